@@ -1,0 +1,87 @@
+/* parlec: finds the USB-to-DMX interface among the HID devices and talks to it
+ * by HID feature reports.
+ *
+ * Every transfer export returns 1 when its HID transfer succeeded and 0 when it
+ * failed or no device is open (then nothing is sent). Arguments are cut to the
+ * byte widths of the report fields; nothing is range-checked.
+ */
+#ifndef PARLEC_PARLEC_H
+#define PARLEC_PARLEC_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#if defined(PARLEC_BUILDING)
+#define PARLEC_API __declspec(dllexport)
+#else
+#define PARLEC_API __declspec(dllimport)
+#endif
+#else
+#define PARLEC_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Results of ParlecOpen. */
+#define PARLEC_OPEN_OK 0
+#define PARLEC_OPEN_NOT_FOUND 2
+#define PARLEC_OPEN_STRINGS_UNREADABLE 5
+
+/* Command codes of the command reports. */
+#define PARLEC_CMD_STAND_BY 0x55
+#define PARLEC_CMD_TRANSMIT_MODE 0xA5
+#define PARLEC_CMD_RECEIVE_SELECT 0xAA
+#define PARLEC_CMD_SET_CHANNEL 0xAB
+#define PARLEC_CMD_START_WITH_CHANNEL 0xAC
+#define PARLEC_CMD_START 0xBA
+
+/* Report numbers and lengths. */
+#define PARLEC_COMMAND_REPORT_ID 1
+#define PARLEC_COMMAND_REPORT_SIZE 8
+#define PARLEC_PAGE_REPORT_ID 2
+#define PARLEC_PAGE_REPORT_SIZE 144
+#define PARLEC_PAGE_SIZE 142
+#define PARLEC_INFO_REPLY_SIZE 8
+#define PARLEC_PAGE_REPLY_SIZE 144
+#define PARLEC_PAGE_START_FLAG 0x80
+#define PARLEC_INFO_SELECTOR 0xFFFF
+
+/* Searches the HID devices for the interface with these ids and the library's
+ * manufacturer and product strings, and keeps the first one that passes open.
+ * Returns PARLEC_OPEN_OK, PARLEC_OPEN_NOT_FOUND or PARLEC_OPEN_STRINGS_UNREADABLE. */
+PARLEC_API int32_t ParlecOpen(int32_t vendorId, int32_t productId);
+
+/* Sends the stand-by command and closes the device (even when the send failed). */
+PARLEC_API void ParlecClose(void);
+
+PARLEC_API int32_t ParlecStandBy(void);
+
+/* Command report [1, code, a1, a2, word low byte, word bits 8-15, 0, checksum]. */
+PARLEC_API int32_t ParlecSetMode(int32_t code, int32_t a1, int32_t a2, int32_t word);
+
+PARLEC_API int32_t ParlecTransmitSetChannelValue(int32_t channelIndex, int32_t value);
+
+/* Page report with the page number as given; `page142` points to 142 bytes. */
+PARLEC_API int32_t ParlecTransmitSetPageValue(int32_t page, const uint8_t* page142);
+
+PARLEC_API int32_t ParlecTransmitStart(void);
+
+PARLEC_API int32_t ParlecTransmitStartWithChannelValue(int32_t channelIndex, int32_t value);
+
+/* Page report with the start flag set: the interface sends a frame afterwards. */
+PARLEC_API int32_t ParlecTransmitStartWithPageValue(int32_t page, const uint8_t* page142);
+
+/* The receive exports select the reply with a receive-select command and, only
+ * when that succeeded, write the report number into reply[0] and read the reply.
+ * A failed select leaves the buffer untouched. */
+PARLEC_API int32_t ParlecReceiveGet8ChannelValue(int32_t channelIndex, uint8_t* reply8);
+PARLEC_API int32_t ParlecReceiveGetInfo(uint8_t* reply8);
+PARLEC_API int32_t ParlecReceiveGetPageValue(int32_t pageSelector, uint8_t* reply144);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* PARLEC_PARLEC_H */

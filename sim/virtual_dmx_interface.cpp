@@ -1,0 +1,226 @@
+#include "virtual_dmx_interface.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "device_identity.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint8_t kCommandReportId = 1;
+constexpr std::uint8_t kPageReportId = 2;
+constexpr std::size_t kCommandReportSize = 8;
+constexpr std::size_t kPageReportSize = 144;
+constexpr std::size_t kPageHeaderSize = 2;
+constexpr std::uint8_t kStartFlag = 0x80;
+constexpr std::uint8_t kPageNumberMask = 0x7F;
+constexpr std::uint16_t kInfoSelector = 0xFFFF;
+
+constexpr std::uint8_t kStandBy = 0x55;
+constexpr std::uint8_t kTransmitMode = 0xA5;
+constexpr std::uint8_t kReceiveSelect = 0xAA;
+constexpr std::uint8_t kSetChannel = 0xAB;
+constexpr std::uint8_t kStartWithChannel = 0xAC;
+constexpr std::uint8_t kStart = 0xBA;
+
+std::uint16_t word(std::uint8_t low, std::uint8_t high) {
+    return static_cast<std::uint16_t>(low | (high << 8));
+}
+
+bool checksumMatches(std::span<const std::uint8_t> report) {
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i + 1 < kCommandReportSize; ++i) {
+        sum = static_cast<std::uint8_t>(sum + report[i]);
+    }
+    return sum == report[kCommandReportSize - 1];
+}
+
+std::wstring widen(std::string_view text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+DeviceIdentity VirtualDmxInterface::interfaceIdentity(std::uint16_t productId) {
+    return {parlec::kInterfaceVendorId, productId, widen(parlec::kExpectedManufacturer),
+            widen(parlec::kExpectedProduct)};
+}
+
+VirtualDmxInterface::VirtualDmxInterface(std::uint16_t productId)
+    : VirtualDmxInterface(interfaceIdentity(productId)) {}
+
+VirtualDmxInterface::VirtualDmxInterface(DeviceIdentity identity)
+    : VirtualHidDevice(std::move(identity)) {}
+
+VirtualDmxInterface::Mode VirtualDmxInterface::mode() const {
+    std::lock_guard lock(mutex_);
+    return mode_;
+}
+
+std::uint8_t VirtualDmxInterface::startCode() const {
+    std::lock_guard lock(mutex_);
+    return startCode_;
+}
+
+std::uint8_t VirtualDmxInterface::secondModeByte() const {
+    std::lock_guard lock(mutex_);
+    return secondModeByte_;
+}
+
+std::uint16_t VirtualDmxInterface::frameLength() const {
+    std::lock_guard lock(mutex_);
+    return frameLength_;
+}
+
+std::array<std::uint8_t, VirtualDmxInterface::kFrameImageSize> VirtualDmxInterface::frameImage()
+    const {
+    std::lock_guard lock(mutex_);
+    return image_;
+}
+
+std::vector<FrameRecord> VirtualDmxInterface::frames() const {
+    std::lock_guard lock(mutex_);
+    return {frames_.begin(), frames_.end()};
+}
+
+void VirtualDmxInterface::clearFrames() {
+    std::lock_guard lock(mutex_);
+    frames_.clear();
+}
+
+void VirtualDmxInterface::setFrameRecordLimit(std::size_t limit) {
+    std::lock_guard lock(mutex_);
+    frameRecordLimit_ = limit;
+    while (frames_.size() > frameRecordLimit_) {
+        frames_.pop_front();
+    }
+}
+
+void VirtualDmxInterface::setDmxInput(DmxInput input) {
+    std::lock_guard lock(mutex_);
+    input_ = std::move(input);
+}
+
+ReportStatus VirtualDmxInterface::onFeatureReport(std::span<const std::uint8_t> report) {
+    if (report.size() == kCommandReportSize && report[0] == kCommandReportId) {
+        return onCommand(report);
+    }
+    if (report.size() == kPageReportSize && report[0] == kPageReportId) {
+        return onPage(report);
+    }
+    return ReportStatus::Malformed;
+}
+
+ReportStatus VirtualDmxInterface::onCommand(std::span<const std::uint8_t> report) {
+    if (!checksumMatches(report)) {
+        return ReportStatus::BadChecksum;
+    }
+    const std::uint8_t code = report[1];
+    switch (code) {
+        case kStandBy:
+            mode_ = Mode::StandBy;
+            break;
+        case kTransmitMode:
+            mode_ = Mode::Transmit;
+            startCode_ = report[2];
+            secondModeByte_ = report[3];
+            frameLength_ = word(report[4], report[5]);
+            break;
+        case kReceiveSelect:
+            mode_ = Mode::Receive;
+            receiveSelector_ = word(report[2], report[3]);
+            break;
+        case kSetChannel:
+        case kStartWithChannel: {
+            const std::uint16_t index = word(report[2], report[3]);
+            if (index < image_.size()) {
+                image_[index] = report[4];
+            }
+            if (code == kStartWithChannel) {
+                putFrameOnLine();
+            }
+            break;
+        }
+        case kStart:
+            putFrameOnLine();
+            break;
+        default:
+            break;  // codes the interface does not know are taken and ignored
+    }
+    return ReportStatus::Accepted;
+}
+
+ReportStatus VirtualDmxInterface::onPage(std::span<const std::uint8_t> report) {
+    const std::uint8_t page = report[1] & kPageNumberMask;
+    if (page < kPageCount) {
+        std::copy_n(report.begin() + kPageHeaderSize, kPageSize, image_.begin() + page * kPageSize);
+    }
+    if ((report[1] & kStartFlag) != 0) {
+        putFrameOnLine();
+    }
+    return ReportStatus::Accepted;
+}
+
+void VirtualDmxInterface::putFrameOnLine() {
+    if (mode_ != Mode::Transmit || frameRecordLimit_ == 0) {
+        return;
+    }
+    Bytes slots(frameLength_, 0);
+    std::copy_n(image_.begin(), std::min<std::size_t>(frameLength_, image_.size()), slots.begin());
+    frames_.push_back({Clock::now(), startCode_, std::move(slots)});
+    while (frames_.size() > frameRecordLimit_) {
+        frames_.pop_front();
+    }
+}
+
+ReportStatus VirtualDmxInterface::onGetFeatureReport(std::span<std::uint8_t> reply) {
+    if (reply.empty()) {
+        return ReportStatus::Malformed;
+    }
+    const std::uint8_t reportId = reply[0];
+    if (reportId == kCommandReportId && reply.size() == kCommandReportSize) {
+        if (receiveSelector_ == kInfoSelector) {
+            writeInfoReply(reply);
+        } else {
+            writeInputSlots(receiveSelector_, reply);
+        }
+        return ReportStatus::Accepted;
+    }
+    if (reportId == kPageReportId && reply.size() == kPageReportSize) {
+        writeInputSlots(static_cast<std::size_t>(receiveSelector_) * kPageSize, reply);
+        return ReportStatus::Accepted;
+    }
+    return ReportStatus::Malformed;
+}
+
+void VirtualDmxInterface::writeInfoReply(std::span<std::uint8_t> reply) const {
+    const auto length = static_cast<std::uint16_t>(input_.slots.size());
+    std::fill(reply.begin(), reply.end(), std::uint8_t{0});
+    reply[0] = input_.markCode;
+    reply[1] = input_.startCode;
+    reply[2] = static_cast<std::uint8_t>(length & 0xFF);
+    reply[3] = static_cast<std::uint8_t>(length >> 8);
+    reply[4] = static_cast<std::uint8_t>(input_.interval & 0xFF);
+    reply[5] = static_cast<std::uint8_t>(input_.interval >> 8);
+}
+
+void VirtualDmxInterface::writeInputSlots(std::size_t firstSlot, std::span<std::uint8_t> reply) const {
+    for (std::size_t i = 0; i < reply.size(); ++i) {
+        const std::size_t slot = firstSlot + i;
+        reply[i] = slot < input_.slots.size() ? input_.slots[slot] : 0;
+    }
+}
+
+std::vector<Bytes> commandReports(const VirtualHidDevice& device) {
+    std::vector<Bytes> commands;
+    for (Bytes& report : device.sentReports()) {
+        if (!report.empty() && report[0] == kCommandReportId) {
+            commands.push_back(std::move(report));
+        }
+    }
+    return commands;
+}
+
+}  // namespace sim

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "virtual_hid_device.h"
+
+namespace sim {
+
+// One DMX512 frame as the interface put it on the line.
+struct FrameRecord {
+    Clock::time_point time;
+    std::uint8_t startCode;
+    Bytes slots;
+};
+
+// What the interface's DMX input currently receives; the info and page replies
+// are taken from it.
+struct DmxInput {
+    std::uint8_t markCode = 0;
+    std::uint8_t startCode = 0;
+    std::uint16_t interval = 0;
+    Bytes slots;  // length = number of slots
+};
+
+// The USB-to-DMX interface as the tools rely on it: a frame image written by
+// page reports and set-channel commands, transmit mode with start code and
+// length, start commands that put a frame on the line, stand-by that stops the
+// PC's frames, and receive select with info and page replies.
+class VirtualDmxInterface : public VirtualHidDevice {
+public:
+    static constexpr std::size_t kFrameImageSize = 568;
+    static constexpr std::size_t kPageSize = 142;
+    static constexpr std::size_t kPageCount = 4;
+
+    enum class Mode { StandBy, Transmit, Receive };
+
+    // Reports the ids and strings the library looks for, unless told otherwise.
+    explicit VirtualDmxInterface(std::uint16_t productId);
+    explicit VirtualDmxInterface(DeviceIdentity identity);
+
+    static DeviceIdentity interfaceIdentity(std::uint16_t productId);
+
+    Mode mode() const;
+    std::uint8_t startCode() const;
+    std::uint8_t secondModeByte() const;
+    std::uint16_t frameLength() const;
+    std::array<std::uint8_t, kFrameImageSize> frameImage() const;
+
+    std::vector<FrameRecord> frames() const;
+    void clearFrames();
+    void setFrameRecordLimit(std::size_t limit);
+
+    void setDmxInput(DmxInput input);
+
+protected:
+    ReportStatus onFeatureReport(std::span<const std::uint8_t> report) override;
+    ReportStatus onGetFeatureReport(std::span<std::uint8_t> reply) override;
+
+private:
+    ReportStatus onCommand(std::span<const std::uint8_t> report);
+    ReportStatus onPage(std::span<const std::uint8_t> report);
+    void putFrameOnLine();
+    void writeInfoReply(std::span<std::uint8_t> reply) const;
+    void writeInputSlots(std::size_t firstSlot, std::span<std::uint8_t> reply) const;
+
+    std::array<std::uint8_t, kFrameImageSize> image_{};
+    Mode mode_ = Mode::StandBy;
+    std::uint8_t startCode_ = 0;
+    std::uint8_t secondModeByte_ = 0;
+    std::uint16_t frameLength_ = 0;
+    std::uint16_t receiveSelector_ = 0xFFFF;
+    DmxInput input_;
+    std::size_t frameRecordLimit_ = SIZE_MAX;
+    std::deque<FrameRecord> frames_;
+};
+
+// Command reports only (report number 1), as sent, for asserting on sequences.
+std::vector<Bytes> commandReports(const VirtualHidDevice& device);
+
+}  // namespace sim

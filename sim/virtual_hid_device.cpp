@@ -1,0 +1,151 @@
+#include "virtual_hid_device.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sim {
+
+VirtualHidDevice::VirtualHidDevice(DeviceIdentity identity) : identity_(std::move(identity)) {}
+
+void VirtualHidDevice::setOpenFails(bool fails) {
+    std::lock_guard lock(mutex_);
+    openFails_ = fails;
+}
+
+void VirtualHidDevice::setPathUnreadable(bool unreadable) {
+    std::lock_guard lock(mutex_);
+    pathUnreadable_ = unreadable;
+}
+
+void VirtualHidDevice::setAttributesUnreadable(bool unreadable) {
+    std::lock_guard lock(mutex_);
+    attributesUnreadable_ = unreadable;
+}
+
+void VirtualHidDevice::setManufacturerUnreadable(bool unreadable) {
+    std::lock_guard lock(mutex_);
+    manufacturerUnreadable_ = unreadable;
+}
+
+void VirtualHidDevice::setProductUnreadable(bool unreadable) {
+    std::lock_guard lock(mutex_);
+    productUnreadable_ = unreadable;
+}
+
+void VirtualHidDevice::setTransfersFail(bool fail) {
+    std::lock_guard lock(mutex_);
+    transfersFail_ = fail;
+}
+
+bool VirtualHidDevice::opensNow() const {
+    std::lock_guard lock(mutex_);
+    return connected_ && !openFails_;
+}
+
+bool VirtualHidDevice::pathReadable() const {
+    std::lock_guard lock(mutex_);
+    return !pathUnreadable_;
+}
+
+bool VirtualHidDevice::attributesReadable() const {
+    std::lock_guard lock(mutex_);
+    return connected_ && !attributesUnreadable_;
+}
+
+bool VirtualHidDevice::manufacturerReadable() const {
+    std::lock_guard lock(mutex_);
+    return connected_ && !manufacturerUnreadable_;
+}
+
+bool VirtualHidDevice::productReadable() const {
+    std::lock_guard lock(mutex_);
+    return connected_ && !productUnreadable_;
+}
+
+std::vector<ReportRecord> VirtualHidDevice::reports() const {
+    std::lock_guard lock(mutex_);
+    return {reports_.begin(), reports_.end()};
+}
+
+std::vector<Bytes> VirtualHidDevice::sentReports() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Bytes> sent;
+    for (const ReportRecord& record : reports_) {
+        if (record.kind == ReportKind::SetFeature) {
+            sent.push_back(record.bytes);
+        }
+    }
+    return sent;
+}
+
+void VirtualHidDevice::clearRecords() {
+    std::lock_guard lock(mutex_);
+    reports_.clear();
+}
+
+void VirtualHidDevice::setRecordLimit(std::size_t limit) {
+    std::lock_guard lock(mutex_);
+    recordLimit_ = limit;
+    keepWithinLimit(reports_);
+}
+
+int VirtualHidDevice::openHandles() const {
+    std::lock_guard lock(mutex_);
+    return openHandles_;
+}
+
+bool VirtualHidDevice::connected() const {
+    std::lock_guard lock(mutex_);
+    return connected_;
+}
+
+bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report) {
+    std::lock_guard lock(mutex_);
+    const ReportStatus status =
+        (!connected_ || transfersFail_) ? ReportStatus::Failed : onFeatureReport(report);
+    record(ReportKind::SetFeature, status, report);
+    return status == ReportStatus::Accepted || status == ReportStatus::BadChecksum;
+}
+
+bool VirtualHidDevice::getFeatureReport(std::span<std::uint8_t> reply) {
+    std::lock_guard lock(mutex_);
+    const ReportStatus status =
+        (!connected_ || transfersFail_) ? ReportStatus::Failed : onGetFeatureReport(reply);
+    record(ReportKind::GetFeature, status, reply);
+    return status == ReportStatus::Accepted;
+}
+
+void VirtualHidDevice::handleOpened() {
+    std::lock_guard lock(mutex_);
+    ++openHandles_;
+}
+
+void VirtualHidDevice::handleClosed() {
+    std::lock_guard lock(mutex_);
+    --openHandles_;
+}
+
+void VirtualHidDevice::disconnect() {
+    std::lock_guard lock(mutex_);
+    connected_ = false;
+}
+
+ReportStatus VirtualHidDevice::onFeatureReport(std::span<const std::uint8_t> /*report*/) {
+    return ReportStatus::Accepted;
+}
+
+ReportStatus VirtualHidDevice::onGetFeatureReport(std::span<std::uint8_t> reply) {
+    std::fill(reply.begin(), reply.end(), std::uint8_t{0});
+    return ReportStatus::Accepted;
+}
+
+void VirtualHidDevice::record(ReportKind kind, ReportStatus status,
+                              std::span<const std::uint8_t> bytes) {
+    if (!recording()) {
+        return;
+    }
+    reports_.push_back({Clock::now(), kind, status, Bytes(bytes.begin(), bytes.end())});
+    keepWithinLimit(reports_);
+}
+
+}  // namespace sim

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+enum class ReportKind { SetFeature, GetFeature };
+
+enum class ReportStatus {
+    Accepted,     // the device took the report
+    BadChecksum,  // a command report whose checksum is wrong: recorded, then ignored
+    Malformed,    // unknown report number or wrong length: refused
+    Failed,       // the transfer failed (injected fault or device gone)
+};
+
+struct ReportRecord {
+    Clock::time_point time;
+    ReportKind kind;
+    ReportStatus status;
+    Bytes bytes;  // what the host sent; for a get-feature transfer, what it got back
+};
+
+struct DeviceIdentity {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::wstring manufacturer;
+    std::wstring product;
+};
+
+// A HID device on the virtual bus: identity, injectable faults and a record of
+// every feature-report transfer. Subclasses give it behaviour.
+class VirtualHidDevice {
+public:
+    explicit VirtualHidDevice(DeviceIdentity identity);
+    virtual ~VirtualHidDevice() = default;
+    VirtualHidDevice(const VirtualHidDevice&) = delete;
+    VirtualHidDevice& operator=(const VirtualHidDevice&) = delete;
+
+    const DeviceIdentity& identity() const { return identity_; }
+
+    // Faults. Each holds until it is cleared again.
+    void setOpenFails(bool fails);           // the path can't be opened
+    void setPathUnreadable(bool unreadable); // the bus lists the device without a path
+    void setAttributesUnreadable(bool unreadable);
+    void setManufacturerUnreadable(bool unreadable);
+    void setProductUnreadable(bool unreadable);
+    void setTransfersFail(bool fail);
+
+    bool opensNow() const;
+    bool pathReadable() const;
+    bool attributesReadable() const;
+    bool manufacturerReadable() const;
+    bool productReadable() const;
+
+    // Records of transfers, oldest first. The limit keeps only the newest ones;
+    // 0 turns recording off.
+    std::vector<ReportRecord> reports() const;
+    // Bytes of every report the host sent, in order, whatever became of them.
+    std::vector<Bytes> sentReports() const;
+    void clearRecords();
+    void setRecordLimit(std::size_t limit);
+
+    // Handles the hidapi layer holds on this device.
+    int openHandles() const;
+    bool connected() const;
+
+    // Entry points for the hidapi layer. They return false for a failed transfer.
+    bool sendFeatureReport(std::span<const std::uint8_t> report);
+    bool getFeatureReport(std::span<std::uint8_t> reply);
+    void handleOpened();
+    void handleClosed();
+    void disconnect();
+
+protected:
+    // Called with the device's mutex held.
+    virtual ReportStatus onFeatureReport(std::span<const std::uint8_t> report);
+    virtual ReportStatus onGetFeatureReport(std::span<std::uint8_t> reply);
+
+    template <typename Record>
+    void keepWithinLimit(std::deque<Record>& records) const {
+        while (records.size() > recordLimit_) {
+            records.pop_front();
+        }
+    }
+    bool recording() const { return recordLimit_ > 0; }
+
+    mutable std::mutex mutex_;
+
+private:
+    void record(ReportKind kind, ReportStatus status, std::span<const std::uint8_t> bytes);
+
+    DeviceIdentity identity_;
+    bool openFails_ = false;
+    bool pathUnreadable_ = false;
+    bool attributesUnreadable_ = false;
+    bool manufacturerUnreadable_ = false;
+    bool productUnreadable_ = false;
+    bool transfersFail_ = false;
+    bool connected_ = true;
+    int openHandles_ = 0;
+    std::size_t recordLimit_ = SIZE_MAX;
+    std::deque<ReportRecord> reports_;
+};
+
+}  // namespace sim

@@ -55,6 +55,10 @@ int copyString(const std::wstring& text, wchar_t* out, size_t maxUnits) {
     return 0;
 }
 
+int doneResult(const hid_device& dev, size_t length) {
+    return dev.device->doneByteCount().value_or(static_cast<int>(length));
+}
+
 }  // namespace
 
 extern "C" {
@@ -145,7 +149,7 @@ int HID_API_EXPORT HID_API_CALL hid_send_feature_report(hid_device* dev, const u
     if (!dev->device->sendFeatureReport({data, length})) {
         return kFailed;
     }
-    return static_cast<int>(length);
+    return doneResult(*dev, length);
 }
 
 int HID_API_EXPORT HID_API_CALL hid_get_feature_report(hid_device* dev, unsigned char* data,
@@ -153,7 +157,7 @@ int HID_API_EXPORT HID_API_CALL hid_get_feature_report(hid_device* dev, unsigned
     if (!dev->device->getFeatureReport({data, length})) {
         return kFailed;
     }
-    return static_cast<int>(length);
+    return doneResult(*dev, length);
 }
 
 struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_get_device_info(hid_device* dev) {

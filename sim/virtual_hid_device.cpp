@@ -37,6 +37,21 @@ void VirtualHidDevice::setTransfersFail(bool fail) {
     transfersFail_ = fail;
 }
 
+void VirtualHidDevice::setReadsFail(bool fail) {
+    std::lock_guard lock(mutex_);
+    readsFail_ = fail;
+}
+
+void VirtualHidDevice::setDoneByteCount(std::optional<int> count) {
+    std::lock_guard lock(mutex_);
+    doneByteCount_ = count;
+}
+
+std::optional<int> VirtualHidDevice::doneByteCount() const {
+    std::lock_guard lock(mutex_);
+    return doneByteCount_;
+}
+
 bool VirtualHidDevice::opensNow() const {
     std::lock_guard lock(mutex_);
     return connected_ && !openFails_;
@@ -109,8 +124,9 @@ bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report) {
 
 bool VirtualHidDevice::getFeatureReport(std::span<std::uint8_t> reply) {
     std::lock_guard lock(mutex_);
-    const ReportStatus status =
-        (!connected_ || transfersFail_) ? ReportStatus::Failed : onGetFeatureReport(reply);
+    const ReportStatus status = (!connected_ || transfersFail_ || readsFail_)
+                                    ? ReportStatus::Failed
+                                    : onGetFeatureReport(reply);
     record(ReportKind::GetFeature, status, reply);
     return status == ReportStatus::Accepted;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -55,6 +56,11 @@ public:
     void setManufacturerUnreadable(bool unreadable);
     void setProductUnreadable(bool unreadable);
     void setTransfersFail(bool fail);
+    void setReadsFail(bool fail);  // get-feature transfers only
+    // What a done transfer reports as its byte count; backends differ here.
+    // Unset: the report's length.
+    void setDoneByteCount(std::optional<int> count);
+    std::optional<int> doneByteCount() const;
 
     bool opensNow() const;
     bool pathReadable() const;
@@ -106,6 +112,8 @@ private:
     bool manufacturerUnreadable_ = false;
     bool productUnreadable_ = false;
     bool transfersFail_ = false;
+    bool readsFail_ = false;
+    std::optional<int> doneByteCount_;
     bool connected_ = true;
     int openHandles_ = 0;
     std::size_t recordLimit_ = SIZE_MAX;

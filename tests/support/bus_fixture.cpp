@@ -1,0 +1,53 @@
+#include "bus_fixture.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace testing_support {
+
+std::string hex(const sim::Bytes& bytes) {
+    std::string text;
+    char digits[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
+        if (i != 0) {
+            text += ' ';
+        }
+        text += digits;
+    }
+    return text;
+}
+
+sim::Bytes bytesFromHex(const std::string& text) {
+    sim::Bytes bytes;
+    std::istringstream in(text);
+    std::string byte;
+    while (in >> byte) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(byte, nullptr, 16)));
+    }
+    return bytes;
+}
+
+void BusTest::SetUp() {
+    ParlecClose();
+    bus().reset();
+}
+
+void BusTest::TearDown() {
+    ParlecClose();
+    bus().reset();
+}
+
+std::shared_ptr<sim::VirtualDmxInterface> BusTest::plugInterface(std::uint16_t productId) {
+    auto device = std::make_shared<sim::VirtualDmxInterface>(productId);
+    bus().plug(device);
+    return device;
+}
+
+std::shared_ptr<sim::VirtualHidDevice> BusTest::plugDevice(sim::DeviceIdentity identity) {
+    auto device = std::make_shared<sim::VirtualHidDevice>(std::move(identity));
+    bus().plug(device);
+    return device;
+}
+
+}  // namespace testing_support

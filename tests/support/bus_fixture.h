@@ -1,0 +1,32 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parlec.h"
+#include "virtual_bus.h"
+#include "virtual_dmx_interface.h"
+
+namespace testing_support {
+
+// "01 55 00 ..." for readable failures.
+std::string hex(const sim::Bytes& bytes);
+sim::Bytes bytesFromHex(const std::string& text);
+
+// Starts each test with an empty virtual bus and no device open in the
+// library, and leaves it so.
+class BusTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static sim::Bus& bus() { return sim::Bus::instance(); }
+    std::shared_ptr<sim::VirtualDmxInterface> plugInterface(std::uint16_t productId);
+    std::shared_ptr<sim::VirtualHidDevice> plugDevice(sim::DeviceIdentity identity);
+};
+
+}  // namespace testing_support

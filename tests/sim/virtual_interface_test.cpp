@@ -1,0 +1,153 @@
+// The virtual interface keeps the device contract the tools rely on.
+#include <array>
+
+#include "bus_fixture.h"
+#include "device_identity.h"
+#include "hidapi.h"
+
+namespace {
+
+using testing_support::BusTest;
+using testing_support::bytesFromHex;
+using Mode = sim::VirtualDmxInterface::Mode;
+
+class VirtualInterfaceTest : public BusTest {
+protected:
+    void SetUp() override {
+        BusTest::SetUp();
+        device_ = plugInterface(parlec::kKp30ProductId);
+        handle_ = hid_open_path(bus().pathOf(device_).c_str());
+        ASSERT_NE(handle_, nullptr);
+    }
+    void TearDown() override {
+        hid_close(handle_);
+        BusTest::TearDown();
+    }
+    int send(const std::string& hexBytes) {
+        const sim::Bytes bytes = bytesFromHex(hexBytes);
+        return hid_send_feature_report(handle_, bytes.data(), bytes.size());
+    }
+    int sendPage(uint8_t pageByte, uint8_t fill) {
+        sim::Bytes report(144, fill);
+        report[0] = 2;
+        report[1] = pageByte;
+        return hid_send_feature_report(handle_, report.data(), report.size());
+    }
+
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    hid_device* handle_ = nullptr;
+};
+
+TEST_F(VirtualInterfaceTest, CommandWithWrongChecksumIsRecordedAsSuchAndIgnored) {
+    EXPECT_NE(send("01 A5 00 00 00 02 00 A7"), -1);
+    const auto records = device_->reports();
+    ASSERT_EQ(records.size(), 1U);
+    EXPECT_EQ(records[0].status, sim::ReportStatus::BadChecksum);
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+}
+
+TEST_F(VirtualInterfaceTest, ReportsOfWrongLengthOrNumberAreRefused) {
+    EXPECT_EQ(send("01 55 00 00 00 00 56"), -1);
+    EXPECT_EQ(send("03 55 00 00 00 00 00 58"), -1);
+    for (const auto& record : device_->reports()) {
+        EXPECT_EQ(record.status, sim::ReportStatus::Malformed);
+    }
+}
+
+TEST_F(VirtualInterfaceTest, TransmitModeSetsStartCodeAndLengthOfTheFrames) {
+    sendPage(0x00, 0x11);
+    sendPage(0x03, 0x44);
+    send("01 A5 F9 06 2F 02 00 D6");  // start code 0xF9, 559 slots
+    EXPECT_EQ(device_->mode(), Mode::Transmit);
+    EXPECT_EQ(device_->secondModeByte(), 6);
+    send("01 BA 00 00 00 00 00 BB");
+
+    const auto frames = device_->frames();
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_EQ(frames[0].startCode, 0xF9);
+    ASSERT_EQ(frames[0].slots.size(), 559U);
+    EXPECT_EQ(frames[0].slots[0], 0x11);
+    EXPECT_EQ(frames[0].slots[142], 0);
+    EXPECT_EQ(frames[0].slots[426], 0x44);
+    EXPECT_EQ(frames[0].slots[558], 0x44);
+}
+
+TEST_F(VirtualInterfaceTest, FrameImageIsKeptAcrossTransmitModeCommands) {
+    send("01 AB 02 00 FF 00 00 AD");  // channel index 2 = 255
+    send("01 A5 FE 00 00 02 00 A6");
+    send("01 A5 FD 00 00 02 00 A5");
+    send("01 BA 00 00 00 00 00 BB");
+    const auto frames = device_->frames();
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_EQ(frames[0].startCode, 0xFD);
+    EXPECT_EQ(frames[0].slots[2], 0xFF);
+}
+
+TEST_F(VirtualInterfaceTest, StandByStopsThePcsFramesUntilTheNextTransmitMode) {
+    send("01 A5 00 00 00 02 00 A8");
+    sendPage(0x80, 1);
+    send("01 55 00 00 00 00 00 56");
+    sendPage(0x80, 2);
+    send("01 BA 00 00 00 00 00 BB");
+    send("01 AC 00 00 05 00 00 B2");
+    EXPECT_EQ(device_->frames().size(), 1U);
+    send("01 A5 00 00 00 02 00 A8");
+    sendPage(0x80, 3);
+    const auto frames = device_->frames();
+    ASSERT_EQ(frames.size(), 2U);
+    EXPECT_EQ(frames[1].slots[1], 3);
+    EXPECT_EQ(frames[1].slots[0], 3);
+}
+
+TEST_F(VirtualInterfaceTest, ReceiveSelectChoosesTheNextReply) {
+    sim::DmxInput input{0x0C, 0x00, 0x1234, sim::Bytes(24, 0x7F)};
+    device_->setDmxInput(input);
+    std::array<uint8_t, 8> info{1};
+    send("01 AA FF FF 00 00 00 A9");
+    ASSERT_NE(hid_get_feature_report(handle_, info.data(), info.size()), -1);
+    EXPECT_EQ(testing_support::hex({info.begin(), info.end()}), "0C 00 18 00 34 12 00 00");
+
+    std::array<uint8_t, 144> page{2};
+    send("01 AA 00 00 00 00 00 AB");
+    ASSERT_NE(hid_get_feature_report(handle_, page.data(), page.size()), -1);
+    EXPECT_EQ(page[0], 0x7F);
+    EXPECT_EQ(page[23], 0x7F);
+    EXPECT_EQ(page[24], 0);
+    EXPECT_EQ(device_->mode(), Mode::Receive);
+}
+
+TEST_F(VirtualInterfaceTest, FramesAndReportsCarryTheirTimesInOrder) {
+    send("01 A5 00 00 00 02 00 A8");
+    for (int i = 0; i < 3; ++i) {
+        send("01 BA 00 00 00 00 00 BB");
+    }
+    const auto frames = device_->frames();
+    ASSERT_EQ(frames.size(), 3U);
+    EXPECT_LE(frames[0].time, frames[1].time);
+    EXPECT_LE(frames[1].time, frames[2].time);
+    const auto reports = device_->reports();
+    EXPECT_LE(reports.front().time, frames.front().time);
+}
+
+TEST_F(VirtualInterfaceTest, RecordLimitsKeepOnlyTheNewest) {
+    device_->setRecordLimit(2);
+    device_->setFrameRecordLimit(1);
+    send("01 A5 00 00 00 02 00 A8");
+    send("01 AC 00 00 01 00 00 AE");
+    send("01 AC 00 00 02 00 00 AF");
+    const auto reports = device_->reports();
+    ASSERT_EQ(reports.size(), 2U);
+    EXPECT_EQ(reports[1].bytes[4], 2);
+    const auto frames = device_->frames();
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_EQ(frames[0].slots[0], 2);
+}
+
+TEST_F(VirtualInterfaceTest, UnpluggedDeviceFailsTransfersAndLeavesTheList) {
+    bus().unplug(device_);
+    EXPECT_EQ(send("01 BA 00 00 00 00 00 BB"), -1);
+    EXPECT_EQ(hid_enumerate(0, 0), nullptr);
+    EXPECT_EQ(hid_open_path("/dev/virtual-hidraw0"), nullptr);
+}
+
+}  // namespace

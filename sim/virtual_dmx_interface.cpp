@@ -167,9 +167,9 @@ void VirtualDmxInterface::putFrameOnLine() {
     if (mode_ != Mode::Transmit || frameRecordLimit_ == 0) {
         return;
     }
-    Bytes slots(frameLength_, 0);
-    std::copy_n(image_.begin(), std::min<std::size_t>(frameLength_, image_.size()), slots.begin());
-    frames_.push_back({Clock::now(), startCode_, std::move(slots)});
+    Bytes values(frameLength_, 0);
+    std::copy_n(image_.begin(), std::min<std::size_t>(frameLength_, image_.size()), values.begin());
+    frames_.push_back({Clock::now(), startCode_, std::move(values)});
     while (frames_.size() > frameRecordLimit_) {
         frames_.pop_front();
     }
@@ -196,7 +196,7 @@ ReportStatus VirtualDmxInterface::onGetFeatureReport(std::span<std::uint8_t> rep
 }
 
 void VirtualDmxInterface::writeInfoReply(std::span<std::uint8_t> reply) const {
-    const auto length = static_cast<std::uint16_t>(input_.slots.size());
+    const auto length = static_cast<std::uint16_t>(input_.dmxSlots.size());
     std::fill(reply.begin(), reply.end(), std::uint8_t{0});
     reply[0] = input_.markCode;
     reply[1] = input_.startCode;
@@ -209,7 +209,7 @@ void VirtualDmxInterface::writeInfoReply(std::span<std::uint8_t> reply) const {
 void VirtualDmxInterface::writeInputSlots(std::size_t firstSlot, std::span<std::uint8_t> reply) const {
     for (std::size_t i = 0; i < reply.size(); ++i) {
         const std::size_t slot = firstSlot + i;
-        reply[i] = slot < input_.slots.size() ? input_.slots[slot] : 0;
+        reply[i] = slot < input_.dmxSlots.size() ? input_.dmxSlots[slot] : 0;
     }
 }
 

@@ -13,7 +13,7 @@ namespace sim {
 struct FrameRecord {
     Clock::time_point time;
     std::uint8_t startCode;
-    Bytes slots;
+    Bytes dmxSlots;
 };
 
 // What the interface's DMX input currently receives; the info and page replies
@@ -22,7 +22,7 @@ struct DmxInput {
     std::uint8_t markCode = 0;
     std::uint8_t startCode = 0;
     std::uint16_t interval = 0;
-    Bytes slots;  // length = number of slots
+    Bytes dmxSlots;  // length = number of dmxSlots
 };
 
 // The USB-to-DMX interface as the tools rely on it: a frame image written by

@@ -32,7 +32,7 @@ struct CommandCase {
 TEST_F(ReportBytesTest, CommandExportsSendEightByteReportsWithChecksum) {
     const CommandCase cases[] = {
         {"stand-by", [] { return ParlecStandBy(); }, "01 55 00 00 00 00 00 56"},
-        {"transmit mode 512 slots", [] { return ParlecSetMode(0xA5, 0, 0, 512); },
+        {"transmit mode 512 dmxSlots", [] { return ParlecSetMode(0xA5, 0, 0, 512); },
          "01 A5 00 00 00 02 00 A8"},
         {"set channel 301", [] { return ParlecTransmitSetChannelValue(300, 255); },
          "01 AB 2C 01 FF 00 00 D8"},
@@ -115,12 +115,12 @@ TEST_F(ReportBytesTest, FramesReachTheLineOnlyInTransmitMode) {
     ASSERT_EQ(frames.size(), 2U);
     for (const sim::FrameRecord& frame : frames) {
         EXPECT_EQ(frame.startCode, 0);
-        ASSERT_EQ(frame.slots.size(), 512U);
-        EXPECT_EQ(frame.slots[0], 0x11);
-        EXPECT_EQ(frame.slots[141], 0x22);
+        ASSERT_EQ(frame.dmxSlots.size(), 512U);
+        EXPECT_EQ(frame.dmxSlots[0], 0x11);
+        EXPECT_EQ(frame.dmxSlots[141], 0x22);
     }
-    EXPECT_EQ(frames[0].slots[511], 0);
-    EXPECT_EQ(frames[1].slots[511], 0x33);
+    EXPECT_EQ(frames[0].dmxSlots[511], 0);
+    EXPECT_EQ(frames[1].dmxSlots[511], 0x33);
 }
 
 // Different hidapi backends report a done transfer with different byte counts;

@@ -21,9 +21,9 @@ protected:
         input.markCode = 0x58;
         input.startCode = 0xCC;
         input.interval = 0xFFFF;
-        input.slots.resize(512);
-        for (std::size_t i = 0; i < input.slots.size(); ++i) {
-            input.slots[i] = static_cast<uint8_t>(i * 7);
+        input.dmxSlots.resize(512);
+        for (std::size_t i = 0; i < input.dmxSlots.size(); ++i) {
+            input.dmxSlots[i] = static_cast<uint8_t>(i * 7);
         }
         device_->setDmxInput(input);
         input_ = input;
@@ -55,8 +55,8 @@ TEST_F(ReceiveTest, PageSelectsThePageThenReads144BytesAsReportTwo) {
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(hex(records[0].bytes), "01 AA 02 00 00 00 00 AD");
     EXPECT_EQ(records[1].bytes.size(), 144U);
-    EXPECT_EQ(reply[0], input_.slots[284]);
-    EXPECT_EQ(reply[143], input_.slots[427]);
+    EXPECT_EQ(reply[0], input_.dmxSlots[284]);
+    EXPECT_EQ(reply[143], input_.dmxSlots[427]);
 }
 
 TEST_F(ReceiveTest, EightChannelsUseTheChannelIndexAsSixteenBitSelector) {
@@ -66,7 +66,7 @@ TEST_F(ReceiveTest, EightChannelsUseTheChannelIndexAsSixteenBitSelector) {
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(hex(records[0].bytes), "01 AA 34 12 00 00 00 F1");
     EXPECT_EQ(records[1].bytes.size(), 8U);
-    EXPECT_EQ(records[1].bytes[0], 0);  // 0x1234 lies beyond the 512 received slots
+    EXPECT_EQ(records[1].bytes[0], 0);  // 0x1234 lies beyond the 512 received dmxSlots
 }
 
 TEST_F(ReceiveTest, ReportNumberIsWrittenIntoByteZeroBeforeTheRead) {

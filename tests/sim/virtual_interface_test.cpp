@@ -57,7 +57,7 @@ TEST_F(VirtualInterfaceTest, ReportsOfWrongLengthOrNumberAreRefused) {
 TEST_F(VirtualInterfaceTest, TransmitModeSetsStartCodeAndLengthOfTheFrames) {
     sendPage(0x00, 0x11);
     sendPage(0x03, 0x44);
-    send("01 A5 F9 06 2F 02 00 D6");  // start code 0xF9, 559 slots
+    send("01 A5 F9 06 2F 02 00 D6");  // start code 0xF9, 559 dmxSlots
     EXPECT_EQ(device_->mode(), Mode::Transmit);
     EXPECT_EQ(device_->secondModeByte(), 6);
     send("01 BA 00 00 00 00 00 BB");
@@ -65,11 +65,11 @@ TEST_F(VirtualInterfaceTest, TransmitModeSetsStartCodeAndLengthOfTheFrames) {
     const auto frames = device_->frames();
     ASSERT_EQ(frames.size(), 1U);
     EXPECT_EQ(frames[0].startCode, 0xF9);
-    ASSERT_EQ(frames[0].slots.size(), 559U);
-    EXPECT_EQ(frames[0].slots[0], 0x11);
-    EXPECT_EQ(frames[0].slots[142], 0);
-    EXPECT_EQ(frames[0].slots[426], 0x44);
-    EXPECT_EQ(frames[0].slots[558], 0x44);
+    ASSERT_EQ(frames[0].dmxSlots.size(), 559U);
+    EXPECT_EQ(frames[0].dmxSlots[0], 0x11);
+    EXPECT_EQ(frames[0].dmxSlots[142], 0);
+    EXPECT_EQ(frames[0].dmxSlots[426], 0x44);
+    EXPECT_EQ(frames[0].dmxSlots[558], 0x44);
 }
 
 TEST_F(VirtualInterfaceTest, FrameImageIsKeptAcrossTransmitModeCommands) {
@@ -80,7 +80,7 @@ TEST_F(VirtualInterfaceTest, FrameImageIsKeptAcrossTransmitModeCommands) {
     const auto frames = device_->frames();
     ASSERT_EQ(frames.size(), 1U);
     EXPECT_EQ(frames[0].startCode, 0xFD);
-    EXPECT_EQ(frames[0].slots[2], 0xFF);
+    EXPECT_EQ(frames[0].dmxSlots[2], 0xFF);
 }
 
 TEST_F(VirtualInterfaceTest, StandByStopsThePcsFramesUntilTheNextTransmitMode) {
@@ -95,8 +95,8 @@ TEST_F(VirtualInterfaceTest, StandByStopsThePcsFramesUntilTheNextTransmitMode) {
     sendPage(0x80, 3);
     const auto frames = device_->frames();
     ASSERT_EQ(frames.size(), 2U);
-    EXPECT_EQ(frames[1].slots[1], 3);
-    EXPECT_EQ(frames[1].slots[0], 3);
+    EXPECT_EQ(frames[1].dmxSlots[1], 3);
+    EXPECT_EQ(frames[1].dmxSlots[0], 3);
 }
 
 TEST_F(VirtualInterfaceTest, ReceiveSelectChoosesTheNextReply) {
@@ -140,7 +140,7 @@ TEST_F(VirtualInterfaceTest, RecordLimitsKeepOnlyTheNewest) {
     EXPECT_EQ(reports[1].bytes[4], 2);
     const auto frames = device_->frames();
     ASSERT_EQ(frames.size(), 1U);
-    EXPECT_EQ(frames[0].slots[0], 2);
+    EXPECT_EQ(frames[0].dmxSlots[0], 2);
 }
 
 TEST_F(VirtualInterfaceTest, UnpluggedDeviceFailsTransfersAndLeavesTheList) {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// The application object: looks for the interface, runs the main menu, and
+// closes the interface when the menu closes.
+class CVantrelApp {
+public:
+    // Runs the whole program. Returns false, as the application then ends
+    // instead of entering a message loop of its own.
+    bool InitInstance();
+
+    // 0 when the program ran its course, 1 when no interface was found.
+    int exitCode() const { return m_exitCode; }
+
+private:
+    int m_exitCode = 0;
+};
+
+namespace ostrum {
+
+// Name, organisation and icon of the running application.
+void configureApplication();
+
+// Message box with an OK button and the application's name as title.
+void showMessage(const QString& text);
+
+}  // namespace ostrum

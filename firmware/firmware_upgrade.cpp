@@ -1,0 +1,14 @@
+#include "firmware_upgrade.h"
+
+namespace {
+constexpr int kWidthDu = 319;
+constexpr int kHeightDu = 68;
+}  // namespace
+
+CFirmwareUpgrade::CFirmwareUpgrade(QWidget* parent)
+    : TemplateDialog(IDD, QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent) {}
+
+bool CFirmwareUpgrade::OnInitDialog() {
+    setDialogIcon();
+    return true;
+}

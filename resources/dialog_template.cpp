@@ -1,0 +1,61 @@
+#include "dialog_template.h"
+
+#include <QFontMetrics>
+#include <QShowEvent>
+
+namespace ostrum {
+
+namespace {
+
+constexpr int kHorizontalUnitsPerChar = 4;
+constexpr int kVerticalUnitsPerChar = 8;
+constexpr char kAverageWidthSample[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr int kAverageWidthSampleLength = 52;
+
+int scaled(int units, int baseUnit, int unitsPerChar) {
+    return (units * baseUnit + unitsPerChar / 2) / unitsPerChar;
+}
+
+}  // namespace
+
+QString controlName(int id) { return QStringLiteral("id%1").arg(id); }
+
+QIcon applicationIcon() { return QIcon(QStringLiteral(":/icons/ostrum.png")); }
+
+TemplateDialog::TemplateDialog(int templateId, const QString& caption, int widthDu, int heightDu,
+                               QWidget* parent)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      templateId_(templateId) {
+    const QFontMetrics metrics(font());
+    const int sampleWidth = metrics.horizontalAdvance(QString::fromLatin1(kAverageWidthSample));
+    baseUnitX_ = (sampleWidth / (kAverageWidthSampleLength / 2) + 1) / 2;
+    baseUnitY_ = metrics.height();
+    setWindowTitle(caption);
+    const QRect frame = toPixels({0, 0, widthDu, heightDu});
+    setFixedSize(frame.size());
+}
+
+QRect TemplateDialog::toPixels(const DialogRect& rect) const {
+    return {scaled(rect.x, baseUnitX_, kHorizontalUnitsPerChar),
+            scaled(rect.y, baseUnitY_, kVerticalUnitsPerChar),
+            scaled(rect.width, baseUnitX_, kHorizontalUnitsPerChar),
+            scaled(rect.height, baseUnitY_, kVerticalUnitsPerChar)};
+}
+
+void TemplateDialog::place(QWidget* control, int id, const DialogRect& rect) const {
+    control->setObjectName(controlName(id));
+    control->setGeometry(toPixels(rect));
+}
+
+bool TemplateDialog::OnInitDialog() { return true; }
+
+void TemplateDialog::showEvent(QShowEvent* event) {
+    if (!initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+    QDialog::showEvent(event);
+}
+
+}  // namespace ostrum

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QRect>
+#include <QString>
+
+namespace ostrum {
+
+// A rectangle in dialog units: horizontal units are a quarter of the dialog
+// font's average character width, vertical ones an eighth of its height.
+struct DialogRect {
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+// Object name that tests and tools find a control by: "id" and its numeric id.
+QString controlName(int id);
+
+// The application icon (icon resource 132).
+QIcon applicationIcon();
+
+// Base of the program's dialogs: a fixed-size frame laid out in dialog units,
+// with OnInitDialog run once, when the dialog is first shown.
+class TemplateDialog : public QDialog {
+    Q_OBJECT
+public:
+    TemplateDialog(int templateId, const QString& caption, int widthDu, int heightDu,
+                   QWidget* parent = nullptr);
+
+    int templateId() const { return templateId_; }
+    QRect toPixels(const DialogRect& rect) const;
+
+    // Sets the control's id as its object name and places it.
+    void place(QWidget* control, int id, const DialogRect& rect) const;
+
+protected:
+    virtual bool OnInitDialog();
+    // Makes the application icon the dialog's large and small icon.
+    void setDialogIcon() { setWindowIcon(m_hIcon); }
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int templateId_;
+    int baseUnitX_;
+    int baseUnitY_;
+    bool initialised_ = false;
+
+protected:
+    const QIcon m_hIcon = applicationIcon();
+};
+
+}  // namespace ostrum

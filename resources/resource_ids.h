@@ -1,0 +1,26 @@
+#pragma once
+
+namespace ostrum {
+
+// Dialog templates.
+inline constexpr int IDD_ABOUTBOX = 100;
+inline constexpr int IDD_MAIN_MENU = 102;
+inline constexpr int IDD_DMX_CONSOLE = 129;
+inline constexpr int IDD_DMX_VIEWER = 130;
+inline constexpr int IDD_FIRMWARE_UPGRADE = 131;
+inline constexpr int IDD_FIXTURE_SETUP = 133;
+
+// Command ids of the main menu.
+inline constexpr int IDC_DMX_CONSOLE = 1000;
+inline constexpr int IDC_DMX_VIEWER = 1001;
+inline constexpr int IDC_FIXTURE_SETUP = 1002;
+inline constexpr int IDC_FIRMWARE_UPGRADE = 1003;
+
+// The about entry of the main menu's window menu, and its text (string 101).
+inline constexpr int IDM_ABOUTBOX = 0x0010;
+inline constexpr char IDS_ABOUTBOX[] = "About Ostrum(&A)...";
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDC_STATIC = -1;
+
+}  // namespace ostrum

@@ -1,0 +1,237 @@
+// The main menu: its controls, the window menu, and the interface calls around
+// each tool, as the virtual interface received them.
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "bus_fixture.h"
+#include "device_identity.h"
+#include "dmx_transmit_dialog.h"
+#include "modal_driver.h"
+#include "periodic_timer.h"
+#include "resource_ids.h"
+#include "vantrel_dlg.h"
+
+namespace {
+
+using testing_support::BusTest;
+using testing_support::closeDialog;
+using testing_support::hex;
+using testing_support::ModalDriver;
+using Mode = sim::VirtualDmxInterface::Mode;
+
+const char* const kStandBy = "01 55 00 00 00 00 00 56";
+const char* const kTransmitMode512 = "01 A5 00 00 00 02 00 A8";
+const char* const kReceiveSelectInfo = "01 AA FF FF 00 00 00 A9";
+
+std::vector<std::string> hexReports(const sim::VirtualDmxInterface& device) {
+    std::vector<std::string> reports;
+    for (const auto& bytes : device.sentReports()) {
+        reports.push_back(hex(bytes));
+    }
+    return reports;
+}
+
+QAction* menuAction(const CVantrelDlg& menu, const QString& text) {
+    for (QAction* action : menu.systemMenu()->actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+class MainMenuTest : public BusTest {
+protected:
+    void SetUp() override {
+        BusTest::SetUp();
+        device_ = plugInterface(parlec::kKp30ProductId);
+        ASSERT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId), PARLEC_OPEN_OK);
+        menu_ = std::make_unique<CVantrelDlg>();
+        menu_->show();
+    }
+    void TearDown() override {
+        menu_.reset();
+        BusTest::TearDown();
+    }
+
+    QPushButton* button(int id) const {
+        return menu_->findChild<QPushButton*>(ostrum::controlName(id));
+    }
+
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    std::unique_ptr<CVantrelDlg> menu_;
+};
+
+TEST_F(MainMenuTest, ShowsItsCaptionAndTheTwoToolButtons) {
+    EXPECT_EQ(menu_->windowTitle(), "Ostrum V1.0");
+    ASSERT_NE(button(1000), nullptr);
+    ASSERT_NE(button(1003), nullptr);
+    EXPECT_EQ(button(1000)->text(), "DMX Console");
+    EXPECT_EQ(button(1003)->text(), "Fixture Firmware Upgrade");
+    for (int id : {1000, 1003}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button(id));
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->text(QAccessible::Name), button(id)->text());
+        EXPECT_TRUE(button(id)->isEnabled());
+    }
+    EXPECT_EQ(menu_->findChildren<QPushButton*>().size(), 2);
+    EXPECT_FALSE(menu_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(menu_->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(menu_->windowIcon().isNull());
+}
+
+TEST_F(MainMenuTest, WindowMenuOffersTheHiddenToolsThenASeparatorAndTheAboutEntry) {
+    const QList<QAction*> actions = menu_->systemMenu()->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), "DMX Viewer");
+    EXPECT_EQ(actions[1]->text(), "Fixture Setup");
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), "About Ostrum(&A)...");
+
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), menu_->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(menu_.get(), &rightClick);
+    EXPECT_TRUE(menu_->systemMenu()->isVisible());
+    menu_->systemMenu()->hide();
+}
+
+TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
+    ModalDriver driver;
+    driver.then([](QWidget* about) {
+        EXPECT_EQ(about->windowTitle(), "About Ostrum");
+        QStringList texts;
+        for (const QLabel* label : about->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        EXPECT_TRUE(texts.contains("Ostrum V1.0"));
+        EXPECT_EQ(texts.size(), 2);
+        auto* ok = about->findChild<QPushButton*>(ostrum::controlName(ostrum::IDOK));
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), "Ok");
+        EXPECT_TRUE(ok->isDefault());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    menuAction(*menu_, "About Ostrum(&A)...")->trigger();
+    ASSERT_EQ(driver.seen().size(), 1U);
+    EXPECT_EQ(driver.seen()[0].className, "CAboutDlg");
+    EXPECT_EQ(driver.unexpected(), 0U);
+    EXPECT_TRUE(device_->sentReports().empty());
+}
+
+TEST_F(MainMenuTest, SystemCommandsAreMatchedWithTheirLowFourBitsCleared) {
+    ModalDriver driver;
+    driver.then(closeDialog);
+    menu_->OnSysCommand(0x0013);
+    ASSERT_EQ(driver.seen().size(), 1U);
+    EXPECT_EQ(driver.seen()[0].className, "CAboutDlg");
+    menu_->OnSysCommand(0x0020);
+    EXPECT_EQ(driver.seen().size(), 1U);
+}
+
+struct ToolCase {
+    const char* name;
+    std::function<void(CVantrelDlg&)> start;
+    const char* dialogClass;
+    const char* caption;
+    std::vector<std::string> sentBeforeTheTool;
+    Mode modeDuringTheTool;
+    std::vector<std::string> sentInAll;
+};
+
+TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
+    const auto click = [this](int id) {
+        return [this, id](CVantrelDlg&) { QTest::mouseClick(button(id), Qt::LeftButton); };
+    };
+    const auto choose = [](const char* entry) {
+        return [entry](CVantrelDlg& menu) { menuAction(menu, entry)->trigger(); };
+    };
+    const ToolCase cases[] = {
+        {"DMX Console button", click(1000), "CDmxTransmit", "DMX512 V1.0", {kTransmitMode512},
+         Mode::Transmit, {kTransmitMode512, kStandBy}},
+        {"Firmware Upgrade button", click(1003), "CFirmwareUpgrade", "Firmware Upgrade V1.0", {},
+         Mode::StandBy, {}},
+        {"DMX Viewer entry", choose("DMX Viewer"), "CDmxRecorder", "DMX Viewer V1.0",
+         {kReceiveSelectInfo}, Mode::Receive, {kReceiveSelectInfo, kStandBy}},
+        {"Fixture Setup entry", choose("Fixture Setup"), "CAddressRemoteSetup", "Fixture Setup V1.0", {},
+         Mode::StandBy, {}},
+        {"command 1001", [](CVantrelDlg& m) { m.OnCommand(1001); }, "CDmxRecorder", "DMX Viewer V1.0",
+         {kReceiveSelectInfo}, Mode::Receive, {kReceiveSelectInfo, kStandBy}},
+        {"command 1002", [](CVantrelDlg& m) { m.OnCommand(1002); }, "CAddressRemoteSetup",
+         "Fixture Setup V1.0", {}, Mode::StandBy, {}},
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        device_->clearRecords();
+        ModalDriver driver;
+        driver.then([&](QWidget* tool) {
+            EXPECT_EQ(hexReports(*device_), c.sentBeforeTheTool);
+            EXPECT_EQ(device_->mode(), c.modeDuringTheTool);
+            EXPECT_FALSE(tool->windowIcon().isNull());
+            closeDialog(tool);
+        });
+        c.start(*menu_);
+        ASSERT_EQ(driver.seen().size(), 1U);
+        EXPECT_EQ(driver.seen()[0].className, c.dialogClass);
+        EXPECT_EQ(driver.seen()[0].title, c.caption);
+        EXPECT_EQ(driver.unexpected(), 0U);
+        EXPECT_EQ(hexReports(*device_), c.sentInAll);
+        EXPECT_EQ(device_->mode(), Mode::StandBy);
+    }
+}
+
+// Stands in for the console's tick: sends the output page every period and
+// counts its ticks.
+class PageTicker {
+public:
+    void tick() {
+        const std::array<uint8_t, PARLEC_PAGE_SIZE> page{};
+        ParlecTransmitStartWithPageValue(0, page.data());
+        std::lock_guard lock(mutex_);
+        ++ticks_;
+        ticked_.notify_all();
+    }
+    bool waitForTicks(int count) {
+        std::unique_lock lock(mutex_);
+        return ticked_.wait_for(lock, std::chrono::seconds(10), [&] { return ticks_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ticked_;
+    int ticks_ = 0;
+};
+
+TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeStandBySoNoFrameFollowsIt) {
+    PageTicker ticker;
+    ostrum::PeriodicTimerId timer = ostrum::kNoPeriodicTimer;
+    ModalDriver driver;
+    driver.then([&](QWidget* console) {
+        timer = ostrum::startPeriodicTimer(std::chrono::milliseconds(1), [&] { ticker.tick(); });
+        ASSERT_NE(timer, ostrum::kNoPeriodicTimer);
+        static_cast<CDmxTransmit*>(console)->adoptTimer(timer);
+        EXPECT_TRUE(ticker.waitForTicks(3));
+        closeDialog(console);
+    });
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+
+    EXPECT_FALSE(ostrum::isPeriodicTimerRunning(timer));
+    const auto reports = hexReports(*device_);
+    ASSERT_GE(reports.size(), 5U);
+    EXPECT_EQ(reports.front(), kTransmitMode512);
+    EXPECT_EQ(reports.back(), kStandBy);
+    const std::size_t pages = device_->frames().size();
+    EXPECT_EQ(pages, reports.size() - 2);  // every tick put a frame on the line, none after stand-by
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Start-up: which interface is opened, what the technician is told, and that
+// the interface is closed when the main menu closes.
+#include <QDialog>
+
+#include "bus_fixture.h"
+#include "device_identity.h"
+#include "modal_driver.h"
+#include "vantrel_app.h"
+
+namespace {
+
+using testing_support::BusTest;
+using testing_support::clickOk;
+using testing_support::closeDialog;
+using testing_support::hex;
+using testing_support::ModalDriver;
+
+constexpr uint16_t kKp30 = parlec::kKp30ProductId;
+constexpr uint16_t kClassic = parlec::kClassicProductId;
+const char* const kStandBy = "01 55 00 00 00 00 00 56";
+
+struct Plugged {
+    uint16_t productId;
+    bool stringsReadable;
+};
+
+struct StartupCase {
+    const char* name;
+    std::vector<Plugged> devices;
+    const char* message;  // nullptr: no message box
+    int usedDevice;       // index into devices, -1: none
+};
+
+class StartupTest : public BusTest {};
+
+TEST_F(StartupTest, OpensTheRightInterfaceAndSaysWhatItFound) {
+    const StartupCase cases[] = {
+        {"only 0x0101", {{kClassic, true}}, nullptr, 0},
+        {"only 0x0102", {{kKp30, true}}, "find device \"KP-30\"", 0},
+        {"both, 0x0101 listed first", {{kClassic, true}, {kKp30, true}}, "find device \"KP-30\"", 1},
+        {"both, 0x0102 listed first", {{kKp30, true}, {kClassic, true}}, "find device \"KP-30\"", 0},
+        {"0x0102 with unreadable strings, and 0x0101", {{kKp30, false}, {kClassic, true}}, nullptr, 1},
+        {"none", {}, "Cound not find USB to DMX device", -1},
+        {"only 0x0102 with unreadable strings", {{kKp30, false}}, "Cound not find USB to DMX device", -1},
+    };
+    for (const StartupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParlecClose();
+        bus().reset();
+        std::vector<std::shared_ptr<sim::VirtualDmxInterface>> devices;
+        for (const Plugged& plugged : c.devices) {
+            devices.push_back(plugInterface(plugged.productId));
+            devices.back()->setManufacturerUnreadable(!plugged.stringsReadable);
+        }
+
+        ModalDriver driver;
+        if (c.message != nullptr) {
+            driver.then(clickOk);
+        }
+        bool menuShown = false;
+        if (c.usedDevice >= 0) {
+            driver.then([&](QWidget* menu) {
+                menuShown = true;
+                // While the menu runs, the interface is open and nothing was sent yet.
+                EXPECT_EQ(devices[c.usedDevice]->openHandles(), 1);
+                EXPECT_TRUE(devices[c.usedDevice]->sentReports().empty());
+                closeDialog(menu);
+            });
+        }
+
+        CVantrelApp app;
+        EXPECT_FALSE(app.InitInstance());
+
+        EXPECT_EQ(driver.unexpected(), 0U);
+        std::vector<QString> expectedClasses;
+        if (c.message != nullptr) {
+            ASSERT_GE(driver.seen().size(), 1U);
+            EXPECT_EQ(driver.seen()[0].className, "QMessageBox");
+            EXPECT_EQ(driver.seen()[0].text, QString::fromLatin1(c.message));
+            EXPECT_EQ(driver.seen()[0].title, "Ostrum");
+        }
+        EXPECT_EQ(menuShown, c.usedDevice >= 0);
+        EXPECT_EQ(driver.seen().size(), (c.message != nullptr ? 1U : 0U) + (menuShown ? 1U : 0U));
+        EXPECT_EQ(app.exitCode(), c.usedDevice >= 0 ? 0 : 1);
+
+        for (std::size_t i = 0; i < devices.size(); ++i) {
+            EXPECT_EQ(devices[i]->openHandles(), 0) << i;
+            const auto sent = devices[i]->sentReports();
+            if (static_cast<int>(i) == c.usedDevice) {
+                // ParlecClose when the menu closed: stand-by, then the device closed.
+                ASSERT_EQ(sent.size(), 1U);
+                EXPECT_EQ(hex(sent[0]), kStandBy);
+            } else {
+                EXPECT_TRUE(sent.empty()) << i;
+            }
+        }
+    }
+}
+
+TEST_F(StartupTest, TheKp30IsLookedForFirstAndTheClassicOneOnlyWhenItIsMissing) {
+    auto classic = plugInterface(kClassic);
+    ModalDriver driver;
+    driver.then(closeDialog);
+    CVantrelApp app;
+    app.InitInstance();
+    // The first search opens and rejects the classic interface (wrong product
+    // id), the second one takes it.
+    const auto events = bus().events();
+    ASSERT_EQ(events.size(), 4U);
+    EXPECT_EQ(events[0].kind, sim::BusEventKind::Opened);
+    EXPECT_EQ(events[1].kind, sim::BusEventKind::Closed);
+    EXPECT_EQ(events[2].kind, sim::BusEventKind::Opened);
+    EXPECT_EQ(events[3].kind, sim::BusEventKind::Closed);
+}
+
+}  // namespace

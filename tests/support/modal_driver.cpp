@@ -1,0 +1,65 @@
+#include "modal_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace testing_support {
+
+ModalDriver::ModalDriver() {
+    timer_.setInterval(0);
+    connect(&timer_, &QTimer::timeout, this, &ModalDriver::poll);
+    timer_.start();
+}
+
+ModalDriver::~ModalDriver() { timer_.stop(); }
+
+void ModalDriver::then(Step step) { steps_.push_back(std::move(step)); }
+
+void ModalDriver::poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || !modal->isVisible()) {
+        return;
+    }
+    const bool known = std::any_of(handled_.begin(), handled_.end(),
+                                   [modal](const QPointer<QWidget>& w) { return w == modal; });
+    if (known) {
+        return;
+    }
+    handled_.emplace_back(modal);
+    SeenModal record{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        record.text = box->text();
+    }
+    seen_.push_back(record);
+
+    if (steps_.empty()) {
+        ++unexpected_;
+        closeDialog(modal);
+        return;
+    }
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(modal);
+}
+
+void clickOk(QWidget* messageBox) {
+    auto* box = qobject_cast<QMessageBox*>(messageBox);
+    ASSERT_NE(box, nullptr);
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+}
+
+void closeDialog(QWidget* dialog) {
+    if (auto* d = qobject_cast<QDialog*>(dialog)) {
+        d->reject();
+    } else {
+        dialog->close();
+    }
+}
+
+}  // namespace testing_support

@@ -1,0 +1,14 @@
+#include "dmx_recorder_dialog.h"
+
+namespace {
+constexpr int kWidthDu = 581;
+constexpr int kHeightDu = 143;
+}  // namespace
+
+CDmxRecorder::CDmxRecorder(QWidget* parent)
+    : TemplateDialog(IDD, QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent) {}
+
+bool CDmxRecorder::OnInitDialog() {
+    setDialogIcon();
+    return true;
+}

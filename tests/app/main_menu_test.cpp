@@ -232,6 +232,7 @@ TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeStandBySoNoFrameFollowsIt) {
     const std::size_t pages = device_->frames().size();
     EXPECT_EQ(pages, reports.size() - 2);  // every tick put a frame on the line, none after stand-by
     EXPECT_EQ(device_->mode(), Mode::StandBy);
+    ostrum::killPeriodicTimer(timer);  // in case the menu left it running
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Checks what crosses the deliverables: libparlec.so defines the twelve exports
+# and nothing else, links the system hidapi, and ostrum binds the exports it
+# uses from it by name.
+# Usage: check_linkage.sh path/to/libparlec.so path/to/ostrum
+set -euo pipefail
+lib=$1
+program=$2
+
+exports="ParlecClose ParlecOpen ParlecReceiveGet8ChannelValue ParlecReceiveGetInfo
+ParlecReceiveGetPageValue ParlecSetMode ParlecStandBy ParlecTransmitSetChannelValue
+ParlecTransmitSetPageValue ParlecTransmitStart ParlecTransmitStartWithChannelValue
+ParlecTransmitStartWithPageValue"
+# ostrum never asks for the 8-channel reply.
+never_imported="ParlecReceiveGet8ChannelValue"
+# The calls the application shell makes itself.
+shell_imports="ParlecClose ParlecOpen ParlecSetMode ParlecStandBy"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+expected=$(tr ' ' '\n' <<<"$exports" | tr -s '\n' | sort)
+defined=$(nm -D --defined-only "$lib" | awk '{print $NF}' | sort)
+[[ "$defined" == "$expected" ]] || fail "libparlec.so defines:"$'\n'"$defined"
+non_functions=$(nm -D --defined-only "$lib" | awk '$2 != "T" {print}')
+[[ -z "$non_functions" ]] || fail "libparlec.so defines non-functions: $non_functions"
+
+readelf -d "$lib" | grep -q 'NEEDED.*libhidapi-hidraw' || fail "libparlec.so does not link hidapi-hidraw"
+
+readelf -d "$program" | grep -q 'NEEDED.*\[libparlec\.so' || fail "ostrum does not bind libparlec.so"
+readelf -d "$program" | grep -q 'NEEDED.*libhidapi' && fail "ostrum links hidapi itself"
+
+imported=$(nm -D --undefined-only "$program" | awk '{print $NF}' | grep '^Parlec' | sort)
+for name in $imported; do
+  grep -qx "$name" <<<"$expected" || fail "ostrum imports unknown $name"
+  [[ "$name" != "$never_imported" ]] || fail "ostrum imports $name"
+done
+for name in $shell_imports; do
+  grep -qx "$name" <<<"$imported" || fail "ostrum does not import $name"
+done
+defined_in_program=$(nm --defined-only "$program" 2>/dev/null | awk '{print $NF}' | grep '^Parlec' || true)
+[[ -z "$defined_in_program" ]] || fail "ostrum carries its own copy of: $defined_in_program"
+
+echo "libparlec.so exports the twelve functions; ostrum imports: $(tr '\n' ' ' <<<"$imported")"

@@ -1,0 +1,168 @@
+// Time from starting the program to a shown main menu on the virtual
+// interface, next to the time to show an empty dialog (the baseline: process
+// start, Qt and the platform plugin). Each figure is the median of several
+// fresh processes, run interleaved.
+//
+//   startup_to_menu [runs]
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device_identity.h"
+#include "vantrel_app.h"
+#include "vantrel_dlg.h"
+#include "virtual_bus.h"
+#include "virtual_dmx_interface.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultRuns = 15;
+constexpr char kMenuMode[] = "--child-menu";
+constexpr char kEmptyDialogMode[] = "--child-empty-dialog";
+constexpr char kShownLine = '\n';
+
+void reportShownAndExit() {
+    std::fputc(kShownLine, stdout);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Answers the start-up message at once and reports the main menu as soon as
+// it is shown.
+class MenuWatcher : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (qobject_cast<CVantrelDlg*>(watched) != nullptr) {
+                reportShownAndExit();
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                QTimer::singleShot(0, box, &QDialog::accept);
+            }
+        }
+        return false;
+    }
+};
+
+class DialogWatcher : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) != nullptr) {
+            reportShownAndExit();
+        }
+        return false;
+    }
+};
+
+int runMenuChild(int argc, char** argv) {
+    sim::Bus::instance().plug(std::make_shared<sim::VirtualDmxInterface>(parlec::kKp30ProductId));
+    QApplication application(argc, argv);
+    ostrum::configureApplication();
+    MenuWatcher watcher;
+    application.installEventFilter(&watcher);
+    CVantrelApp app;
+    app.InitInstance();
+    return 1;  // the menu never showed
+}
+
+int runEmptyDialogChild(int argc, char** argv) {
+    QApplication application(argc, argv);
+    DialogWatcher watcher;
+    application.installEventFilter(&watcher);
+    QDialog dialog;
+    dialog.exec();
+    return 1;
+}
+
+// Starts this program in `mode` and returns the milliseconds until it reported
+// its window shown, or a negative value when it failed.
+double timeChild(const char* self, const char* mode) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) {
+        return -1;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* childArgv[] = {const_cast<char*>(self), const_cast<char*>(mode), nullptr};
+
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, childArgv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return -1;
+    }
+    char line = 0;
+    const ssize_t got = read(pipeFds[0], &line, 1);
+    const auto shown = Clock::now();
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got != 1 || line != kShownLine) {
+        return -1;
+    }
+    return std::chrono::duration<double, std::milli>(shown - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+    if (argc > 1 && std::strcmp(argv[1], kMenuMode) == 0) {
+        return runMenuChild(argc, argv);
+    }
+    if (argc > 1 && std::strcmp(argv[1], kEmptyDialogMode) == 0) {
+        return runEmptyDialogChild(argc, argv);
+    }
+
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+    std::vector<double> menu;
+    std::vector<double> empty;
+    for (int i = 0; i < runs; ++i) {
+        const double m = timeChild(argv[0], kMenuMode);
+        const double e = timeChild(argv[0], kEmptyDialogMode);
+        if (m < 0 || e < 0) {
+            std::fprintf(stderr, "a child failed to show its window\n");
+            return 1;
+        }
+        menu.push_back(m);
+        empty.push_back(e);
+    }
+    std::printf("platform: %s, runs: %d\n",
+                std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default", runs);
+    std::printf("start to shown main menu (ostrum-virtual): median %.1f ms\n", median(menu));
+    std::printf("start to shown empty dialog (baseline):    median %.1f ms\n", median(empty));
+    return 0;
+}

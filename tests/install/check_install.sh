@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch root and checks what lands where: the
+# programs, the library, the desktop entry, the icon and the udev rule.
+# Usage: check_install.sh <build dir>
+set -euo pipefail
+build=$1
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR="$root" cmake --install "$build" --prefix /usr > /dev/null
+
+for file in usr/bin/ostrum usr/bin/ostrum-virtual usr/share/applications/ostrum.desktop \
+            usr/share/icons/hicolor/64x64/apps/ostrum.png usr/include/parlec.h; do
+  [[ -e "$root/$file" ]] || fail "$file not installed"
+done
+[[ -n $(find "$root/usr" -name libparlec.so.1) ]] || fail "libparlec.so.1 not installed"
+
+rule=$(find "$root" -name '*ostrum*.rules')
+[[ -n "$rule" ]] || fail "no udev rule installed"
+name=$(basename "$rule")
+# uaccess is applied by 73-seat-late.rules: the rule must come before it.
+[[ "$name" < "73-seat-late.rules" ]] || fail "$name sorts after the seat rules"
+for product in 0102 0101; do
+  grep -E "^SUBSYSTEM==\"hidraw\".*ATTRS\{idVendor\}==\"8888\".*ATTRS\{idProduct\}==\"$product\".*TAG\+=\"uaccess\"" \
+    "$rule" > /dev/null || fail "no uaccess rule for 8888:$product"
+done
+grep -E 'MODE[:]?="[0-7]*[2367]"' "$rule" && fail "the rule makes the node world-writable"
+[[ $(( 8#$(stat -c %a "$rule") & 8#002 )) -eq 0 ]] || fail "the rule file is world-writable"
+
+grep -qx 'Exec=ostrum' "$root/usr/share/applications/ostrum.desktop" || fail "desktop entry does not start ostrum"
+echo "install layout ok ($name)"

@@ -38,7 +38,6 @@ CVantrelDlg::CVantrelDlg(QWidget* parent)
 void CVantrelDlg::addCommandButton(int id, const QString& caption, const ostrum::DialogRect& rect) {
     auto* button = new QPushButton(caption, this);
     place(button, id, rect);
-    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
 }
 

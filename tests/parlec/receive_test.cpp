@@ -11,6 +11,13 @@ using testing_support::hex;
 
 constexpr uint8_t kUntouched = 0xEE;
 
+template <std::size_t N>
+std::array<uint8_t, N> untouchedBuffer() {
+    std::array<uint8_t, N> buffer;
+    buffer.fill(kUntouched);
+    return buffer;
+}
+
 class ReceiveTest : public BusTest {
 protected:
     void SetUp() override {
@@ -71,10 +78,8 @@ TEST_F(ReceiveTest, EightChannelsUseTheChannelIndexAsSixteenBitSelector) {
 
 TEST_F(ReceiveTest, ReportNumberIsWrittenIntoByteZeroBeforeTheRead) {
     device_->setReadsFail(true);
-    std::array<uint8_t, 144> page;
-    page.fill(kUntouched);
-    std::array<uint8_t, 8> info;
-    info.fill(kUntouched);
+    auto page = untouchedBuffer<144>();
+    auto info = untouchedBuffer<8>();
 
     EXPECT_EQ(ParlecReceiveGetPageValue(0, page.data()), 0);
     EXPECT_EQ(ParlecReceiveGetInfo(info.data()), 0);
@@ -89,20 +94,17 @@ TEST_F(ReceiveTest, ReportNumberIsWrittenIntoByteZeroBeforeTheRead) {
 
 TEST_F(ReceiveTest, FailedSelectLeavesTheBufferUntouchedAndReadsNothing) {
     device_->setTransfersFail(true);
-    std::array<uint8_t, 144> page;
-    page.fill(kUntouched);
-    std::array<uint8_t, 8> info;
-    info.fill(kUntouched);
-    std::array<uint8_t, 8> channels;
-    channels.fill(kUntouched);
+    auto page = untouchedBuffer<144>();
+    auto info = untouchedBuffer<8>();
+    auto channels = untouchedBuffer<8>();
 
     EXPECT_EQ(ParlecReceiveGetPageValue(0, page.data()), 0);
     EXPECT_EQ(ParlecReceiveGetInfo(info.data()), 0);
     EXPECT_EQ(ParlecReceiveGet8ChannelValue(5, channels.data()), 0);
 
-    for (uint8_t byte : page) EXPECT_EQ(byte, kUntouched);
-    for (uint8_t byte : info) EXPECT_EQ(byte, kUntouched);
-    for (uint8_t byte : channels) EXPECT_EQ(byte, kUntouched);
+    EXPECT_EQ(page, untouchedBuffer<144>());
+    EXPECT_EQ(info, untouchedBuffer<8>());
+    EXPECT_EQ(channels, untouchedBuffer<8>());
     for (const sim::ReportRecord& record : device_->reports()) {
         EXPECT_EQ(record.kind, sim::ReportKind::SetFeature);
     }

@@ -1,3 +1,5 @@
 #include "run_ostrum.h"
 
-int main(int argc, char** argv) { return ostrum::runOstrum(argc, argv); }
+int main(int argc, char** argv) {
+    return ostrum::runOstrum(argc, argv);
+}

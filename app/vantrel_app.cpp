@@ -35,7 +35,8 @@ void showMessage(const QString& text) {
 bool CVantrelApp::InitInstance() {
     if (ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId) == PARLEC_OPEN_OK) {
         ostrum::showMessage(QString::fromLatin1(kFoundKp30));
-    } else if (ParlecOpen(parlec::kInterfaceVendorId, parlec::kClassicProductId) != PARLEC_OPEN_OK) {
+    } else if (ParlecOpen(parlec::kInterfaceVendorId, parlec::kClassicProductId) !=
+               PARLEC_OPEN_OK) {
         ostrum::showMessage(QString::fromLatin1(kNotFound));
         m_exitCode = kExitNoInterface;
         return false;

@@ -4,16 +4,15 @@
 // fresh processes, run interleaved.
 //
 //   startup_to_menu [runs]
-#include <QApplication>
-#include <QDialog>
-#include <QMessageBox>
-#include <QTimer>
-
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

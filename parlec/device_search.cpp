@@ -66,7 +66,8 @@ Verdict examine(hid_device* device, std::uint16_t vendorId, std::uint16_t produc
 extern "C" PARLEC_API int32_t ParlecOpen(int32_t vendorId, int32_t productId) {
     using namespace parlec;
     const auto vendor = static_cast<std::uint16_t>(static_cast<std::uint32_t>(vendorId) & kIdMask);
-    const auto product = static_cast<std::uint16_t>(static_cast<std::uint32_t>(productId) & kIdMask);
+    const auto product =
+        static_cast<std::uint16_t>(static_cast<std::uint32_t>(productId) & kIdMask);
 
     std::int32_t result = PARLEC_OPEN_NOT_FOUND;
     hid_device* taken = nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <atomic>
-
 #include <hidapi.h>
+
+#include <atomic>
 
 namespace parlec {
 

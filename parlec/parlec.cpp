@@ -1,10 +1,11 @@
 // The transfer exports: each builds its report in storage of its own and makes
 // one HID feature-report transfer (two for the receive exports).
+#include "parlec.h"
+
 #include <array>
 #include <cstdint>
 
 #include "open_device.h"
-#include "parlec.h"
 #include "reports.h"
 
 namespace parlec {
@@ -19,6 +20,7 @@ namespace {
 constexpr std::int32_t kTransferDone = 1;
 constexpr std::int32_t kTransferFailed = 0;
 constexpr int kHidError = -1;  // hidapi's only failure value; byte counts differ by backend
+constexpr std::uint32_t kPageByteMask = 0xFF;
 
 std::int32_t send(const std::uint8_t* report, std::size_t size) {
     hid_device* device = openDevice().load();
@@ -26,10 +28,11 @@ std::int32_t send(const std::uint8_t* report, std::size_t size) {
         return kTransferFailed;
     }
     return hid_send_feature_report(device, report, size) != kHidError ? kTransferDone
-                                                                       : kTransferFailed;
+                                                                      : kTransferFailed;
 }
 
-std::int32_t sendCommand(std::int32_t code, const std::array<std::int32_t, kCommandArgumentCount>& args) {
+std::int32_t sendCommand(std::int32_t code,
+                         const std::array<std::int32_t, kCommandArgumentCount>& args) {
     const CommandReport report = buildCommandReport(code, args);
     return send(report.data(), report.size());
 }
@@ -45,7 +48,7 @@ std::int32_t sendPage(std::uint8_t pageByte, const std::uint8_t* page142) {
 }
 
 std::uint8_t pageByteOf(std::int32_t page) {
-    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(page) & 0xFFU);
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(page) & kPageByteMask);
 }
 
 // Selects a reply with a receive-select command, then reads it into the
@@ -62,7 +65,7 @@ std::int32_t receive(std::int32_t selector, std::uint8_t reportId, std::uint8_t*
     }
     reply[0] = reportId;
     return hid_get_feature_report(device, reply, size) != kHidError ? kTransferDone
-                                                                     : kTransferFailed;
+                                                                    : kTransferFailed;
 }
 
 }  // namespace
@@ -82,7 +85,9 @@ PARLEC_API void ParlecClose(void) {
     hid_close(device);
 }
 
-PARLEC_API int32_t ParlecStandBy(void) { return sendCommand(PARLEC_CMD_STAND_BY, {0, 0, 0, 0, 0}); }
+PARLEC_API int32_t ParlecStandBy(void) {
+    return sendCommand(PARLEC_CMD_STAND_BY, {0, 0, 0, 0, 0});
+}
 
 PARLEC_API int32_t ParlecSetMode(int32_t code, int32_t a1, int32_t a2, int32_t word) {
     const auto [low, high] = splitWord(word);
@@ -97,7 +102,9 @@ PARLEC_API int32_t ParlecTransmitSetPageValue(int32_t page, const uint8_t* page1
     return sendPage(pageByteOf(page), page142);
 }
 
-PARLEC_API int32_t ParlecTransmitStart(void) { return sendCommand(PARLEC_CMD_START, {0, 0, 0, 0, 0}); }
+PARLEC_API int32_t ParlecTransmitStart(void) {
+    return sendCommand(PARLEC_CMD_START, {0, 0, 0, 0, 0});
+}
 
 PARLEC_API int32_t ParlecTransmitStartWithChannelValue(int32_t channelIndex, int32_t value) {
     return sendChannelCommand(PARLEC_CMD_START_WITH_CHANNEL, channelIndex, value);

@@ -23,7 +23,8 @@ CommandReport buildCommandReport(std::int32_t code,
     report[0] = PARLEC_COMMAND_REPORT_ID;
     report[1] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(code) & kByteMask);
     for (std::size_t i = 0; i < kCommandArgumentCount; ++i) {
-        report[2 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(arguments[i]) & kByteMask);
+        report[2 + i] =
+            static_cast<std::uint8_t>(static_cast<std::uint32_t>(arguments[i]) & kByteMask);
     }
     report[kChecksumIndex] = commandChecksum(report);
     return report;

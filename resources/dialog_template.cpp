@@ -18,14 +18,18 @@ int scaled(int units, int baseUnit, int unitsPerChar) {
 
 }  // namespace
 
-QString controlName(int id) { return QStringLiteral("id%1").arg(id); }
+QString controlName(int id) {
+    return QStringLiteral("id%1").arg(id);
+}
 
-QIcon applicationIcon() { return QIcon(QStringLiteral(":/icons/ostrum.png")); }
+QIcon applicationIcon() {
+    return QIcon(QStringLiteral(":/icons/ostrum.png"));
+}
 
 TemplateDialog::TemplateDialog(int templateId, const QString& caption, int widthDu, int heightDu,
                                QWidget* parent)
-    : QDialog(parent,
-              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       templateId_(templateId) {
     const QFontMetrics metrics(font());
     const int sampleWidth = metrics.horizontalAdvance(QString::fromLatin1(kAverageWidthSample));
@@ -48,7 +52,9 @@ void TemplateDialog::place(QWidget* control, int id, const DialogRect& rect) con
     control->setGeometry(toPixels(rect));
 }
 
-bool TemplateDialog::OnInitDialog() { return true; }
+bool TemplateDialog::OnInitDialog() {
+    return true;
+}
 
 void TemplateDialog::showEvent(QShowEvent* event) {
     if (!initialised_) {

@@ -63,9 +63,13 @@ int doneResult(const hid_device& dev, size_t length) {
 
 extern "C" {
 
-int HID_API_EXPORT HID_API_CALL hid_init(void) { return 0; }
+int HID_API_EXPORT HID_API_CALL hid_init(void) {
+    return 0;
+}
 
-int HID_API_EXPORT HID_API_CALL hid_exit(void) { return 0; }
+int HID_API_EXPORT HID_API_CALL hid_exit(void) {
+    return 0;
+}
 
 struct hid_device_info HID_API_EXPORT* HID_API_CALL hid_enumerate(unsigned short vendor_id,
                                                                   unsigned short product_id) {
@@ -124,7 +128,8 @@ HID_API_EXPORT hid_device* HID_API_CALL hid_open_path(const char* path) {
     return handle.release();
 }
 
-HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id, unsigned short product_id,
+HID_API_EXPORT hid_device* HID_API_CALL hid_open(unsigned short vendor_id,
+                                                 unsigned short product_id,
                                                  const wchar_t* /*serial_number*/) {
     hid_device_info* devices = hid_enumerate(vendor_id, product_id);
     hid_device* opened = nullptr;

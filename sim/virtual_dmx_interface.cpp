@@ -39,7 +39,9 @@ bool checksumMatches(std::span<const std::uint8_t> report) {
     return sum == report[kCommandReportSize - 1];
 }
 
-std::wstring widen(std::string_view text) { return {text.begin(), text.end()}; }
+std::wstring widen(std::string_view text) {
+    return {text.begin(), text.end()};
+}
 
 }  // namespace
 
@@ -206,7 +208,8 @@ void VirtualDmxInterface::writeInfoReply(std::span<std::uint8_t> reply) const {
     reply[5] = static_cast<std::uint8_t>(input_.interval >> 8);
 }
 
-void VirtualDmxInterface::writeInputSlots(std::size_t firstSlot, std::span<std::uint8_t> reply) const {
+void VirtualDmxInterface::writeInputSlots(std::size_t firstSlot,
+                                          std::span<std::uint8_t> reply) const {
     for (std::size_t i = 0; i < reply.size(); ++i) {
         const std::size_t slot = firstSlot + i;
         reply[i] = slot < input_.dmxSlots.size() ? input_.dmxSlots[slot] : 0;

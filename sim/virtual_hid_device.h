@@ -50,8 +50,8 @@ public:
     const DeviceIdentity& identity() const { return identity_; }
 
     // Faults. Each holds until it is cleared again.
-    void setOpenFails(bool fails);           // the path can't be opened
-    void setPathUnreadable(bool unreadable); // the bus lists the device without a path
+    void setOpenFails(bool fails);            // the path can't be opened
+    void setPathUnreadable(bool unreadable);  // the bus lists the device without a path
     void setAttributesUnreadable(bool unreadable);
     void setManufacturerUnreadable(bool unreadable);
     void setProductUnreadable(bool unreadable);

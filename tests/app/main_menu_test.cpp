@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -99,7 +98,8 @@ TEST_F(MainMenuTest, WindowMenuOffersTheHiddenToolsThenASeparatorAndTheAboutEntr
     EXPECT_TRUE(actions[2]->isSeparator());
     EXPECT_EQ(actions[3]->text(), "About Ostrum(&A)...");
 
-    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5), menu_->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                 menu_->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(menu_.get(), &rightClick);
     EXPECT_TRUE(menu_->systemMenu()->isVisible());
     menu_->systemMenu()->hide();
@@ -156,18 +156,48 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
         return [entry](CVantrelDlg& menu) { menuAction(menu, entry)->trigger(); };
     };
     const ToolCase cases[] = {
-        {"DMX Console button", click(1000), "CDmxTransmit", "DMX512 V1.0", {kTransmitMode512},
-         Mode::Transmit, {kTransmitMode512, kStandBy}},
-        {"Firmware Upgrade button", click(1003), "CFirmwareUpgrade", "Firmware Upgrade V1.0", {},
-         Mode::StandBy, {}},
-        {"DMX Viewer entry", choose("DMX Viewer"), "CDmxRecorder", "DMX Viewer V1.0",
-         {kReceiveSelectInfo}, Mode::Receive, {kReceiveSelectInfo, kStandBy}},
-        {"Fixture Setup entry", choose("Fixture Setup"), "CAddressRemoteSetup", "Fixture Setup V1.0", {},
-         Mode::StandBy, {}},
-        {"command 1001", [](CVantrelDlg& m) { m.OnCommand(1001); }, "CDmxRecorder", "DMX Viewer V1.0",
-         {kReceiveSelectInfo}, Mode::Receive, {kReceiveSelectInfo, kStandBy}},
-        {"command 1002", [](CVantrelDlg& m) { m.OnCommand(1002); }, "CAddressRemoteSetup",
-         "Fixture Setup V1.0", {}, Mode::StandBy, {}},
+        {"DMX Console button",
+         click(1000),
+         "CDmxTransmit",
+         "DMX512 V1.0",
+         {kTransmitMode512},
+         Mode::Transmit,
+         {kTransmitMode512, kStandBy}},
+        {"Firmware Upgrade button",
+         click(1003),
+         "CFirmwareUpgrade",
+         "Firmware Upgrade V1.0",
+         {},
+         Mode::StandBy,
+         {}},
+        {"DMX Viewer entry",
+         choose("DMX Viewer"),
+         "CDmxRecorder",
+         "DMX Viewer V1.0",
+         {kReceiveSelectInfo},
+         Mode::Receive,
+         {kReceiveSelectInfo, kStandBy}},
+        {"Fixture Setup entry",
+         choose("Fixture Setup"),
+         "CAddressRemoteSetup",
+         "Fixture Setup V1.0",
+         {},
+         Mode::StandBy,
+         {}},
+        {"command 1001",
+         [](CVantrelDlg& m) { m.OnCommand(1001); },
+         "CDmxRecorder",
+         "DMX Viewer V1.0",
+         {kReceiveSelectInfo},
+         Mode::Receive,
+         {kReceiveSelectInfo, kStandBy}},
+        {"command 1002",
+         [](CVantrelDlg& m) { m.OnCommand(1002); },
+         "CAddressRemoteSetup",
+         "Fixture Setup V1.0",
+         {},
+         Mode::StandBy,
+         {}},
     };
     for (const ToolCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,7 +260,8 @@ TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeStandBySoNoFrameFollowsIt) {
     EXPECT_EQ(reports.front(), kTransmitMode512);
     EXPECT_EQ(reports.back(), kStandBy);
     const std::size_t pages = device_->frames().size();
-    EXPECT_EQ(pages, reports.size() - 2);  // every tick put a frame on the line, none after stand-by
+    EXPECT_EQ(pages,
+              reports.size() - 2);  // every tick put a frame on the line, none after stand-by
     EXPECT_EQ(device_->mode(), Mode::StandBy);
     ostrum::killPeriodicTimer(timer);  // in case the menu left it running
 }

@@ -37,11 +37,23 @@ TEST_F(StartupTest, OpensTheRightInterfaceAndSaysWhatItFound) {
     const StartupCase cases[] = {
         {"only 0x0101", {{kClassic, true}}, nullptr, 0},
         {"only 0x0102", {{kKp30, true}}, "find device \"KP-30\"", 0},
-        {"both, 0x0101 listed first", {{kClassic, true}, {kKp30, true}}, "find device \"KP-30\"", 1},
-        {"both, 0x0102 listed first", {{kKp30, true}, {kClassic, true}}, "find device \"KP-30\"", 0},
-        {"0x0102 with unreadable strings, and 0x0101", {{kKp30, false}, {kClassic, true}}, nullptr, 1},
+        {"both, 0x0101 listed first",
+         {{kClassic, true}, {kKp30, true}},
+         "find device \"KP-30\"",
+         1},
+        {"both, 0x0102 listed first",
+         {{kKp30, true}, {kClassic, true}},
+         "find device \"KP-30\"",
+         0},
+        {"0x0102 with unreadable strings, and 0x0101",
+         {{kKp30, false}, {kClassic, true}},
+         nullptr,
+         1},
         {"none", {}, "Cound not find USB to DMX device", -1},
-        {"only 0x0102 with unreadable strings", {{kKp30, false}}, "Cound not find USB to DMX device", -1},
+        {"only 0x0102 with unreadable strings",
+         {{kKp30, false}},
+         "Cound not find USB to DMX device",
+         -1},
     };
     for (const StartupCase& c : cases) {
         SCOPED_TRACE(c.name);

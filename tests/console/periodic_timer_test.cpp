@@ -1,13 +1,13 @@
 // The periodic timer behind the console tick: ids, and that a killed timer
 // never ticks again.
+#include "periodic_timer.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-
-#include "periodic_timer.h"
 
 namespace {
 

@@ -46,8 +46,8 @@ TEST_F(ReportBytesTest, CommandExportsSendEightByteReportsWithChecksum) {
         // Byte arguments keep their low 8 bits, 16-bit ones bits 0 to 15.
         {"set mode arguments cut to width", [] { return ParlecSetMode(0x1A5, 0x1FF, -1, 0x12345); },
          "01 A5 FF FF 45 23 00 0C"},
-        {"channel index cut to 16 bits", [] { return ParlecTransmitSetChannelValue(0x1FFFF, 0x1AB); },
-         "01 AB FF FF AB 00 00 55"},
+        {"channel index cut to 16 bits",
+         [] { return ParlecTransmitSetChannelValue(0x1FFFF, 0x1AB); }, "01 AB FF FF AB 00 00 55"},
     };
     for (const CommandCase& c : cases) {
         device_->clearRecords();
@@ -71,14 +71,14 @@ TEST_F(ReportBytesTest, PageExportsSendTheCallersBytesBehindThePageByte) {
     std::array<uint8_t, PARLEC_PAGE_SIZE> page{};
     std::iota(page.begin(), page.end(), uint8_t{1});
     const PageCase cases[] = {
-        {"start with page 0", [](const uint8_t* p) { return ParlecTransmitStartWithPageValue(0, p); },
-         0x80},
-        {"start with page 3", [](const uint8_t* p) { return ParlecTransmitStartWithPageValue(3, p); },
-         0x83},
+        {"start with page 0",
+         [](const uint8_t* p) { return ParlecTransmitStartWithPageValue(0, p); }, 0x80},
+        {"start with page 3",
+         [](const uint8_t* p) { return ParlecTransmitStartWithPageValue(3, p); }, 0x83},
         {"set page 0", [](const uint8_t* p) { return ParlecTransmitSetPageValue(0, p); }, 0x00},
         {"set page 3", [](const uint8_t* p) { return ParlecTransmitSetPageValue(3, p); }, 0x03},
-        {"page number cut to 8 bits", [](const uint8_t* p) { return ParlecTransmitSetPageValue(0x102, p); },
-         0x02},
+        {"page number cut to 8 bits",
+         [](const uint8_t* p) { return ParlecTransmitSetPageValue(0x102, p); }, 0x02},
     };
     for (const PageCase& c : cases) {
         device_->clearRecords();

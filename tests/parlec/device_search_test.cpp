@@ -8,14 +8,16 @@
 
 namespace {
 
-using testing_support::BusTest;
 using sim::BusEvent;
 using sim::BusEventKind;
+using testing_support::BusTest;
 
 constexpr uint16_t kVendor = parlec::kInterfaceVendorId;
 constexpr uint16_t kProduct = parlec::kKp30ProductId;
 
-sim::DeviceIdentity keyboard() { return {0x046D, 0xC31C, L"Logitech", L"USB Keyboard"}; }
+sim::DeviceIdentity keyboard() {
+    return {0x046D, 0xC31C, L"Logitech", L"USB Keyboard"};
+}
 
 sim::DeviceIdentity interfaceWith(std::wstring manufacturer, std::wstring product) {
     return {kVendor, kProduct, std::move(manufacturer), std::move(product)};
@@ -84,7 +86,13 @@ TEST_F(DeviceSearchTest, EachRejectedDeviceIsClosedBeforeTheNextIsOpened) {
     EXPECT_EQ(ParlecTransmitStart(), 0);
 }
 
-enum class Fault { None, OpenFails, AttributesUnreadable, ManufacturerUnreadable, ProductUnreadable };
+enum class Fault {
+    None,
+    OpenFails,
+    AttributesUnreadable,
+    ManufacturerUnreadable,
+    ProductUnreadable
+};
 
 struct Candidate {
     sim::DeviceIdentity identity;
@@ -107,7 +115,8 @@ std::vector<SearchCase> searchCases() {
         {"no device", {}, PARLEC_OPEN_NOT_FOUND},
         {"only other devices", {{keyboard(), Fault::None}}, PARLEC_OPEN_NOT_FOUND},
         {"right strings, other product id", {{wrongProductId, Fault::None}}, PARLEC_OPEN_NOT_FOUND},
-        {"manufacturer unreadable", {{good, Fault::ManufacturerUnreadable}},
+        {"manufacturer unreadable",
+         {{good, Fault::ManufacturerUnreadable}},
          PARLEC_OPEN_STRINGS_UNREADABLE},
         {"product unreadable", {{good, Fault::ProductUnreadable}}, PARLEC_OPEN_STRINGS_UNREADABLE},
         {"unreadable, then a later match with another manufacturer",
@@ -116,17 +125,21 @@ std::vector<SearchCase> searchCases() {
         {"other manufacturer, then a later unreadable match",
          {{otherMaker, Fault::None}, {good, Fault::ManufacturerUnreadable}},
          PARLEC_OPEN_STRINGS_UNREADABLE},
-        {"unreadable, then only other ids", {{good, Fault::ProductUnreadable}, {keyboard(), Fault::None}},
+        {"unreadable, then only other ids",
+         {{good, Fault::ProductUnreadable}, {keyboard(), Fault::None}},
          PARLEC_OPEN_STRINGS_UNREADABLE},
         {"other product string", {{otherProduct, Fault::None}}, PARLEC_OPEN_NOT_FOUND},
         {"path can't be opened", {{good, Fault::OpenFails}}, PARLEC_OPEN_NOT_FOUND},
         {"attributes unreadable", {{good, Fault::AttributesUnreadable}}, PARLEC_OPEN_NOT_FOUND},
-        {"unopenable device skipped for a good one", {{good, Fault::OpenFails}, {good, Fault::None}},
+        {"unopenable device skipped for a good one",
+         {{good, Fault::OpenFails}, {good, Fault::None}},
          PARLEC_OPEN_OK},
         {"unreadable device skipped for a good one",
-         {{good, Fault::ManufacturerUnreadable}, {good, Fault::None}}, PARLEC_OPEN_OK},
+         {{good, Fault::ManufacturerUnreadable}, {good, Fault::None}},
+         PARLEC_OPEN_OK},
         // Whole-length, case-sensitive comparison.
-        {"manufacturer in other case", {{interfaceWith(L"VANTREL", expectedProduct()), Fault::None}},
+        {"manufacturer in other case",
+         {{interfaceWith(L"VANTREL", expectedProduct()), Fault::None}},
          PARLEC_OPEN_NOT_FOUND},
         {"manufacturer with trailing space",
          {{interfaceWith(expectedManufacturer() + L" ", expectedProduct()), Fault::None}},

@@ -17,9 +17,12 @@ const std::pair<const char*, std::function<int32_t()>> kTransferExports[] = {
     {"ParlecTransmitSetChannelValue", [] { return ParlecTransmitSetChannelValue(1, 2); }},
     {"ParlecTransmitSetPageValue", [] { return ParlecTransmitSetPageValue(0, buffer.data()); }},
     {"ParlecTransmitStart", [] { return ParlecTransmitStart(); }},
-    {"ParlecTransmitStartWithChannelValue", [] { return ParlecTransmitStartWithChannelValue(1, 2); }},
-    {"ParlecTransmitStartWithPageValue", [] { return ParlecTransmitStartWithPageValue(0, buffer.data()); }},
-    {"ParlecReceiveGet8ChannelValue", [] { return ParlecReceiveGet8ChannelValue(0, buffer.data()); }},
+    {"ParlecTransmitStartWithChannelValue",
+     [] { return ParlecTransmitStartWithChannelValue(1, 2); }},
+    {"ParlecTransmitStartWithPageValue",
+     [] { return ParlecTransmitStartWithPageValue(0, buffer.data()); }},
+    {"ParlecReceiveGet8ChannelValue",
+     [] { return ParlecReceiveGet8ChannelValue(0, buffer.data()); }},
     {"ParlecReceiveGetInfo", [] { return ParlecReceiveGetInfo(buffer.data()); }},
     {"ParlecReceiveGetPageValue", [] { return ParlecReceiveGetPageValue(0, buffer.data()); }},
 };
@@ -33,7 +36,8 @@ void expectEveryTransferReturnsZero() {
 class NoDeviceTest : public BusTest {};
 
 TEST_F(NoDeviceTest, WithNoHidDevicePresentOpenFindsNothingAndTransfersReturnZero) {
-    EXPECT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId), PARLEC_OPEN_NOT_FOUND);
+    EXPECT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId),
+              PARLEC_OPEN_NOT_FOUND);
     expectEveryTransferReturnsZero();
     ParlecClose();  // does nothing
 }

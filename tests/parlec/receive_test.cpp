@@ -23,7 +23,8 @@ protected:
     void SetUp() override {
         BusTest::SetUp();
         device_ = plugInterface(parlec::kClassicProductId);
-        ASSERT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kClassicProductId), PARLEC_OPEN_OK);
+        ASSERT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kClassicProductId),
+                  PARLEC_OPEN_OK);
         sim::DmxInput input;
         input.markCode = 0x58;
         input.startCode = 0xCC;

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
-
 #include <algorithm>
 
 namespace testing_support {
@@ -15,9 +14,13 @@ ModalDriver::ModalDriver() {
     timer_.start();
 }
 
-ModalDriver::~ModalDriver() { timer_.stop(); }
+ModalDriver::~ModalDriver() {
+    timer_.stop();
+}
 
-void ModalDriver::then(Step step) { steps_.push_back(std::move(step)); }
+void ModalDriver::then(Step step) {
+    steps_.push_back(std::move(step));
+}
 
 void ModalDriver::poll() {
     QWidget* modal = QApplication::activeModalWidget();
@@ -30,7 +33,8 @@ void ModalDriver::poll() {
         return;
     }
     handled_.emplace_back(modal);
-    SeenModal record{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
+    SeenModal record{
+        QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         record.text = box->text();
     }

@@ -15,6 +15,11 @@ std::atomic<hid_device*>& openDevice() {
     return device;
 }
 
+std::mutex& transferMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 namespace {
 
 constexpr std::int32_t kTransferDone = 1;
@@ -27,6 +32,7 @@ std::int32_t send(const std::uint8_t* report, std::size_t size) {
     if (device == nullptr) {
         return kTransferFailed;
     }
+    std::lock_guard lock(transferMutex());
     return hid_send_feature_report(device, report, size) != kHidError ? kTransferDone
                                                                       : kTransferFailed;
 }
@@ -64,6 +70,7 @@ std::int32_t receive(std::int32_t selector, std::uint8_t reportId, std::uint8_t*
         return kTransferFailed;
     }
     reply[0] = reportId;
+    std::lock_guard lock(transferMutex());
     return hid_get_feature_report(device, reply, size) != kHidError ? kTransferDone
                                                                     : kTransferFailed;
 }

@@ -10,14 +10,12 @@
 
 #include <stdint.h>
 
-#if defined(_WIN32)
-#if defined(PARLEC_BUILDING)
-#define PARLEC_API __declspec(dllexport)
-#else
-#define PARLEC_API __declspec(dllimport)
-#endif
-#else
+/* Only the functions below leave the library; everything else is hidden.
+ * Windows builds take the export list from libparlec.def instead. */
+#if defined(__GNUC__)
 #define PARLEC_API __attribute__((visibility("default")))
+#else
+#define PARLEC_API
 #endif
 
 #ifdef __cplusplus

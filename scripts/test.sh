@@ -12,4 +12,6 @@ ctest --preset default
 # of its own.
 cmake --preset tsan
 cmake --build --preset tsan
-TSAN_OPTIONS="halt_on_error=1" ctest --preset tsan
+# Address-space randomisation off: gcc 12's ThreadSanitizer cannot map its
+# shadow memory on kernels that randomise more bits than it expects.
+TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R ctest --preset tsan

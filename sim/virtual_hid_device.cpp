@@ -114,11 +114,23 @@ bool VirtualHidDevice::connected() const {
     return connected_;
 }
 
-bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report) {
+void VirtualHidDevice::setReportObserver(ReportObserver observer) {
     std::lock_guard lock(mutex_);
-    const ReportStatus status =
-        (!connected_ || transfersFail_) ? ReportStatus::Failed : onFeatureReport(report);
-    record(ReportKind::SetFeature, status, report);
+    observer_ = std::move(observer);
+}
+
+bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report) {
+    ReportObserver observer;
+    ReportStatus status;
+    {
+        std::lock_guard lock(mutex_);
+        status = (!connected_ || transfersFail_) ? ReportStatus::Failed : onFeatureReport(report);
+        record(ReportKind::SetFeature, status, report);
+        observer = observer_;
+    }
+    if (observer) {
+        observer(report);
+    }
     return status == ReportStatus::Accepted || status == ReportStatus::BadChecksum;
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -76,6 +77,11 @@ public:
     void clearRecords();
     void setRecordLimit(std::size_t limit);
 
+    // Called with each report the host sends, as it arrives, on the sender's
+    // thread; lets a test look at the rest of the system at that moment.
+    using ReportObserver = std::function<void(std::span<const std::uint8_t>)>;
+    void setReportObserver(ReportObserver observer);
+
     // Handles the hidapi layer holds on this device.
     int openHandles() const;
     bool connected() const;
@@ -118,6 +124,7 @@ private:
     int openHandles_ = 0;
     std::size_t recordLimit_ = SIZE_MAX;
     std::deque<ReportRecord> reports_;
+    ReportObserver observer_;
 };
 
 }  // namespace sim

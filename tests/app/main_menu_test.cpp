@@ -8,10 +8,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <functional>
-#include <mutex>
+#include <optional>
+#include <span>
 
 #include "bus_fixture.h"
 #include "device_identity.h"
@@ -219,50 +219,28 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
     }
 }
 
-// Stands in for the console's tick: sends the output page every period and
-// counts its ticks.
-class PageTicker {
-public:
-    void tick() {
-        const std::array<uint8_t, PARLEC_PAGE_SIZE> page{};
-        ParlecTransmitStartWithPageValue(0, page.data());
-        std::lock_guard lock(mutex_);
-        ++ticks_;
-        ticked_.notify_all();
-    }
-    bool waitForTicks(int count) {
-        std::unique_lock lock(mutex_);
-        return ticked_.wait_for(lock, std::chrono::seconds(10), [&] { return ticks_ >= count; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ticked_;
-    int ticks_ = 0;
-};
-
-TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeStandBySoNoFrameFollowsIt) {
-    PageTicker ticker;
+TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeTheStandByGoesOut) {
     ostrum::PeriodicTimerId timer = ostrum::kNoPeriodicTimer;
+    std::optional<bool> timerRunningAtStandBy;
+    device_->setReportObserver([&](std::span<const uint8_t> report) {
+        if (hex({report.begin(), report.end()}) == kStandBy) {
+            timerRunningAtStandBy = ostrum::isPeriodicTimerRunning(timer);
+        }
+    });
     ModalDriver driver;
     driver.then([&](QWidget* console) {
-        timer = ostrum::startPeriodicTimer(std::chrono::milliseconds(1), [&] { ticker.tick(); });
+        // Never comes due: what matters is when the menu stops it.
+        timer = ostrum::startPeriodicTimer(std::chrono::hours(1), [] {});
         ASSERT_NE(timer, ostrum::kNoPeriodicTimer);
         static_cast<CDmxTransmit*>(console)->adoptTimer(timer);
-        EXPECT_TRUE(ticker.waitForTicks(3));
         closeDialog(console);
     });
     QTest::mouseClick(button(1000), Qt::LeftButton);
+    device_->setReportObserver(nullptr);
 
-    EXPECT_FALSE(ostrum::isPeriodicTimerRunning(timer));
-    const auto reports = hexReports(*device_);
-    ASSERT_GE(reports.size(), 5U);
-    EXPECT_EQ(reports.front(), kTransmitMode512);
-    EXPECT_EQ(reports.back(), kStandBy);
-    const std::size_t pages = device_->frames().size();
-    EXPECT_EQ(pages,
-              reports.size() - 2);  // every tick put a frame on the line, none after stand-by
-    EXPECT_EQ(device_->mode(), Mode::StandBy);
+    ASSERT_TRUE(timerRunningAtStandBy.has_value());
+    EXPECT_FALSE(*timerRunningAtStandBy);
+    EXPECT_EQ(hexReports(*device_), (std::vector<std::string>{kTransmitMode512, kStandBy}));
     ostrum::killPeriodicTimer(timer);  // in case the menu left it running
 }
 

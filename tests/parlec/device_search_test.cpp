@@ -90,6 +90,7 @@ enum class Fault {
     None,
     OpenFails,
     AttributesUnreadable,
+    AttributesAndStringsUnreadable,
     ManufacturerUnreadable,
     ProductUnreadable
 };
@@ -129,6 +130,18 @@ std::vector<SearchCase> searchCases() {
          {{good, Fault::ProductUnreadable}, {keyboard(), Fault::None}},
          PARLEC_OPEN_STRINGS_UNREADABLE},
         {"other product string", {{otherProduct, Fault::None}}, PARLEC_OPEN_NOT_FOUND},
+        // The order of the checks: ids, then the manufacturer string, then the
+        // product string. A later check never runs for a device that failed an
+        // earlier one, so its fault does not show.
+        {"other ids and unreadable strings",
+         {{keyboard(), Fault::ManufacturerUnreadable}},
+         PARLEC_OPEN_NOT_FOUND},
+        {"attributes and strings unreadable",
+         {{good, Fault::AttributesAndStringsUnreadable}},
+         PARLEC_OPEN_NOT_FOUND},
+        {"other manufacturer, product unreadable",
+         {{otherMaker, Fault::ProductUnreadable}},
+         PARLEC_OPEN_NOT_FOUND},
         {"path can't be opened", {{good, Fault::OpenFails}}, PARLEC_OPEN_NOT_FOUND},
         {"attributes unreadable", {{good, Fault::AttributesUnreadable}}, PARLEC_OPEN_NOT_FOUND},
         {"unopenable device skipped for a good one",
@@ -156,9 +169,10 @@ std::vector<SearchCase> searchCases() {
 
 void applyFault(sim::VirtualHidDevice& device, Fault fault) {
     device.setOpenFails(fault == Fault::OpenFails);
-    device.setAttributesUnreadable(fault == Fault::AttributesUnreadable);
-    device.setManufacturerUnreadable(fault == Fault::ManufacturerUnreadable);
-    device.setProductUnreadable(fault == Fault::ProductUnreadable);
+    const bool stringsUnreadable = fault == Fault::AttributesAndStringsUnreadable;
+    device.setAttributesUnreadable(fault == Fault::AttributesUnreadable || stringsUnreadable);
+    device.setManufacturerUnreadable(fault == Fault::ManufacturerUnreadable || stringsUnreadable);
+    device.setProductUnreadable(fault == Fault::ProductUnreadable || stringsUnreadable);
 }
 
 TEST_F(DeviceSearchTest, ResultsForEachKindOfCandidate) {

@@ -21,7 +21,7 @@ struct SeenModal {
 };
 
 // Answers the modal windows a test causes, in order: each one that comes up is
-// handed to the next queued step, which inspects and closes it. A modal window
+// handed to the next queued step, which looks at it and closes it. A modal window
 // with no step left is recorded and rejected, so a test never hangs on it.
 class ModalDriver : public QObject {
 public:

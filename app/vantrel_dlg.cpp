@@ -16,7 +16,7 @@ constexpr int kWidthDu = 178;
 constexpr int kHeightDu = 61;
 constexpr int kSysCommandMask = 0xFFF0;
 
-// Transmit mode of the console: start code 0, second mode byte 0, 512 dmxSlots.
+// Transmit mode of the console: start code 0, second mode byte 0, 512 slots.
 constexpr int kConsoleStartCode = 0x00;
 constexpr int kConsoleSecondModeByte = 0;
 constexpr int kUniverseSlots = 512;

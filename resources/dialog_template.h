@@ -42,14 +42,13 @@ protected:
     void setDialogIcon() { setWindowIcon(m_hIcon); }
     void showEvent(QShowEvent* event) override;
 
+    const QIcon m_hIcon = applicationIcon();
+
 private:
     int templateId_;
     int baseUnitX_;
     int baseUnitY_;
     bool initialised_ = false;
-
-protected:
-    const QIcon m_hIcon = applicationIcon();
 };
 
 }  // namespace ostrum

@@ -22,7 +22,7 @@ struct DmxInput {
     std::uint8_t markCode = 0;
     std::uint8_t startCode = 0;
     std::uint16_t interval = 0;
-    Bytes dmxSlots;  // length = number of dmxSlots
+    Bytes dmxSlots;  // as many as the frame has
 };
 
 // The USB-to-DMX interface as the tools rely on it: a frame image written by

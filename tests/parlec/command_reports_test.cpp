@@ -32,7 +32,7 @@ struct CommandCase {
 TEST_F(ReportBytesTest, CommandExportsSendEightByteReportsWithChecksum) {
     const CommandCase cases[] = {
         {"stand-by", [] { return ParlecStandBy(); }, "01 55 00 00 00 00 00 56"},
-        {"transmit mode 512 dmxSlots", [] { return ParlecSetMode(0xA5, 0, 0, 512); },
+        {"transmit mode 512 slots", [] { return ParlecSetMode(0xA5, 0, 0, 512); },
          "01 A5 00 00 00 02 00 A8"},
         {"set channel 301", [] { return ParlecTransmitSetChannelValue(300, 255); },
          "01 AB 2C 01 FF 00 00 D8"},

@@ -74,7 +74,7 @@ TEST_F(ReceiveTest, EightChannelsUseTheChannelIndexAsSixteenBitSelector) {
     ASSERT_EQ(records.size(), 2U);
     EXPECT_EQ(hex(records[0].bytes), "01 AA 34 12 00 00 00 F1");
     EXPECT_EQ(records[1].bytes.size(), 8U);
-    EXPECT_EQ(records[1].bytes[0], 0);  // 0x1234 lies beyond the 512 received dmxSlots
+    EXPECT_EQ(records[1].bytes[0], 0);  // 0x1234 lies beyond the 512 received slots
 }
 
 TEST_F(ReceiveTest, ReportNumberIsWrittenIntoByteZeroBeforeTheRead) {

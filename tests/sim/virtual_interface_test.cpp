@@ -57,7 +57,7 @@ TEST_F(VirtualInterfaceTest, ReportsOfWrongLengthOrNumberAreRefused) {
 TEST_F(VirtualInterfaceTest, TransmitModeSetsStartCodeAndLengthOfTheFrames) {
     sendPage(0x00, 0x11);
     sendPage(0x03, 0x44);
-    send("01 A5 F9 06 2F 02 00 D6");  // start code 0xF9, 559 dmxSlots
+    send("01 A5 F9 06 2F 02 00 D6");  // start code 0xF9, 559 slots
     EXPECT_EQ(device_->mode(), Mode::Transmit);
     EXPECT_EQ(device_->secondModeByte(), 6);
     send("01 BA 00 00 00 00 00 BB");

@@ -11,7 +11,7 @@ constexpr char kReleaseDateLine[] = "Released December 2026";
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent)
-    : TemplateDialog(IDD, QStringLiteral("About Ostrum"), kWidthDu, kHeightDu, parent) {
+    : TemplateDialog(QStringLiteral("About Ostrum"), kWidthDu, kHeightDu, parent) {
     auto* version = new QLabel(QString::fromLatin1(kVersionLine), this);
     version->setGeometry(toPixels({42, 14, 63, 8}));
     auto* releaseDate = new QLabel(QString::fromLatin1(kReleaseDateLine), this);

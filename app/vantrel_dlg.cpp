@@ -28,7 +28,7 @@ constexpr int kInfoSelectorHigh = 0xFF;
 }  // namespace
 
 CVantrelDlg::CVantrelDlg(QWidget* parent)
-    : TemplateDialog(IDD, QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent) {
+    : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent) {
     addCommandButton(ostrum::IDC_DMX_CONSOLE, QStringLiteral("DMX Console"), {7, 7, 164, 18});
     addCommandButton(ostrum::IDC_FIRMWARE_UPGRADE, QStringLiteral("Fixture Firmware Upgrade"),
                      {7, 34, 164, 18});

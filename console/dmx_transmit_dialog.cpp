@@ -6,7 +6,7 @@ constexpr int kHeightDu = 194;
 }  // namespace
 
 CDmxTransmit::CDmxTransmit(QWidget* parent)
-    : TemplateDialog(IDD, QStringLiteral("DMX512 V1.0"), kWidthDu, kHeightDu, parent) {}
+    : TemplateDialog(QStringLiteral("DMX512 V1.0"), kWidthDu, kHeightDu, parent) {}
 
 bool CDmxTransmit::OnInitDialog() {
     setDialogIcon();

@@ -6,7 +6,7 @@ constexpr int kHeightDu = 68;
 }  // namespace
 
 CFirmwareUpgrade::CFirmwareUpgrade(QWidget* parent)
-    : TemplateDialog(IDD, QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent) {}
+    : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent) {}
 
 bool CFirmwareUpgrade::OnInitDialog() {
     setDialogIcon();

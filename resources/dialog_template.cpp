@@ -26,11 +26,9 @@ QIcon applicationIcon() {
     return QIcon(QStringLiteral(":/icons/ostrum.png"));
 }
 
-TemplateDialog::TemplateDialog(int templateId, const QString& caption, int widthDu, int heightDu,
-                               QWidget* parent)
+TemplateDialog::TemplateDialog(const QString& caption, int widthDu, int heightDu, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      templateId_(templateId) {
+                          Qt::WindowCloseButtonHint) {
     const QFontMetrics metrics(font());
     const int sampleWidth = metrics.horizontalAdvance(QString::fromLatin1(kAverageWidthSample));
     baseUnitX_ = (sampleWidth / (kAverageWidthSampleLength / 2) + 1) / 2;

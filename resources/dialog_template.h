@@ -27,10 +27,8 @@ QIcon applicationIcon();
 class TemplateDialog : public QDialog {
     Q_OBJECT
 public:
-    TemplateDialog(int templateId, const QString& caption, int widthDu, int heightDu,
-                   QWidget* parent = nullptr);
+    TemplateDialog(const QString& caption, int widthDu, int heightDu, QWidget* parent = nullptr);
 
-    int templateId() const { return templateId_; }
     QRect toPixels(const DialogRect& rect) const;
 
     // Sets the control's id as its object name and places it.
@@ -45,7 +43,6 @@ protected:
     const QIcon m_hIcon = applicationIcon();
 
 private:
-    int templateId_;
     int baseUnitX_;
     int baseUnitY_;
     bool initialised_ = false;

@@ -21,6 +21,5 @@ inline constexpr int IDM_ABOUTBOX = 0x0010;
 inline constexpr char IDS_ABOUTBOX[] = "About Ostrum(&A)...";
 
 inline constexpr int IDOK = 1;
-inline constexpr int IDC_STATIC = -1;
 
 }  // namespace ostrum

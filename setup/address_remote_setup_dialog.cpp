@@ -6,7 +6,7 @@ constexpr int kHeightDu = 90;
 }  // namespace
 
 CAddressRemoteSetup::CAddressRemoteSetup(QWidget* parent)
-    : TemplateDialog(IDD, QStringLiteral("Fixture Setup V1.0"), kWidthDu, kHeightDu, parent) {}
+    : TemplateDialog(QStringLiteral("Fixture Setup V1.0"), kWidthDu, kHeightDu, parent) {}
 
 bool CAddressRemoteSetup::OnInitDialog() {
     setDialogIcon();

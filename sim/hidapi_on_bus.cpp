@@ -2,6 +2,7 @@
 // kernel's hidraw nodes. Linked in place of the system hidapi.
 #include <hidapi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -21,7 +22,6 @@ struct hid_device_ {
 namespace {
 
 constexpr int kFailed = -1;
-constexpr unsigned short kUsbBus = 0x01;
 
 const wchar_t* kNoError = L"Success";
 const wchar_t* kTransferError = L"virtual device: transfer failed";
@@ -42,7 +42,7 @@ void fillInfo(hid_device_info& info, const sim::DeviceIdentity& identity) {
     info.vendor_id = identity.vendorId;
     info.product_id = identity.productId;
     info.interface_number = 0;
-    info.bus_type = static_cast<hid_bus_type>(kUsbBus);
+    info.bus_type = HID_API_BUS_USB;
 }
 
 int copyString(const std::wstring& text, wchar_t* out, size_t maxUnits) {

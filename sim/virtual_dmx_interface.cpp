@@ -95,9 +95,7 @@ void VirtualDmxInterface::clearFrames() {
 void VirtualDmxInterface::setFrameRecordLimit(std::size_t limit) {
     std::lock_guard lock(mutex_);
     frameRecordLimit_ = limit;
-    while (frames_.size() > frameRecordLimit_) {
-        frames_.pop_front();
-    }
+    dropOldest(frames_, frameRecordLimit_);
 }
 
 void VirtualDmxInterface::setDmxInput(DmxInput input) {
@@ -172,9 +170,7 @@ void VirtualDmxInterface::putFrameOnLine() {
     Bytes values(frameLength_, 0);
     std::copy_n(image_.begin(), std::min<std::size_t>(frameLength_, image_.size()), values.begin());
     frames_.push_back({Clock::now(), startCode_, std::move(values)});
-    while (frames_.size() > frameRecordLimit_) {
-        frames_.pop_front();
-    }
+    dropOldest(frames_, frameRecordLimit_);
 }
 
 ReportStatus VirtualDmxInterface::onGetFeatureReport(std::span<std::uint8_t> reply) {
@@ -214,16 +210,6 @@ void VirtualDmxInterface::writeInputSlots(std::size_t firstSlot,
         const std::size_t slot = firstSlot + i;
         reply[i] = slot < input_.dmxSlots.size() ? input_.dmxSlots[slot] : 0;
     }
-}
-
-std::vector<Bytes> commandReports(const VirtualHidDevice& device) {
-    std::vector<Bytes> commands;
-    for (Bytes& report : device.sentReports()) {
-        if (!report.empty() && report[0] == kCommandReportId) {
-            commands.push_back(std::move(report));
-        }
-    }
-    return commands;
 }
 
 }  // namespace sim

@@ -77,7 +77,4 @@ private:
     std::deque<FrameRecord> frames_;
 };
 
-// Command reports only (report number 1), as sent, for asserting on sequences.
-std::vector<Bytes> commandReports(const VirtualHidDevice& device);
-
 }  // namespace sim

@@ -101,7 +101,7 @@ void VirtualHidDevice::clearRecords() {
 void VirtualHidDevice::setRecordLimit(std::size_t limit) {
     std::lock_guard lock(mutex_);
     recordLimit_ = limit;
-    keepWithinLimit(reports_);
+    dropOldest(reports_, recordLimit_);
 }
 
 int VirtualHidDevice::openHandles() const {
@@ -169,11 +169,11 @@ ReportStatus VirtualHidDevice::onGetFeatureReport(std::span<std::uint8_t> reply)
 
 void VirtualHidDevice::record(ReportKind kind, ReportStatus status,
                               std::span<const std::uint8_t> bytes) {
-    if (!recording()) {
+    if (recordLimit_ == 0) {
         return;
     }
     reports_.push_back({Clock::now(), kind, status, Bytes(bytes.begin(), bytes.end())});
-    keepWithinLimit(reports_);
+    dropOldest(reports_, recordLimit_);
 }
 
 }  // namespace sim

@@ -32,6 +32,14 @@ struct ReportRecord {
     Bytes bytes;  // what the host sent; for a get-feature transfer, what it got back
 };
 
+// Keeps only the newest `limit` records.
+template <typename Record>
+void dropOldest(std::deque<Record>& records, std::size_t limit) {
+    while (records.size() > limit) {
+        records.pop_front();
+    }
+}
+
 struct DeviceIdentity {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
@@ -97,14 +105,6 @@ protected:
     // Called with the device's mutex held.
     virtual ReportStatus onFeatureReport(std::span<const std::uint8_t> report);
     virtual ReportStatus onGetFeatureReport(std::span<std::uint8_t> reply);
-
-    template <typename Record>
-    void keepWithinLimit(std::deque<Record>& records) const {
-        while (records.size() > recordLimit_) {
-            records.pop_front();
-        }
-    }
-    bool recording() const { return recordLimit_ > 0; }
 
     mutable std::mutex mutex_;
 

@@ -6,7 +6,7 @@ constexpr int kHeightDu = 143;
 }  // namespace
 
 CDmxRecorder::CDmxRecorder(QWidget* parent)
-    : TemplateDialog(IDD, QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent) {}
+    : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent) {}
 
 bool CDmxRecorder::OnInitDialog() {
     setDialogIcon();

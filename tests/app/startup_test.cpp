@@ -84,7 +84,6 @@ TEST_F(StartupTest, OpensTheRightInterfaceAndSaysWhatItFound) {
         EXPECT_FALSE(app.InitInstance());
 
         EXPECT_EQ(driver.unexpected(), 0U);
-        std::vector<QString> expectedClasses;
         if (c.message != nullptr) {
             ASSERT_GE(driver.seen().size(), 1U);
             EXPECT_EQ(driver.seen()[0].className, "QMessageBox");

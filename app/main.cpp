@@ -1,5 +1,5 @@
-#include "run_ostrum.h"
+#include "app/run_ostrum.h"
 
 int main(int argc, char** argv) {
-    return ostrum::runOstrum(argc, argv);
+    return app::runOstrum(argc, argv);
 }

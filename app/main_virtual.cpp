@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "device_identity.h"
-#include "run_ostrum.h"
-#include "virtual_bus.h"
-#include "virtual_dmx_interface.h"
+#include "app/run_ostrum.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
 
 namespace {
 
@@ -34,11 +33,11 @@ sim::DmxInput demoInput() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto device = std::make_shared<sim::VirtualDmxInterface>(parlec::kKp30ProductId);
+    auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
     device->setRecordLimit(kKeptRecords);
     device->setFrameRecordLimit(kKeptRecords);
     device->setDmxInput(demoInput());
     sim::Bus::instance().plug(device);
     std::fprintf(stderr, "ostrum-virtual: running on the virtual USB-to-DMX interface\n");
-    return ostrum::runOstrum(argc, argv);
+    return app::runOstrum(argc, argv);
 }

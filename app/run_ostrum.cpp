@@ -1,17 +1,17 @@
-#include "run_ostrum.h"
+#include "app/run_ostrum.h"
 
 #include <QApplication>
 
-#include "vantrel_app.h"
+#include "app/vantrel_app.h"
 
-namespace ostrum {
+namespace app {
 
 int runOstrum(int argc, char** argv) {
     QApplication application(argc, argv);
     configureApplication();
-    CVantrelApp app;
-    app.InitInstance();
-    return app.exitCode();
+    CVantrelApp theApp;
+    theApp.InitInstance();
+    return theApp.exitCode();
 }
 
-}  // namespace ostrum
+}  // namespace app

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace ostrum {
+namespace app {
 
 // The program's whole run on whatever hidapi it was linked with.
 int runOstrum(int argc, char** argv);
 
-}  // namespace ostrum
+}  // namespace app

@@ -1,12 +1,12 @@
-#include "vantrel_app.h"
+#include "app/vantrel_app.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
-#include "device_identity.h"
-#include "dialog_template.h"
-#include "parlec.h"
-#include "vantrel_dlg.h"
+#include "app/vantrel_dialog.h"
+#include "dmx/interface_ids.h"
+#include "parlec/parlec.h"
+#include "ui/message_box.h"
+#include "ui/template_dialog.h"
 
 namespace {
 
@@ -16,28 +16,23 @@ constexpr int kExitNoInterface = 1;
 
 }  // namespace
 
-namespace ostrum {
+namespace app {
 
 void configureApplication() {
     QApplication::setApplicationName(QStringLiteral("Ostrum"));
     // Where the platform would keep the application's settings; none are kept.
     QApplication::setOrganizationName(QString::fromUtf8("应用程序向导生成的本地应用程序"));
-    QApplication::setWindowIcon(applicationIcon());
+    QApplication::setWindowIcon(ui::applicationIcon());
 }
 
-void showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok);
-    box.exec();
-}
-
-}  // namespace ostrum
+}  // namespace app
 
 bool CVantrelApp::InitInstance() {
-    if (ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId) == PARLEC_OPEN_OK) {
-        ostrum::showMessage(QString::fromLatin1(kFoundKp30));
-    } else if (ParlecOpen(parlec::kInterfaceVendorId, parlec::kClassicProductId) !=
+    if (ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId) == PARLEC_OPEN_OK) {
+        ui::showMessage(nullptr, QString::fromLatin1(kFoundKp30));
+    } else if (ParlecOpen(dmx::kInterfaceVendorId, dmx::kClassicProductId) !=
                PARLEC_OPEN_OK) {
-        ostrum::showMessage(QString::fromLatin1(kNotFound));
+        ui::showMessage(nullptr, QString::fromLatin1(kNotFound));
         m_exitCode = kExitNoInterface;
         return false;
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 // The application object: looks for the interface, runs the main menu, and
 // closes the interface when the menu closes.
 class CVantrelApp {
@@ -17,12 +15,9 @@ private:
     int m_exitCode = 0;
 };
 
-namespace ostrum {
+namespace app {
 
 // Name, organisation and icon of the running application.
 void configureApplication();
 
-// Message box with an OK button and the application's name as title.
-void showMessage(const QString& text);
-
-}  // namespace ostrum
+}  // namespace app

@@ -6,10 +6,9 @@
 #include <array>
 #include <memory>
 
-#include "device_identity.h"
-#include "parlec.h"
-#include "virtual_bus.h"
-#include "virtual_dmx_interface.h"
+#include "parlec/parlec.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
 
 namespace {
 
@@ -17,12 +16,12 @@ class VirtualInterfaceSession {
 public:
     VirtualInterfaceSession() {
         sim::Bus::instance().reset();
-        device_ = std::make_shared<sim::VirtualDmxInterface>(parlec::kKp30ProductId);
+        device_ = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
         // Records would grow without bound over millions of iterations.
         device_->setRecordLimit(0);
         device_->setFrameRecordLimit(0);
         sim::Bus::instance().plug(device_);
-        ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId);
+        ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
         ParlecSetMode(PARLEC_CMD_TRANSMIT_MODE, 0, 0, 512);
     }
     ~VirtualInterfaceSession() {

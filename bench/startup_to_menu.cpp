@@ -22,11 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "device_identity.h"
-#include "vantrel_app.h"
-#include "vantrel_dlg.h"
-#include "virtual_bus.h"
-#include "virtual_dmx_interface.h"
+#include "app/vantrel_app.h"
+#include "app/vantrel_dialog.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
 
 extern char** environ;
 
@@ -73,9 +72,9 @@ protected:
 };
 
 int runMenuChild(int argc, char** argv) {
-    sim::Bus::instance().plug(std::make_shared<sim::VirtualDmxInterface>(parlec::kKp30ProductId));
+    sim::Bus::instance().plug(std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId));
     QApplication application(argc, argv);
-    ostrum::configureApplication();
+    app::configureApplication();
     MenuWatcher watcher;
     application.installEventFilter(&watcher);
     CVantrelApp app;

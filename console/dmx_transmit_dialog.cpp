@@ -1,4 +1,4 @@
-#include "dmx_transmit_dialog.h"
+#include "console/dmx_transmit_dialog.h"
 
 namespace {
 constexpr int kWidthDu = 593;

@@ -1,4 +1,4 @@
-#include "periodic_timer.h"
+#include "console/periodic_timer.h"
 
 #include <condition_variable>
 #include <map>
@@ -8,7 +8,7 @@
 #include <thread>
 #include <utility>
 
-namespace ostrum {
+namespace console {
 
 namespace {
 
@@ -108,4 +108,4 @@ bool isPeriodicTimerRunning(PeriodicTimerId id) {
     return reg.timers.contains(id);
 }
 
-}  // namespace ostrum
+}  // namespace console

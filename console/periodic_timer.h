@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace ostrum {
+namespace console {
 
 // A periodic timer on a thread of its own, standing in for a multimedia timer:
 // ids are non-zero, 0 means none was started.
@@ -23,4 +23,4 @@ void killPeriodicTimer(PeriodicTimerId id);
 
 bool isPeriodicTimerRunning(PeriodicTimerId id);
 
-}  // namespace ostrum
+}  // namespace console

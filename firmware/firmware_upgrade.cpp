@@ -1,4 +1,4 @@
-#include "firmware_upgrade.h"
+#include "firmware/firmware_upgrade.h"
 
 namespace {
 constexpr int kWidthDu = 319;

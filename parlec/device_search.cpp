@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "device_identity.h"
-#include "open_device.h"
-#include "parlec.h"
-#include "string_conversion.h"
+#include "parlec/device_identity.h"
+#include "parlec/open_device.h"
+#include "parlec/parlec.h"
+#include "parlec/string_conversion.h"
 
 namespace parlec {
 namespace {
@@ -88,6 +88,10 @@ extern "C" PARLEC_API int32_t ParlecOpen(int32_t vendorId, int32_t productId) {
     }
     hid_free_enumeration(devices);
 
-    openDevice().store(taken);
+    OpenDevice& open = openDevice();
+    {
+        std::lock_guard lock(open.mutex);
+        open.handle = taken;
+    }
     return taken != nullptr ? PARLEC_OPEN_OK : result;
 }

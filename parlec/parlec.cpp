@@ -1,23 +1,18 @@
 // The transfer exports: each builds its report in storage of its own and makes
 // one HID feature-report transfer (two for the receive exports).
-#include "parlec.h"
+#include "parlec/parlec.h"
 
 #include <array>
 #include <cstdint>
 
-#include "open_device.h"
-#include "reports.h"
+#include "parlec/open_device.h"
+#include "parlec/reports.h"
 
 namespace parlec {
 
-std::atomic<hid_device*>& openDevice() {
-    static std::atomic<hid_device*> device{nullptr};
+OpenDevice& openDevice() {
+    static OpenDevice device;
     return device;
-}
-
-std::mutex& transferMutex() {
-    static std::mutex mutex;
-    return mutex;
 }
 
 namespace {
@@ -27,14 +22,19 @@ constexpr std::int32_t kTransferFailed = 0;
 constexpr int kHidError = -1;  // hidapi's only failure value; byte counts differ by backend
 constexpr std::uint32_t kPageByteMask = 0xFF;
 
-std::int32_t send(const std::uint8_t* report, std::size_t size) {
-    hid_device* device = openDevice().load();
+// The caller holds the device lock.
+std::int32_t sendLocked(hid_device* device, const std::uint8_t* report, std::size_t size) {
     if (device == nullptr) {
         return kTransferFailed;
     }
-    std::lock_guard lock(transferMutex());
     return hid_send_feature_report(device, report, size) != kHidError ? kTransferDone
                                                                       : kTransferFailed;
+}
+
+std::int32_t send(const std::uint8_t* report, std::size_t size) {
+    OpenDevice& open = openDevice();
+    std::lock_guard lock(open.mutex);
+    return sendLocked(open.handle, report, size);
 }
 
 std::int32_t sendCommand(std::int32_t code,
@@ -65,14 +65,14 @@ std::int32_t receive(std::int32_t selector, std::uint8_t reportId, std::uint8_t*
     if (ParlecSetMode(PARLEC_CMD_RECEIVE_SELECT, low, high, 0) != kTransferDone) {
         return kTransferFailed;
     }
-    hid_device* device = openDevice().load();
-    if (device == nullptr) {
+    OpenDevice& open = openDevice();
+    std::lock_guard lock(open.mutex);
+    if (open.handle == nullptr) {
         return kTransferFailed;
     }
     reply[0] = reportId;
-    std::lock_guard lock(transferMutex());
-    return hid_get_feature_report(device, reply, size) != kHidError ? kTransferDone
-                                                                    : kTransferFailed;
+    return hid_get_feature_report(open.handle, reply, size) != kHidError ? kTransferDone
+                                                                         : kTransferFailed;
 }
 
 }  // namespace
@@ -83,13 +83,15 @@ using namespace parlec;
 extern "C" {
 
 PARLEC_API void ParlecClose(void) {
-    hid_device* device = openDevice().load();
-    if (device == nullptr) {
+    OpenDevice& open = openDevice();
+    std::lock_guard lock(open.mutex);
+    if (open.handle == nullptr) {
         return;
     }
-    ParlecStandBy();
-    openDevice().store(nullptr);
-    hid_close(device);
+    const CommandReport standBy = buildCommandReport(PARLEC_CMD_STAND_BY, {0, 0, 0, 0, 0});
+    sendLocked(open.handle, standBy.data(), standBy.size());
+    hid_close(open.handle);
+    open.handle = nullptr;
 }
 
 PARLEC_API int32_t ParlecStandBy(void) {

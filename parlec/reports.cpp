@@ -1,4 +1,4 @@
-#include "reports.h"
+#include "parlec/reports.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "parlec.h"
+#include "parlec/parlec.h"
 
 namespace parlec {
 

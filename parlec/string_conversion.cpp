@@ -1,4 +1,4 @@
-#include "string_conversion.h"
+#include "parlec/string_conversion.h"
 
 #include <cstdint>
 

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the tests.
+# Installs what is missing, builds everything and runs the tests, then runs
+# them again under AddressSanitizer with UndefinedBehaviorSanitizer and under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,8 +10,12 @@ cmake --preset default
 cmake --build --preset default
 ctest --preset default
 
-# The same tests again under ThreadSanitizer: the console tick runs on a thread
-# of its own.
+cmake --preset asan
+cmake --build --preset asan
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
+  ctest --preset asan
+
+# The console tick runs on a thread of its own.
 cmake --preset tsan
 cmake --build --preset tsan
 # Address-space randomisation off: gcc 12's ThreadSanitizer cannot map its

@@ -1,4 +1,4 @@
-#include "address_remote_setup_dialog.h"
+#include "setup/address_remote_setup_dialog.h"
 
 namespace {
 constexpr int kWidthDu = 281;

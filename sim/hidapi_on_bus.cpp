@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "virtual_bus.h"
+#include "sim/virtual_bus.h"
 
 struct hid_device_ {
     std::shared_ptr<sim::VirtualHidDevice> device;

@@ -1,4 +1,4 @@
-#include "virtual_bus.h"
+#include "sim/virtual_bus.h"
 
 #include <algorithm>
 #include <utility>

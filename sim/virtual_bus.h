@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "virtual_hid_device.h"
+#include "sim/virtual_hid_device.h"
 
 namespace sim {
 

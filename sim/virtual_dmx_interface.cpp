@@ -1,11 +1,9 @@
-#include "virtual_dmx_interface.h"
+#include "sim/virtual_dmx_interface.h"
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 #include <utility>
 
-#include "device_identity.h"
 
 namespace sim {
 
@@ -39,15 +37,10 @@ bool checksumMatches(std::span<const std::uint8_t> report) {
     return sum == report[kCommandReportSize - 1];
 }
 
-std::wstring widen(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
 }  // namespace
 
 DeviceIdentity VirtualDmxInterface::interfaceIdentity(std::uint16_t productId) {
-    return {parlec::kInterfaceVendorId, productId, widen(parlec::kExpectedManufacturer),
-            widen(parlec::kExpectedProduct)};
+    return {kVendorId, productId, kManufacturerString, kProductString};
 }
 
 VirtualDmxInterface::VirtualDmxInterface(std::uint16_t productId)

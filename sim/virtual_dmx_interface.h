@@ -5,9 +5,16 @@
 #include <deque>
 #include <vector>
 
-#include "virtual_hid_device.h"
+#include "sim/virtual_hid_device.h"
 
 namespace sim {
+
+// What the interface reports over USB: its ids and its strings.
+inline constexpr std::uint16_t kVendorId = 0x8888;
+inline constexpr std::uint16_t kKp30ProductId = 0x0102;
+inline constexpr std::uint16_t kClassicProductId = 0x0101;
+inline constexpr wchar_t kManufacturerString[] = L"Vantrel";
+inline constexpr wchar_t kProductString[] = L"USB-DMX512 Interface";
 
 // One DMX512 frame as the interface put it on the line.
 struct FrameRecord {
@@ -37,7 +44,8 @@ public:
 
     enum class Mode { StandBy, Transmit, Receive };
 
-    // Reports the ids and strings the library looks for, unless told otherwise.
+    // Reports the interface's vendor id and strings with this product id,
+    // unless told otherwise.
     explicit VirtualDmxInterface(std::uint16_t productId);
     explicit VirtualDmxInterface(DeviceIdentity identity);
 

@@ -1,4 +1,4 @@
-#include "virtual_hid_device.h"
+#include "sim/virtual_hid_device.h"
 
 #include <algorithm>
 #include <utility>

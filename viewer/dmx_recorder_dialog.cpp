@@ -1,4 +1,4 @@
-#include "dmx_recorder_dialog.h"
+#include "viewer/dmx_recorder_dialog.h"
 
 namespace {
 constexpr int kWidthDu = 581;

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "dialog_template.h"
-#include "resource_ids.h"
+#include "ui/template_dialog.h"
 
 // The DMX viewer (dialog 130).
-class CDmxRecorder : public ostrum::TemplateDialog {
+class CDmxRecorder : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = ostrum::IDD_DMX_VIEWER;
-
     explicit CDmxRecorder(QWidget* parent = nullptr);
 
 protected:

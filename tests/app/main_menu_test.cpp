@@ -13,13 +13,13 @@
 #include <optional>
 #include <span>
 
-#include "bus_fixture.h"
-#include "device_identity.h"
-#include "dmx_transmit_dialog.h"
-#include "modal_driver.h"
-#include "periodic_timer.h"
-#include "resource_ids.h"
-#include "vantrel_dlg.h"
+#include "tests/support/bus_fixture.h"
+#include "dmx/interface_ids.h"
+#include "console/dmx_transmit_dialog.h"
+#include "tests/support/modal_driver.h"
+#include "console/periodic_timer.h"
+#include "app/menu_ids.h"
+#include "app/vantrel_dialog.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ class MainMenuTest : public BusTest {
 protected:
     void SetUp() override {
         BusTest::SetUp();
-        device_ = plugInterface(parlec::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId), PARLEC_OPEN_OK);
+        device_ = plugInterface(dmx::kKp30ProductId);
+        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
         menu_ = std::make_unique<CVantrelDlg>();
         menu_->show();
     }
@@ -65,7 +65,7 @@ protected:
     }
 
     QPushButton* button(int id) const {
-        return menu_->findChild<QPushButton*>(ostrum::controlName(id));
+        return menu_->findChild<QPushButton*>(ui::controlName(id));
     }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
@@ -115,7 +115,7 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
         }
         EXPECT_TRUE(texts.contains("Ostrum V1.0"));
         EXPECT_EQ(texts.size(), 2);
-        auto* ok = about->findChild<QPushButton*>(ostrum::controlName(ostrum::IDOK));
+        auto* ok = about->findChild<QPushButton*>(ui::controlName(app::IDOK));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), "Ok");
         EXPECT_TRUE(ok->isDefault());
@@ -207,6 +207,9 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
             EXPECT_EQ(hexReports(*device_), c.sentBeforeTheTool);
             EXPECT_EQ(device_->mode(), c.modeDuringTheTool);
             EXPECT_FALSE(tool->windowIcon().isNull());
+            // Owned by the menu while it runs: centred over it, no taskbar entry.
+            EXPECT_EQ(tool->parentWidget(), menu_.get());
+            EXPECT_TRUE(tool->isWindow());
             closeDialog(tool);
         });
         c.start(*menu_);
@@ -220,18 +223,18 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
 }
 
 TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeTheStandByGoesOut) {
-    ostrum::PeriodicTimerId timer = ostrum::kNoPeriodicTimer;
+    console::PeriodicTimerId timer = console::kNoPeriodicTimer;
     std::optional<bool> timerRunningAtStandBy;
     device_->setReportObserver([&](std::span<const uint8_t> report) {
         if (hex({report.begin(), report.end()}) == kStandBy) {
-            timerRunningAtStandBy = ostrum::isPeriodicTimerRunning(timer);
+            timerRunningAtStandBy = console::isPeriodicTimerRunning(timer);
         }
     });
     ModalDriver driver;
     driver.then([&](QWidget* console) {
         // Never comes due: what matters is when the menu stops it.
-        timer = ostrum::startPeriodicTimer(std::chrono::hours(1), [] {});
-        ASSERT_NE(timer, ostrum::kNoPeriodicTimer);
+        timer = console::startPeriodicTimer(std::chrono::hours(1), [] {});
+        ASSERT_NE(timer, console::kNoPeriodicTimer);
         static_cast<CDmxTransmit*>(console)->adoptTimer(timer);
         closeDialog(console);
     });
@@ -241,7 +244,7 @@ TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeTheStandByGoesOut) {
     ASSERT_TRUE(timerRunningAtStandBy.has_value());
     EXPECT_FALSE(*timerRunningAtStandBy);
     EXPECT_EQ(hexReports(*device_), (std::vector<std::string>{kTransmitMode512, kStandBy}));
-    ostrum::killPeriodicTimer(timer);  // in case the menu left it running
+    console::killPeriodicTimer(timer);  // in case the menu left it running
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 // the interface is closed when the main menu closes.
 #include <QDialog>
 
-#include "bus_fixture.h"
-#include "device_identity.h"
-#include "modal_driver.h"
-#include "vantrel_app.h"
+#include "tests/support/bus_fixture.h"
+#include "dmx/interface_ids.h"
+#include "tests/support/modal_driver.h"
+#include "app/vantrel_app.h"
 
 namespace {
 
@@ -15,8 +15,8 @@ using testing_support::closeDialog;
 using testing_support::hex;
 using testing_support::ModalDriver;
 
-constexpr uint16_t kKp30 = parlec::kKp30ProductId;
-constexpr uint16_t kClassic = parlec::kClassicProductId;
+constexpr uint16_t kKp30 = dmx::kKp30ProductId;
+constexpr uint16_t kClassic = dmx::kClassicProductId;
 const char* const kStandBy = "01 55 00 00 00 00 00 56";
 
 struct Plugged {

@@ -1,6 +1,6 @@
 // The periodic timer behind the console tick: ids, and that a killed timer
 // never ticks again.
-#include "periodic_timer.h"
+#include "console/periodic_timer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using ostrum::isPeriodicTimerRunning;
-using ostrum::killPeriodicTimer;
-using ostrum::kNoPeriodicTimer;
-using ostrum::startPeriodicTimer;
+using console::isPeriodicTimerRunning;
+using console::killPeriodicTimer;
+using console::kNoPeriodicTimer;
+using console::startPeriodicTimer;
 
 class TickCounter {
 public:

@@ -3,8 +3,7 @@
 #include <functional>
 #include <numeric>
 
-#include "bus_fixture.h"
-#include "device_identity.h"
+#include "tests/support/bus_fixture.h"
 
 namespace {
 
@@ -16,8 +15,8 @@ class ReportBytesTest : public BusTest {
 protected:
     void SetUp() override {
         BusTest::SetUp();
-        device_ = plugInterface(parlec::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId), PARLEC_OPEN_OK);
+        device_ = plugInterface(sim::kKp30ProductId);
+        ASSERT_EQ(ParlecOpen(sim::kVendorId, sim::kKp30ProductId), PARLEC_OPEN_OK);
     }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;

@@ -2,9 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "bus_fixture.h"
-#include "device_identity.h"
-#include "string_conversion.h"
+#include "tests/support/bus_fixture.h"
 
 namespace {
 
@@ -12,8 +10,8 @@ using sim::BusEvent;
 using sim::BusEventKind;
 using testing_support::BusTest;
 
-constexpr uint16_t kVendor = parlec::kInterfaceVendorId;
-constexpr uint16_t kProduct = parlec::kKp30ProductId;
+constexpr uint16_t kVendor = sim::kVendorId;
+constexpr uint16_t kProduct = sim::kKp30ProductId;
 
 sim::DeviceIdentity keyboard() {
     return {0x046D, 0xC31C, L"Logitech", L"USB Keyboard"};
@@ -23,14 +21,14 @@ sim::DeviceIdentity interfaceWith(std::wstring manufacturer, std::wstring produc
     return {kVendor, kProduct, std::move(manufacturer), std::move(product)};
 }
 
+// The strings the virtual interface reports, as the real one does: a typo in
+// the library's expected strings makes every search here fail.
 std::wstring expectedManufacturer() {
-    const std::string narrow = parlec::kExpectedManufacturer;
-    return {narrow.begin(), narrow.end()};
+    return sim::kManufacturerString;
 }
 
 std::wstring expectedProduct() {
-    const std::string narrow = parlec::kExpectedProduct;
-    return {narrow.begin(), narrow.end()};
+    return sim::kProductString;
 }
 
 class DeviceSearchTest : public BusTest {
@@ -111,7 +109,7 @@ std::vector<SearchCase> searchCases() {
     const auto otherMaker = interfaceWith(L"Someone Else", expectedProduct());
     const auto otherProduct = interfaceWith(expectedManufacturer(), L"Another Product");
     auto wrongProductId = good;
-    wrongProductId.productId = parlec::kClassicProductId;
+    wrongProductId.productId = sim::kClassicProductId;
     return {
         {"no device", {}, PARLEC_OPEN_NOT_FOUND},
         {"only other devices", {{keyboard(), Fault::None}}, PARLEC_OPEN_NOT_FOUND},
@@ -164,6 +162,12 @@ std::vector<SearchCase> searchCases() {
         {"manufacturer with a character above U+00FF",
          {{interfaceWith(expectedManufacturer() + L"\u0100", expectedProduct()), Fault::None}},
          PARLEC_OPEN_NOT_FOUND},
+        // The converted text ends at the first 0 unit.
+        {"manufacturer followed by a 0 unit and more text",
+         {{interfaceWith(expectedManufacturer() + std::wstring(1, L'\0') + L"Ltd",
+                         expectedProduct()),
+           Fault::None}},
+         PARLEC_OPEN_OK},
     };
 }
 
@@ -211,20 +215,10 @@ TEST_F(DeviceSearchTest, InterfaceWhosePathCantBeFetchedEndsTheSearch) {
 }
 
 TEST_F(DeviceSearchTest, SecondOpenFindsTheOtherProductAfterTheFirstFoundNothing) {
-    auto classic = plugInterface(parlec::kClassicProductId);
-    EXPECT_EQ(ParlecOpen(kVendor, parlec::kKp30ProductId), PARLEC_OPEN_NOT_FOUND);
-    EXPECT_EQ(ParlecOpen(kVendor, parlec::kClassicProductId), PARLEC_OPEN_OK);
+    auto classic = plugInterface(sim::kClassicProductId);
+    EXPECT_EQ(ParlecOpen(kVendor, sim::kKp30ProductId), PARLEC_OPEN_NOT_FOUND);
+    EXPECT_EQ(ParlecOpen(kVendor, sim::kClassicProductId), PARLEC_OPEN_OK);
     expectSentTo(classic);
-}
-
-TEST(EightBitText, UnitsBelow256StayAndOthersBecomeQuestionMarks) {
-    const wchar_t units[] = {L'A', 0xE9, 0xFF, 0x100, 0x20AC, 0x1F600, L'z', 0, L'x'};
-    EXPECT_EQ(parlec::toEightBitText(units, std::size(units)), "A\xE9\xFF??\?z");
-}
-
-TEST(EightBitText, StopsAtTheBufferEndWithoutATerminator) {
-    const wchar_t units[] = {L'a', L'b', L'c'};
-    EXPECT_EQ(parlec::toEightBitText(units, 2), "ab");
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 #include <array>
 #include <functional>
 
-#include "bus_fixture.h"
-#include "device_identity.h"
+#include "tests/support/bus_fixture.h"
 
 namespace {
 
@@ -36,14 +35,14 @@ void expectEveryTransferReturnsZero() {
 class NoDeviceTest : public BusTest {};
 
 TEST_F(NoDeviceTest, WithNoHidDevicePresentOpenFindsNothingAndTransfersReturnZero) {
-    EXPECT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId),
+    EXPECT_EQ(ParlecOpen(sim::kVendorId, sim::kKp30ProductId),
               PARLEC_OPEN_NOT_FOUND);
     expectEveryTransferReturnsZero();
     ParlecClose();  // does nothing
 }
 
 TEST_F(NoDeviceTest, BeforeOpenNothingReachesAPluggedInterface) {
-    auto device = plugInterface(parlec::kKp30ProductId);
+    auto device = plugInterface(sim::kKp30ProductId);
     expectEveryTransferReturnsZero();
     ParlecClose();
     EXPECT_TRUE(device->reports().empty());
@@ -51,8 +50,8 @@ TEST_F(NoDeviceTest, BeforeOpenNothingReachesAPluggedInterface) {
 }
 
 TEST_F(NoDeviceTest, AfterCloseNothingIsSentUntilOpenSucceedsAgain) {
-    auto device = plugInterface(parlec::kKp30ProductId);
-    ASSERT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId), PARLEC_OPEN_OK);
+    auto device = plugInterface(sim::kKp30ProductId);
+    ASSERT_EQ(ParlecOpen(sim::kVendorId, sim::kKp30ProductId), PARLEC_OPEN_OK);
     ParlecClose();
     const auto afterClose = device->reports().size();
     EXPECT_EQ(afterClose, 1U);  // the stand-by of the close
@@ -61,7 +60,7 @@ TEST_F(NoDeviceTest, AfterCloseNothingIsSentUntilOpenSucceedsAgain) {
     expectEveryTransferReturnsZero();
     EXPECT_EQ(device->reports().size(), afterClose);
 
-    ASSERT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kKp30ProductId), PARLEC_OPEN_OK);
+    ASSERT_EQ(ParlecOpen(sim::kVendorId, sim::kKp30ProductId), PARLEC_OPEN_OK);
     EXPECT_EQ(ParlecTransmitStart(), 1);
 }
 

@@ -1,8 +1,7 @@
 // The receive exports: a receive-select command, then a read into the caller's buffer.
 #include <array>
 
-#include "bus_fixture.h"
-#include "device_identity.h"
+#include "tests/support/bus_fixture.h"
 
 namespace {
 
@@ -22,8 +21,8 @@ class ReceiveTest : public BusTest {
 protected:
     void SetUp() override {
         BusTest::SetUp();
-        device_ = plugInterface(parlec::kClassicProductId);
-        ASSERT_EQ(ParlecOpen(parlec::kInterfaceVendorId, parlec::kClassicProductId),
+        device_ = plugInterface(sim::kClassicProductId);
+        ASSERT_EQ(ParlecOpen(sim::kVendorId, sim::kClassicProductId),
                   PARLEC_OPEN_OK);
         sim::DmxInput input;
         input.markCode = 0x58;

@@ -1,9 +1,8 @@
 // The virtual interface keeps the device contract the tools rely on.
 #include <array>
 
-#include "bus_fixture.h"
-#include "device_identity.h"
-#include "hidapi.h"
+#include "tests/support/bus_fixture.h"
+#include <hidapi.h>
 
 namespace {
 
@@ -15,7 +14,7 @@ class VirtualInterfaceTest : public BusTest {
 protected:
     void SetUp() override {
         BusTest::SetUp();
-        device_ = plugInterface(parlec::kKp30ProductId);
+        device_ = plugInterface(sim::kKp30ProductId);
         handle_ = hid_open_path(bus().pathOf(device_).c_str());
         ASSERT_NE(handle_, nullptr);
     }

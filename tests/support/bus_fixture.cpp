@@ -1,4 +1,4 @@
-#include "bus_fixture.h"
+#include "tests/support/bus_fixture.h"
 
 #include <cstdio>
 #include <sstream>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "parlec.h"
-#include "virtual_bus.h"
-#include "virtual_dmx_interface.h"
+#include "parlec/parlec.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
 
 namespace testing_support {
 

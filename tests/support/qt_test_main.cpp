@@ -6,14 +6,14 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "vantrel_app.h"
+#include "app/vantrel_app.h"
 
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
     QApplication application(argc, argv);
-    ostrum::configureApplication();
+    app::configureApplication();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

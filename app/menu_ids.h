@@ -1,14 +1,6 @@
 #pragma once
 
-namespace ostrum {
-
-// Dialog templates.
-inline constexpr int IDD_ABOUTBOX = 100;
-inline constexpr int IDD_MAIN_MENU = 102;
-inline constexpr int IDD_DMX_CONSOLE = 129;
-inline constexpr int IDD_DMX_VIEWER = 130;
-inline constexpr int IDD_FIRMWARE_UPGRADE = 131;
-inline constexpr int IDD_FIXTURE_SETUP = 133;
+namespace app {
 
 // Command ids of the main menu.
 inline constexpr int IDC_DMX_CONSOLE = 1000;
@@ -20,6 +12,7 @@ inline constexpr int IDC_FIRMWARE_UPGRADE = 1003;
 inline constexpr int IDM_ABOUTBOX = 0x0010;
 inline constexpr char IDS_ABOUTBOX[] = "About Ostrum(&A)...";
 
+// The about box's "Ok" button.
 inline constexpr int IDOK = 1;
 
-}  // namespace ostrum
+}  // namespace app

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "dialog_template.h"
-#include "resource_ids.h"
+#include "ui/template_dialog.h"
 
 // The about box (dialog 100), reached from the main menu's window menu.
-class CAboutDlg : public ostrum::TemplateDialog {
+class CAboutDlg : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = ostrum::IDD_ABOUTBOX;
-
     explicit CAboutDlg(QWidget* parent = nullptr);
 };

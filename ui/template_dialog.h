@@ -5,7 +5,7 @@
 #include <QRect>
 #include <QString>
 
-namespace ostrum {
+namespace ui {
 
 // A rectangle in dialog units: horizontal units are a quarter of the dialog
 // font's average character width, vertical ones an eighth of its height.
@@ -23,7 +23,9 @@ QString controlName(int id);
 QIcon applicationIcon();
 
 // Base of the program's dialogs: a fixed-size frame laid out in dialog units,
-// with OnInitDialog run once, when the dialog is first shown.
+// with OnInitDialog run once, when the dialog is first shown. A tool dialog is
+// given the window that opens it as parent, so it opens centred over that
+// window and has no taskbar entry of its own.
 class TemplateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ public:
 
     // Sets the control's id as its object name and places it.
     void place(QWidget* control, int id, const DialogRect& rect) const;
+    // Places a control that has no id of its own.
+    void place(QWidget* control, const DialogRect& rect) const;
 
 protected:
     virtual bool OnInitDialog();
@@ -48,4 +52,4 @@ private:
     bool initialised_ = false;
 };
 
-}  // namespace ostrum
+}  // namespace ui

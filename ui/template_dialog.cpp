@@ -1,9 +1,9 @@
-#include "dialog_template.h"
+#include "ui/template_dialog.h"
 
 #include <QFontMetrics>
 #include <QShowEvent>
 
-namespace ostrum {
+namespace ui {
 
 namespace {
 
@@ -47,6 +47,10 @@ QRect TemplateDialog::toPixels(const DialogRect& rect) const {
 
 void TemplateDialog::place(QWidget* control, int id, const DialogRect& rect) const {
     control->setObjectName(controlName(id));
+    place(control, rect);
+}
+
+void TemplateDialog::place(QWidget* control, const DialogRect& rect) const {
     control->setGeometry(toPixels(rect));
 }
 
@@ -62,4 +66,4 @@ void TemplateDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-}  // namespace ostrum
+}  // namespace ui

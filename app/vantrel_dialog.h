@@ -2,16 +2,13 @@
 
 #include <QMenu>
 
-#include "dialog_template.h"
-#include "resource_ids.h"
+#include "ui/template_dialog.h"
 
 // The main menu (dialog 102): starts one tool at a time, modally, and puts the
 // interface into the right mode around the console and the viewer.
-class CVantrelDlg : public ostrum::TemplateDialog {
+class CVantrelDlg : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    static constexpr int IDD = ostrum::IDD_MAIN_MENU;
-
     explicit CVantrelDlg(QWidget* parent = nullptr);
 
     // Stands in for the window menu, which Linux window managers keep to
@@ -32,7 +29,7 @@ private:
     void OnDmxViewer();
     void OnFixtureSetup();
     void OnFirmwareUpgrade();
-    void addCommandButton(int id, const QString& caption, const ostrum::DialogRect& rect);
+    void addCommandButton(int id, const QString& caption, const ui::DialogRect& rect);
     void buildSystemMenu();
 
     QMenu* m_systemMenu = nullptr;

@@ -1,0 +1,107 @@
+#include "ui/controls.h"
+
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+namespace ui {
+
+namespace {
+
+template <typename Control>
+Control* addNamed(TemplateDialog& dialog, int id, const DialogRect& rect,
+                  const QString& accessibleName) {
+    auto* control = new Control(&dialog);
+    dialog.place(control, id, rect);
+    control->setAccessibleName(accessibleName);
+    return control;
+}
+
+}  // namespace
+
+QPushButton* addButton(TemplateDialog& dialog, int id, const QString& caption,
+                       const DialogRect& rect) {
+    auto* button = new QPushButton(caption, &dialog);
+    dialog.place(button, id, rect);
+    return button;
+}
+
+QLabel* addLabel(TemplateDialog& dialog, const QString& text, const DialogRect& rect,
+                 Qt::Alignment alignment) {
+    auto* label = new QLabel(text, &dialog);
+    dialog.place(label, rect);
+    label->setAlignment(alignment);
+    return label;
+}
+
+QLabel* addLabel(TemplateDialog& dialog, int id, const QString& text, const DialogRect& rect,
+                 Qt::Alignment alignment) {
+    QLabel* label = addLabel(dialog, text, rect, alignment);
+    label->setObjectName(controlName(id));
+    return label;
+}
+
+QLabel* addValueLabel(TemplateDialog& dialog, int id, const QString& text, const DialogRect& rect,
+                      const QString& description, Qt::Alignment alignment) {
+    QLabel* label = addLabel(dialog, id, text, rect, alignment);
+    label->setAccessibleDescription(description);
+    return label;
+}
+
+QLineEdit* addEdit(TemplateDialog& dialog, int id, const DialogRect& rect,
+                   const QString& accessibleName, EditKind kind, Qt::Alignment alignment) {
+    auto* edit = addNamed<QLineEdit>(dialog, id, rect, accessibleName);
+    edit->setAlignment(alignment);
+    switch (kind) {
+        case EditKind::Text:
+            break;
+        case EditKind::Digits: {
+            static const QRegularExpression digits(QStringLiteral("[0-9]*"));
+            edit->setValidator(new QRegularExpressionValidator(digits, edit));
+            break;
+        }
+        case EditKind::ReadOnly:
+            edit->setReadOnly(true);
+            break;
+    }
+    return edit;
+}
+
+QSlider* addSlider(TemplateDialog& dialog, int id, Qt::Orientation orientation,
+                   const DialogRect& rect, const QString& accessibleName) {
+    auto* slider = addNamed<QSlider>(dialog, id, rect, accessibleName);
+    slider->setOrientation(orientation);
+    slider->setTickPosition(QSlider::NoTicks);
+    return slider;
+}
+
+QScrollBar* addScrollBar(TemplateDialog& dialog, int id, Qt::Orientation orientation,
+                         const DialogRect& rect, const QString& accessibleName) {
+    auto* bar = addNamed<QScrollBar>(dialog, id, rect, accessibleName);
+    bar->setOrientation(orientation);
+    return bar;
+}
+
+QProgressBar* addProgressBar(TemplateDialog& dialog, int id, const DialogRect& rect,
+                             const QString& accessibleName) {
+    auto* bar = addNamed<QProgressBar>(dialog, id, rect, accessibleName);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+QCheckBox* addCheckBox(TemplateDialog& dialog, int id, const QString& caption,
+                       const DialogRect& rect, const QString& accessibleName) {
+    auto* box = new QCheckBox(caption, &dialog);
+    dialog.place(box, id, rect);
+    if (!accessibleName.isEmpty()) {
+        box->setAccessibleName(accessibleName);
+    }
+    return box;
+}
+
+QGroupBox* addGroupBox(TemplateDialog& dialog, const QString& title, const DialogRect& rect) {
+    auto* group = new QGroupBox(title, &dialog);
+    dialog.place(group, rect);
+    return group;
+}
+
+}  // namespace ui

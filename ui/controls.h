@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QString>
+
+#include "ui/template_dialog.h"
+
+namespace ui {
+
+// Builders for a template dialog's controls. Each one makes a child of the
+// dialog, gives it its id as object name and places it in dialog units.
+//
+// Accessible names: a button or check box is named by its caption (Qt's
+// default); a control without text of its own is given the caption of the
+// label that names it, without the colon; a label keeps its text as its name,
+// and a label that shows a value is described by the caption beside it.
+
+QPushButton* addButton(TemplateDialog& dialog, int id, const QString& caption,
+                       const DialogRect& rect);
+
+// A static text. Labels without an id of their own are placed but not named.
+QLabel* addLabel(TemplateDialog& dialog, const QString& text, const DialogRect& rect,
+                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+QLabel* addLabel(TemplateDialog& dialog, int id, const QString& text, const DialogRect& rect,
+                 Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+// A label that shows a value; `description` is the caption beside it.
+QLabel* addValueLabel(TemplateDialog& dialog, int id, const QString& text, const DialogRect& rect,
+                      const QString& description,
+                      Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+enum class EditKind {
+    Text,      // the user types anything
+    Digits,    // the user types digits only
+    ReadOnly,  // shows a value
+};
+
+QLineEdit* addEdit(TemplateDialog& dialog, int id, const DialogRect& rect,
+                   const QString& accessibleName, EditKind kind,
+                   Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+
+// A trackbar.
+QSlider* addSlider(TemplateDialog& dialog, int id, Qt::Orientation orientation,
+                   const DialogRect& rect, const QString& accessibleName);
+
+QScrollBar* addScrollBar(TemplateDialog& dialog, int id, Qt::Orientation orientation,
+                         const DialogRect& rect, const QString& accessibleName);
+
+QProgressBar* addProgressBar(TemplateDialog& dialog, int id, const DialogRect& rect,
+                             const QString& accessibleName);
+
+// `accessibleName` names a check box whose caption does not show; empty keeps
+// the caption as its name.
+QCheckBox* addCheckBox(TemplateDialog& dialog, int id, const QString& caption,
+                       const DialogRect& rect, const QString& accessibleName = {});
+
+QGroupBox* addGroupBox(TemplateDialog& dialog, const QString& title, const DialogRect& rect);
+
+}  // namespace ui

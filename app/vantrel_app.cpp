@@ -1,7 +1,9 @@
 #include "app/vantrel_app.h"
 
 #include <QApplication>
+#include <cstdio>
 
+#include "app/orderly_termination.h"
 #include "app/vantrel_dialog.h"
 #include "dmx/interface_ids.h"
 #include "parlec/parlec.h"
@@ -28,17 +30,31 @@ void configureApplication() {
 }  // namespace app
 
 bool CVantrelApp::InitInstance() {
+    const app::OrderlyTermination termination;
     if (ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId) == PARLEC_OPEN_OK) {
         ui::showMessage(nullptr, QString::fromLatin1(kFoundKp30));
-    } else if (ParlecOpen(dmx::kInterfaceVendorId, dmx::kClassicProductId) !=
-               PARLEC_OPEN_OK) {
-        ui::showMessage(nullptr, QString::fromLatin1(kNotFound));
+    } else if (ParlecOpen(dmx::kInterfaceVendorId, dmx::kClassicProductId) != PARLEC_OPEN_OK) {
+        reportMissingInterface();
         m_exitCode = kExitNoInterface;
         return false;
     }
 
-    CVantrelDlg menu;
-    menu.exec();
+    if (!termination.requested()) {
+        CVantrelDlg menu;
+        menu.exec();
+    }
     ParlecClose();
     return false;
+}
+
+void CVantrelApp::reportMissingInterface() {
+    const std::vector<app::InterfaceNode> nodes = app::findInterfaceNodes(m_hidraw);
+    const std::string why = app::explainMissingInterface(nodes);
+    std::fprintf(stderr, "ostrum: %s\nostrum: %s\n", kNotFound, why.c_str());
+
+    QString message = QString::fromLatin1(kNotFound);
+    if (app::someNodeInaccessible(nodes)) {
+        message += QLatin1Char('\n') + QString::fromStdString(why);
+    }
+    ui::showMessage(nullptr, message);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/interface_access.h"
+
 // The application object: looks for the interface, runs the main menu, and
 // closes the interface when the menu closes.
 class CVantrelApp {
@@ -11,8 +13,15 @@ public:
     // 0 when the program ran its course, 1 when no interface was found.
     int exitCode() const { return m_exitCode; }
 
+    // Where the start-up looks for the interface's hidraw nodes when the device
+    // search found nothing, to tell the technician why.
+    void setHidrawLocations(app::HidrawLocations locations) { m_hidraw = std::move(locations); }
+
 private:
+    void reportMissingInterface();
+
     int m_exitCode = 0;
+    app::HidrawLocations m_hidraw;
 };
 
 namespace app {

@@ -1,6 +1,8 @@
 #include "app/vantrel_dialog.h"
 
 #include <QContextMenuEvent>
+#include <QKeySequence>
+#include <QShortcut>
 
 #include "app/about_dialog.h"
 #include "app/menu_ids.h"
@@ -28,6 +30,8 @@ CVantrelDlg::CVantrelDlg(QWidget* parent)
     addCommandButton(app::IDC_FIRMWARE_UPGRADE, QStringLiteral("Fixture Firmware Upgrade"),
                      {7, 34, 164, 18});
     buildSystemMenu();
+    // The menu is the program's main window: it can be minimised like one.
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
 }
 
 void CVantrelDlg::addCommandButton(int id, const QString& caption, const ui::DialogRect& rect) {
@@ -44,6 +48,17 @@ void CVantrelDlg::buildSystemMenu() {
                             [this] { OnCommand(app::IDC_DMX_VIEWER); });
     m_systemMenu->addAction(QStringLiteral("Fixture Setup"), this,
                             [this] { OnCommand(app::IDC_FIXTURE_SETUP); });
+    // From the keyboard: the Menu key, and Shift+F10 for keyboards without one.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, &CVantrelDlg::popupSystemMenuAtFocus);
+    }
+}
+
+void CVantrelDlg::popupSystemMenuAtFocus() {
+    const QWidget* anchor = focusWidget() != nullptr ? focusWidget() : this;
+    m_systemMenu->popup(anchor->mapToGlobal(anchor->rect().center()));
 }
 
 bool CVantrelDlg::OnInitDialog() {

@@ -31,6 +31,7 @@ private:
     void OnFirmwareUpgrade();
     void addCommandButton(int id, const QString& caption, const ui::DialogRect& rect);
     void buildSystemMenu();
+    void popupSystemMenuAtFocus();
 
     QMenu* m_systemMenu = nullptr;
 };

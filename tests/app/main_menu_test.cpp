@@ -13,13 +13,13 @@
 #include <optional>
 #include <span>
 
-#include "tests/support/bus_fixture.h"
-#include "dmx/interface_ids.h"
-#include "console/dmx_transmit_dialog.h"
-#include "tests/support/modal_driver.h"
-#include "console/periodic_timer.h"
 #include "app/menu_ids.h"
 #include "app/vantrel_dialog.h"
+#include "console/dmx_transmit_dialog.h"
+#include "console/periodic_timer.h"
+#include "dmx/interface_ids.h"
+#include "tests/support/bus_fixture.h"
+#include "tests/support/modal_driver.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST_F(MainMenuTest, ShowsItsCaptionAndTheTwoToolButtons) {
         EXPECT_TRUE(button(id)->isEnabled());
     }
     EXPECT_EQ(menu_->findChildren<QPushButton*>().size(), 2);
-    EXPECT_FALSE(menu_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(menu_->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(menu_->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(menu_->windowIcon().isNull());
 }
@@ -101,6 +101,20 @@ TEST_F(MainMenuTest, WindowMenuOffersTheHiddenToolsThenASeparatorAndTheAboutEntr
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
                                  menu_->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(menu_.get(), &rightClick);
+    EXPECT_TRUE(menu_->systemMenu()->isVisible());
+    menu_->systemMenu()->hide();
+}
+
+TEST_F(MainMenuTest, MenuKeyAndShiftF10OpenTheWindowMenuFromTheKeyboard) {
+    menu_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
+    button(1000)->setFocus();
+    // Through the window, as the platform delivers the keys.
+    QTest::keyClick(menu_->windowHandle(), Qt::Key_Menu);
+    EXPECT_TRUE(menu_->systemMenu()->isVisible());
+    menu_->systemMenu()->hide();
+
+    QTest::keyClick(menu_->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_TRUE(menu_->systemMenu()->isVisible());
     menu_->systemMenu()->hide();
 }

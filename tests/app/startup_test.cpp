@@ -2,16 +2,18 @@
 // the interface is closed when the main menu closes.
 #include <QDialog>
 
-#include "tests/support/bus_fixture.h"
-#include "dmx/interface_ids.h"
-#include "tests/support/modal_driver.h"
 #include "app/vantrel_app.h"
+#include "dmx/interface_ids.h"
+#include "tests/support/bus_fixture.h"
+#include "tests/support/fake_hidraw.h"
+#include "tests/support/modal_driver.h"
 
 namespace {
 
 using testing_support::BusTest;
 using testing_support::clickOk;
 using testing_support::closeDialog;
+using testing_support::FakeHidraw;
 using testing_support::hex;
 using testing_support::ModalDriver;
 
@@ -80,7 +82,9 @@ TEST_F(StartupTest, OpensTheRightInterfaceAndSaysWhatItFound) {
             });
         }
 
+        const FakeHidraw noHidrawNodes;
         CVantrelApp app;
+        app.setHidrawLocations(noHidrawNodes.locations());
         EXPECT_FALSE(app.InitInstance());
 
         EXPECT_EQ(driver.unexpected(), 0U);
@@ -105,6 +109,56 @@ TEST_F(StartupTest, OpensTheRightInterfaceAndSaysWhatItFound) {
                 EXPECT_TRUE(sent.empty()) << i;
             }
         }
+    }
+}
+
+struct MissingCase {
+    const char* name;
+    bool nodeListed;
+    bool nodeOpenable;
+    const char* addedLine;  // nullptr: the message keeps its text alone
+    const char* onStandardError;
+};
+
+TEST_F(StartupTest, WithoutAnInterfaceStandardErrorSaysWhyAndAnUnopenableNodeIsExplained) {
+    const MissingCase cases[] = {
+        {"nothing plugged in", false, false, nullptr, "is plugged in."},
+        {"plugged in but not accessible", true, false,
+         "but this user may not open it: install the udev rule 70-ostrum.rules (see the "
+         "README), then unplug the interface and plug it in again.",
+         "but this user may not open it"},
+        {"plugged in and accessible, but not identified", true, true, nullptr,
+         "did not identify itself with the expected USB strings"},
+    };
+    for (const MissingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHidraw hidraw;
+        if (c.nodeListed) {
+            hidraw.addNode("hidraw3", "0003:00008888:00000102", c.nodeOpenable);
+        }
+        ModalDriver driver;
+        driver.then(clickOk);
+        CVantrelApp app;
+        app.setHidrawLocations(hidraw.locations());
+        testing::internal::CaptureStderr();
+        app.InitInstance();
+        const std::string standardError = testing::internal::GetCapturedStderr();
+
+        ASSERT_EQ(driver.seen().size(), 1U);
+        const QStringList lines = driver.seen()[0].text.split('\n');
+        EXPECT_EQ(lines[0], "Cound not find USB to DMX device");
+        if (c.addedLine == nullptr) {
+            EXPECT_EQ(lines.size(), 1);
+        } else {
+            ASSERT_EQ(lines.size(), 2);
+            EXPECT_TRUE(lines[1].endsWith(QString::fromLatin1(c.addedLine)))
+                << lines[1].toStdString();
+            EXPECT_TRUE(lines[1].contains(
+                QString::fromStdString((hidraw.locations().devices / "hidraw3").string())));
+        }
+        EXPECT_NE(standardError.find("Cound not find USB to DMX device"), std::string::npos);
+        EXPECT_NE(standardError.find(c.onStandardError), std::string::npos) << standardError;
+        EXPECT_EQ(app.exitCode(), 1);
     }
 }
 

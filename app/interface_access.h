@@ -1,0 +1,34 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Where the kernel lists hidraw nodes and where their device files are.
+struct HidrawLocations {
+    std::filesystem::path sysClassHidraw = "/sys/class/hidraw";
+    std::filesystem::path devices = "/dev";
+};
+
+// A hidraw node of the USB-to-DMX interface (vendor 0x8888, product 0x0102 or
+// 0x0101) and whether this user may open it for reading and writing.
+struct InterfaceNode {
+    std::filesystem::path deviceFile;
+    bool accessible;
+};
+
+// The interface's hidraw nodes, in name order. Found when the device search
+// found nothing, they tell "not plugged in" apart from "not allowed to open".
+std::vector<InterfaceNode> findInterfaceNodes(const HidrawLocations& locations = {});
+
+// What the technician is told, beyond the start-up message, when the search
+// found nothing: that the interface is there but may not be opened and how to
+// fix that, or that no interface is plugged in.
+std::string explainMissingInterface(const std::vector<InterfaceNode>& nodes);
+
+// True when some node was found that this user may not open.
+bool someNodeInaccessible(const std::vector<InterfaceNode>& nodes);
+
+}  // namespace app

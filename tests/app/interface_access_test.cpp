@@ -1,0 +1,47 @@
+// Telling "no interface plugged in" apart from "plugged in, but this user may
+// not open it", from the kernel's hidraw listing.
+#include "app/interface_access.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/fake_hidraw.h"
+
+namespace {
+
+using testing_support::FakeHidraw;
+
+TEST(InterfaceAccess, FindsOnlyTheInterfacesNodesWithWhetherTheyMayBeOpened) {
+    FakeHidraw hidraw;
+    hidraw.addNode("hidraw0", "0003:0000046D:0000C31C", true);   // a keyboard
+    hidraw.addNode("hidraw3", "0003:00008888:00000101", true);   // classic interface
+    hidraw.addNode("hidraw2", "0003:00008888:00000102", false);  // KP-30, no access
+    hidraw.addNode("hidraw4", "0003:00008888:00000103", true);   // not an interface
+    hidraw.addNode("hidraw5", "garbage", true);
+
+    const auto nodes = app::findInterfaceNodes(hidraw.locations());
+    ASSERT_EQ(nodes.size(), 2U);
+    EXPECT_EQ(nodes[0].deviceFile, hidraw.locations().devices / "hidraw2");
+    EXPECT_FALSE(nodes[0].accessible);
+    EXPECT_EQ(nodes[1].deviceFile, hidraw.locations().devices / "hidraw3");
+    EXPECT_TRUE(nodes[1].accessible);
+    EXPECT_TRUE(app::someNodeInaccessible(nodes));
+}
+
+TEST(InterfaceAccess, ExplanationNamesTheCauseAndTheFix) {
+    EXPECT_EQ(app::explainMissingInterface({}),
+              "No USB-to-DMX interface (USB 8888:0102 or 8888:0101) is plugged in.");
+    const std::string locked = app::explainMissingInterface({{"/dev/hidraw7", false}});
+    EXPECT_NE(locked.find("/dev/hidraw7"), std::string::npos);
+    EXPECT_NE(locked.find("may not open it"), std::string::npos);
+    EXPECT_NE(locked.find("udev rule 70-ostrum.rules"), std::string::npos);
+    EXPECT_NE(locked.find("unplug the interface and plug it in again"), std::string::npos);
+    EXPECT_FALSE(app::someNodeInaccessible({{"/dev/hidraw7", true}}));
+}
+
+TEST(InterfaceAccess, AMissingListingMeansNothingIsThere) {
+    EXPECT_TRUE(app::findInterfaceNodes({"/nonexistent/sys/class/hidraw", "/dev"}).empty());
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// SIGINT and SIGTERM end the program as closing the main menu does: every open
+// window closes from the top down with its own close steps, then the interface
+// is put into stand-by and closed.
+#include <QDialog>
+#include <csignal>
+
+#include "app/vantrel_app.h"
+#include "dmx/interface_ids.h"
+#include "tests/support/bus_fixture.h"
+#include "tests/support/fake_hidraw.h"
+#include "tests/support/modal_driver.h"
+
+namespace {
+
+using testing_support::BusTest;
+using testing_support::clickOk;
+using testing_support::hex;
+using testing_support::ModalDriver;
+
+const char* const kStandBy = "01 55 00 00 00 00 00 56";
+const char* const kReceiveSelectInfo = "01 AA FF FF 00 00 00 A9";
+
+class OrderlyTerminationTest : public BusTest {
+protected:
+    void SetUp() override {
+        BusTest::SetUp();
+        device_ = plugInterface(dmx::kKp30ProductId);
+    }
+    // Runs the whole program on a KP-30 with the given steps for the modal
+    // windows after the start-up message.
+    void runProgram(ModalDriver& driver) {
+        CVantrelApp app;
+        app.InitInstance();
+        EXPECT_EQ(app.exitCode(), 0);
+        EXPECT_EQ(driver.unexpected(), 0U);
+    }
+    std::vector<std::string> sent() const {
+        std::vector<std::string> reports;
+        for (const auto& bytes : device_->sentReports()) {
+            reports.push_back(hex(bytes));
+        }
+        return reports;
+    }
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+};
+
+struct SignalCase {
+    const char* name;
+    int signal;
+};
+
+TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenTheInterface) {
+    for (const SignalCase& c : {SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}}) {
+        SCOPED_TRACE(c.name);
+        ParlecClose();
+        device_->clearRecords();
+        ModalDriver driver;
+        driver.then(clickOk);  // "find device "KP-30""
+        // Queued, so that the driver is free to answer the viewer.
+        driver.then([](QWidget* menu) {
+            QMetaObject::invokeMethod(menu, "OnCommand", Qt::QueuedConnection, Q_ARG(int, 1001));
+        });
+        driver.then([&](QWidget* viewer) {
+            EXPECT_EQ(viewer->windowTitle(), "DMX Viewer V1.0");
+            std::raise(c.signal);
+        });
+        runProgram(driver);
+
+        ASSERT_EQ(driver.seen().size(), 3U);
+        // The viewer's own close steps (the menu's stand-by after it), then
+        // ParlecClose's stand-by as the menu closed, and the device closed.
+        const auto reports = sent();
+        ASSERT_GE(reports.size(), 3U);
+        EXPECT_EQ(reports.front(), kReceiveSelectInfo);
+        EXPECT_EQ(reports[reports.size() - 2], kStandBy);
+        EXPECT_EQ(reports.back(), kStandBy);
+        EXPECT_EQ(device_->openHandles(), 0);
+    }
+}
+
+TEST_F(OrderlyTerminationTest, ASignalDuringTheStartUpMessageEndsWithoutShowingTheMenu) {
+    ModalDriver driver;
+    driver.then([](QWidget*) { std::raise(SIGTERM); });
+    runProgram(driver);
+    ASSERT_EQ(driver.seen().size(), 1U);
+    EXPECT_EQ(driver.seen()[0].className, "QMessageBox");
+    EXPECT_EQ(sent(), std::vector<std::string>{kStandBy});
+    EXPECT_EQ(device_->openHandles(), 0);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "ui/template_dialog.h"
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QShowEvent>
 
@@ -23,7 +24,13 @@ QString controlName(int id) {
 }
 
 QIcon applicationIcon() {
-    return QIcon(QStringLiteral(":/icons/ostrum.png"));
+    // Every size built into the program, so each place gets a sharp one.
+    QIcon icon;
+    const QDir icons(QStringLiteral(":/icons"), QStringLiteral("ostrum-*.png"));
+    for (const QString& file : icons.entryList()) {
+        icon.addFile(icons.filePath(file));
+    }
+    return icon;
 }
 
 TemplateDialog::TemplateDialog(const QString& caption, int widthDu, int heightDu, QWidget* parent)

@@ -88,6 +88,10 @@ TEST_F(MainMenuTest, ShowsItsCaptionAndTheTwoToolButtons) {
     EXPECT_TRUE(menu_->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(menu_->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(menu_->windowIcon().isNull());
+    // Sharp at every size a desktop asks for.
+    for (int side : {16, 32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(menu_->windowIcon().availableSizes().contains(QSize(side, side))) << side;
+    }
 }
 
 TEST_F(MainMenuTest, WindowMenuOffersTheHiddenToolsThenASeparatorAndTheAboutEntry) {

@@ -12,8 +12,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 DESTDIR="$root" cmake --install "$build" --prefix /usr > /dev/null
 
 for file in usr/bin/ostrum usr/bin/ostrum-virtual usr/share/applications/ostrum.desktop \
-            usr/share/icons/hicolor/64x64/apps/ostrum.png usr/include/parlec.h; do
+            usr/share/applications/ostrum-virtual.desktop \
+            usr/share/icons/hicolor/scalable/apps/ostrum.svg usr/include/parlec.h; do
   [[ -e "$root/$file" ]] || fail "$file not installed"
+done
+for size in 16 32 48 64 128 256; do
+  [[ -e "$root/usr/share/icons/hicolor/${size}x${size}/apps/ostrum.png" ]] || fail "no ${size}px icon"
 done
 [[ -n $(find "$root/usr" -name libparlec.so.1) ]] || fail "libparlec.so.1 not installed"
 
@@ -30,4 +34,6 @@ grep -E 'MODE[:]?="[0-7]*[2367]"' "$rule" && fail "the rule makes the node world
 [[ $(( 8#$(stat -c %a "$rule") & 8#002 )) -eq 0 ]] || fail "the rule file is world-writable"
 
 grep -qx 'Exec=ostrum' "$root/usr/share/applications/ostrum.desktop" || fail "desktop entry does not start ostrum"
+grep -qx 'Exec=ostrum-virtual' "$root/usr/share/applications/ostrum-virtual.desktop" ||
+  fail "the virtual desktop entry does not start ostrum-virtual"
 echo "install layout ok ($name)"

@@ -9,6 +9,7 @@ PACKAGES=(
   libhidapi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
+  clang libclang-rt-14-dev
 )
 
 missing=()

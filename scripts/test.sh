@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the tests, then runs
 # them again under AddressSanitizer with UndefinedBehaviorSanitizer and under
-# ThreadSanitizer.
+# ThreadSanitizer, and runs each fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +21,5 @@ cmake --build --preset tsan
 # Address-space randomisation off: gcc 12's ThreadSanitizer cannot map its
 # shadow memory on kernels that randomise more bits than it expects.
 TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R ctest --preset tsan
+
+./scripts/fuzz.sh 60

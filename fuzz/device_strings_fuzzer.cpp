@@ -1,0 +1,88 @@
+// The device search's handling of the strings a device reports: whatever a
+// device on the bus reports as its manufacturer and product strings, the
+// search neither crashes nor reads outside its buffers, and takes the device
+// exactly when both strings, up to their first 0 and as far as the search's
+// buffer holds them, are the interface's own.
+//
+// Input: 16-bit units, low byte first. A high surrogate followed by a low one
+// makes one character above U+FFFF (a wchar_t holds a whole character here).
+// The unit 0xFFFF separates the manufacturer string from the product string.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "parlec/parlec.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
+
+namespace {
+
+constexpr char16_t kSeparator = 0xFFFF;
+constexpr char16_t kHighSurrogateFirst = 0xD800;
+constexpr char16_t kHighSurrogateLast = 0xDBFF;
+constexpr char16_t kLowSurrogateFirst = 0xDC00;
+constexpr char16_t kLowSurrogateLast = 0xDFFF;
+constexpr char32_t kSupplementaryBase = 0x10000;
+constexpr unsigned kSurrogateBits = 10;
+// The search reads each string into 256 units and keeps the last one for the
+// terminator.
+constexpr std::size_t kUnitsTheSearchReads = 255;
+
+struct ReportedStrings {
+    std::wstring manufacturer;
+    std::wstring product;
+};
+
+ReportedStrings decode(const std::uint8_t* data, std::size_t size) {
+    ReportedStrings strings;
+    std::wstring* current = &strings.manufacturer;
+    for (std::size_t i = 0; i + 1 < size; i += 2) {
+        const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (unit == kSeparator) {
+            current = &strings.product;
+            continue;
+        }
+        if (unit >= kHighSurrogateFirst && unit <= kHighSurrogateLast && i + 3 < size) {
+            const auto low = static_cast<char16_t>(data[i + 2] | (data[i + 3] << 8));
+            if (low >= kLowSurrogateFirst && low <= kLowSurrogateLast) {
+                const char32_t character = kSupplementaryBase +
+                                           ((unit - kHighSurrogateFirst) << kSurrogateBits) +
+                                           (low - kLowSurrogateFirst);
+                current->push_back(static_cast<wchar_t>(character));
+                i += 2;
+                continue;
+            }
+        }
+        current->push_back(static_cast<wchar_t>(unit));
+    }
+    return strings;
+}
+
+// What the search sees of a reported string.
+std::wstring asSearchReadsIt(const std::wstring& reported) {
+    std::wstring seen = reported.substr(0, kUnitsTheSearchReads);
+    return seen.substr(0, seen.find(L'\0'));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const ReportedStrings strings = decode(data, size);
+    sim::Bus& bus = sim::Bus::instance();
+    bus.reset();
+    bus.plug(std::make_shared<sim::VirtualDmxInterface>(sim::DeviceIdentity{
+        sim::kVendorId, sim::kKp30ProductId, strings.manufacturer, strings.product}));
+
+    const std::int32_t result = ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+    const bool isTheInterface = asSearchReadsIt(strings.manufacturer) == sim::kManufacturerString &&
+                                asSearchReadsIt(strings.product) == sim::kProductString;
+    if ((result == PARLEC_OPEN_OK) != isTheInterface ||
+        (result != PARLEC_OPEN_OK && result != PARLEC_OPEN_NOT_FOUND)) {
+        std::abort();
+    }
+    ParlecClose();
+    bus.reset();
+    return 0;
+}

@@ -1,9 +1,9 @@
 #include "sim/virtual_dmx_interface.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
-
 
 namespace sim {
 
@@ -17,6 +17,7 @@ constexpr std::size_t kPageHeaderSize = 2;
 constexpr std::uint8_t kStartFlag = 0x80;
 constexpr std::uint8_t kPageNumberMask = 0x7F;
 constexpr std::uint16_t kInfoSelector = 0xFFFF;
+constexpr std::size_t kUniverseSlots = 512;
 
 constexpr std::uint8_t kStandBy = 0x55;
 constexpr std::uint8_t kTransmitMode = 0xA5;
@@ -91,9 +92,86 @@ void VirtualDmxInterface::setFrameRecordLimit(std::size_t limit) {
     dropOldest(frames_, frameRecordLimit_);
 }
 
+std::uint64_t VirtualDmxInterface::framesPutOnLine() const {
+    std::lock_guard lock(mutex_);
+    return framesPutOnLine_;
+}
+
+std::optional<FrameRecord> VirtualDmxInterface::lastFrame() const {
+    std::lock_guard lock(mutex_);
+    return lastFrame_;
+}
+
 void VirtualDmxInterface::setDmxInput(DmxInput input) {
     std::lock_guard lock(mutex_);
     input_ = std::move(input);
+}
+
+void VirtualDmxInterface::setInputSource(InputSource source) {
+    std::lock_guard lock(mutex_);
+    inputSource_ = source;
+    patternStart_ = clock_();
+}
+
+VirtualDmxInterface::InputSource VirtualDmxInterface::inputSource() const {
+    std::lock_guard lock(mutex_);
+    return inputSource_;
+}
+
+DmxInput VirtualDmxInterface::currentInput() const {
+    std::lock_guard lock(mutex_);
+    return inputLocked();
+}
+
+void VirtualDmxInterface::setClock(std::function<Clock::time_point()> clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+    patternStart_ = clock_();
+}
+
+DmxInput VirtualDmxInterface::inputLocked() const {
+    switch (inputSource_) {
+        case InputSource::Loopback:
+            return loopedBackInput();
+        case InputSource::TestPattern:
+            return testPatternInput();
+        case InputSource::Fixed:
+            break;
+    }
+    return input_;
+}
+
+DmxInput VirtualDmxInterface::loopedBackInput() const {
+    DmxInput input;
+    input.markCode = kReceivedMarkCode;
+    if (!lastFrame_.has_value()) {
+        return input;  // nothing on the line: nothing received
+    }
+    input.startCode = lastFrame_->startCode;
+    input.dmxSlots = lastFrame_->dmxSlots;
+    if (frameBeforeLast_.has_value()) {
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(lastFrame_->time -
+                                                                               *frameBeforeLast_);
+        input.interval = static_cast<std::uint16_t>(
+            std::clamp<std::int64_t>(gap.count(), 0, std::numeric_limits<std::uint16_t>::max()));
+    }
+    return input;
+}
+
+// A dot running over the first 32 channels with a fading tail.
+DmxInput VirtualDmxInterface::testPatternInput() const {
+    constexpr std::array<std::uint8_t, 4> kTail{255, 128, 64, 32};
+    DmxInput input;
+    input.markCode = kReceivedMarkCode;
+    input.interval = kPatternInterval;
+    input.dmxSlots.assign(kUniverseSlots, 0);
+    const auto steps = (clock_() - patternStart_) / kPatternStep;
+    const std::size_t head =
+        static_cast<std::size_t>(std::max<std::int64_t>(steps, 0)) % kPatternChannels;
+    for (std::size_t behind = 0; behind < kTail.size(); ++behind) {
+        input.dmxSlots[(head + kPatternChannels - behind) % kPatternChannels] = kTail[behind];
+    }
+    return input;
 }
 
 ReportStatus VirtualDmxInterface::onFeatureReport(std::span<const std::uint8_t> report) {
@@ -162,7 +240,12 @@ void VirtualDmxInterface::putFrameOnLine() {
     }
     Bytes values(frameLength_, 0);
     std::copy_n(image_.begin(), std::min<std::size_t>(frameLength_, image_.size()), values.begin());
-    frames_.push_back({Clock::now(), startCode_, std::move(values)});
+    ++framesPutOnLine_;
+    if (lastFrame_.has_value()) {
+        frameBeforeLast_ = lastFrame_->time;
+    }
+    lastFrame_ = FrameRecord{clock_(), startCode_, values};
+    frames_.push_back({lastFrame_->time, startCode_, std::move(values)});
     dropOldest(frames_, frameRecordLimit_);
 }
 
@@ -173,35 +256,36 @@ ReportStatus VirtualDmxInterface::onGetFeatureReport(std::span<std::uint8_t> rep
     const std::uint8_t reportId = reply[0];
     if (reportId == kCommandReportId && reply.size() == kCommandReportSize) {
         if (receiveSelector_ == kInfoSelector) {
-            writeInfoReply(reply);
+            writeInfoReply(inputLocked(), reply);
         } else {
-            writeInputSlots(receiveSelector_, reply);
+            writeInputSlots(inputLocked(), receiveSelector_, reply);
         }
         return ReportStatus::Accepted;
     }
     if (reportId == kPageReportId && reply.size() == kPageReportSize) {
-        writeInputSlots(static_cast<std::size_t>(receiveSelector_) * kPageSize, reply);
+        writeInputSlots(inputLocked(), static_cast<std::size_t>(receiveSelector_) * kPageSize,
+                        reply);
         return ReportStatus::Accepted;
     }
     return ReportStatus::Malformed;
 }
 
-void VirtualDmxInterface::writeInfoReply(std::span<std::uint8_t> reply) const {
-    const auto length = static_cast<std::uint16_t>(input_.dmxSlots.size());
+void VirtualDmxInterface::writeInfoReply(const DmxInput& input, std::span<std::uint8_t> reply) {
+    const auto length = static_cast<std::uint16_t>(input.dmxSlots.size());
     std::fill(reply.begin(), reply.end(), std::uint8_t{0});
-    reply[0] = input_.markCode;
-    reply[1] = input_.startCode;
+    reply[0] = input.markCode;
+    reply[1] = input.startCode;
     reply[2] = static_cast<std::uint8_t>(length & 0xFF);
     reply[3] = static_cast<std::uint8_t>(length >> 8);
-    reply[4] = static_cast<std::uint8_t>(input_.interval & 0xFF);
-    reply[5] = static_cast<std::uint8_t>(input_.interval >> 8);
+    reply[4] = static_cast<std::uint8_t>(input.interval & 0xFF);
+    reply[5] = static_cast<std::uint8_t>(input.interval >> 8);
 }
 
-void VirtualDmxInterface::writeInputSlots(std::size_t firstSlot,
-                                          std::span<std::uint8_t> reply) const {
+void VirtualDmxInterface::writeInputSlots(const DmxInput& input, std::size_t firstSlot,
+                                          std::span<std::uint8_t> reply) {
     for (std::size_t i = 0; i < reply.size(); ++i) {
         const std::size_t slot = firstSlot + i;
-        reply[i] = slot < input_.dmxSlots.size() ? input_.dmxSlots[slot] : 0;
+        reply[i] = slot < input.dmxSlots.size() ? input.dmxSlots[slot] : 0;
     }
 }
 

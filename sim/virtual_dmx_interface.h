@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "sim/virtual_hid_device.h"
@@ -23,8 +25,8 @@ struct FrameRecord {
     Bytes dmxSlots;
 };
 
-// What the interface's DMX input currently receives; the info and page replies
-// are taken from it.
+// What the interface's DMX input receives; the info and page replies are taken
+// from it.
 struct DmxInput {
     std::uint8_t markCode = 0;
     std::uint8_t startCode = 0;
@@ -44,6 +46,16 @@ public:
 
     enum class Mode { StandBy, Transmit, Receive };
 
+    // What the DMX input receives: the universe set with setDmxInput, the
+    // interface's own output looped back, or a test pattern (a chase over the
+    // first 32 channels, one step every 100 ms).
+    enum class InputSource { Fixed, Loopback, TestPattern };
+
+    static constexpr std::size_t kPatternChannels = 32;
+    static constexpr std::chrono::milliseconds kPatternStep{100};
+    static constexpr std::uint8_t kReceivedMarkCode = 12;
+    static constexpr std::uint16_t kPatternInterval = 25;
+
     // Reports the interface's vendor id and strings with this product id,
     // unless told otherwise.
     explicit VirtualDmxInterface(std::uint16_t productId);
@@ -60,8 +72,19 @@ public:
     std::vector<FrameRecord> frames() const;
     void clearFrames();
     void setFrameRecordLimit(std::size_t limit);
+    // Frames put on the line since the device was made, and the newest one;
+    // cheap to ask for, whatever the record limit (0 turns both off too).
+    std::uint64_t framesPutOnLine() const;
+    std::optional<FrameRecord> lastFrame() const;
 
     void setDmxInput(DmxInput input);
+    void setInputSource(InputSource source);
+    InputSource inputSource() const;
+    // The input as the receiver sees it now.
+    DmxInput currentInput() const;
+
+    // Time as the interface sees it; tests set their own.
+    void setClock(std::function<Clock::time_point()> clock);
 
 protected:
     ReportStatus onFeatureReport(std::span<const std::uint8_t> report) override;
@@ -71,8 +94,12 @@ private:
     ReportStatus onCommand(std::span<const std::uint8_t> report);
     ReportStatus onPage(std::span<const std::uint8_t> report);
     void putFrameOnLine();
-    void writeInfoReply(std::span<std::uint8_t> reply) const;
-    void writeInputSlots(std::size_t firstSlot, std::span<std::uint8_t> reply) const;
+    DmxInput inputLocked() const;
+    DmxInput loopedBackInput() const;
+    DmxInput testPatternInput() const;
+    static void writeInfoReply(const DmxInput& input, std::span<std::uint8_t> reply);
+    static void writeInputSlots(const DmxInput& input, std::size_t firstSlot,
+                                std::span<std::uint8_t> reply);
 
     std::array<std::uint8_t, kFrameImageSize> image_{};
     Mode mode_ = Mode::StandBy;
@@ -81,8 +108,14 @@ private:
     std::uint16_t frameLength_ = 0;
     std::uint16_t receiveSelector_ = 0xFFFF;
     DmxInput input_;
+    InputSource inputSource_ = InputSource::Fixed;
+    std::function<Clock::time_point()> clock_ = [] { return Clock::now(); };
+    Clock::time_point patternStart_ = Clock::now();
     std::size_t frameRecordLimit_ = SIZE_MAX;
     std::deque<FrameRecord> frames_;
+    std::uint64_t framesPutOnLine_ = 0;
+    std::optional<FrameRecord> lastFrame_;
+    std::optional<Clock::time_point> frameBeforeLast_;
 };
 
 }  // namespace sim

@@ -1,8 +1,9 @@
 // The virtual interface keeps the device contract the tools rely on.
+#include <hidapi.h>
+
 #include <array>
 
 #include "tests/support/bus_fixture.h"
-#include <hidapi.h>
 
 namespace {
 
@@ -31,6 +32,19 @@ protected:
         report[0] = 2;
         report[1] = pageByte;
         return hid_send_feature_report(handle_, report.data(), report.size());
+    }
+
+    std::string readInfo() {
+        std::array<uint8_t, 8> info{1};
+        send("01 AA FF FF 00 00 00 A9");
+        EXPECT_NE(hid_get_feature_report(handle_, info.data(), info.size()), -1);
+        return testing_support::hex({info.begin(), info.end()});
+    }
+    std::array<uint8_t, 144> readPage0() {
+        std::array<uint8_t, 144> page{2};
+        send("01 AA 00 00 00 00 00 AB");
+        EXPECT_NE(hid_get_feature_report(handle_, page.data(), page.size()), -1);
+        return page;
     }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
@@ -140,6 +154,51 @@ TEST_F(VirtualInterfaceTest, RecordLimitsKeepOnlyTheNewest) {
     const auto frames = device_->frames();
     ASSERT_EQ(frames.size(), 1U);
     EXPECT_EQ(frames[0].dmxSlots[0], 2);
+}
+
+TEST_F(VirtualInterfaceTest, LoopedBackInputIsTheLastFramePutOnTheLine) {
+    using namespace std::chrono_literals;
+    sim::Clock::time_point now{};
+    device_->setClock([&] { return now; });
+    device_->setInputSource(sim::VirtualDmxInterface::InputSource::Loopback);
+    EXPECT_EQ(readInfo(), "0C 00 00 00 00 00 00 00");  // nothing on the line yet
+
+    send("01 A5 FC 00 02 00 00 A4");  // start code 0xFC, 2 slots
+    send("01 AB 00 00 01 00 00 AD");  // channel index 0 = 1
+    send("01 AC 01 00 2C 00 00 DA");  // channel index 1 = 0x2C, and start
+    now += 50ms;
+    send("01 BA 00 00 00 00 00 BB");
+    EXPECT_EQ(device_->framesPutOnLine(), 2U);
+    ASSERT_TRUE(device_->lastFrame().has_value());
+    EXPECT_EQ(device_->lastFrame()->startCode, 0xFC);
+
+    // Mark code, start code, length 2, interval 50 ms.
+    EXPECT_EQ(readInfo(), "0C FC 02 00 32 00 00 00");
+    const auto page = readPage0();
+    EXPECT_EQ(page[0], 0x01);
+    EXPECT_EQ(page[1], 0x2C);
+    EXPECT_EQ(page[2], 0x00);
+}
+
+TEST_F(VirtualInterfaceTest, TestPatternRunsADotOverTheFirst32Channels) {
+    using namespace std::chrono_literals;
+    sim::Clock::time_point now{};
+    device_->setClock([&] { return now; });
+    device_->setInputSource(sim::VirtualDmxInterface::InputSource::TestPattern);
+    EXPECT_EQ(readInfo(), "0C 00 00 02 19 00 00 00");  // 512 slots, 25 ms apart
+
+    struct Step {
+        std::chrono::milliseconds at;
+        std::size_t head;
+    };
+    for (const Step step : {Step{0ms, 0}, Step{100ms, 1}, Step{3150ms, 31}, Step{3200ms, 0}}) {
+        now = sim::Clock::time_point{} + step.at;
+        const auto page = readPage0();
+        EXPECT_EQ(page[step.head], 255) << step.at.count();
+        EXPECT_EQ(page[(step.head + 31) % 32], 128) << step.at.count();
+        EXPECT_EQ(page[(step.head + 4) % 32], 0) << step.at.count();
+        EXPECT_EQ(page[32], 0) << step.at.count();
+    }
 }
 
 TEST_F(VirtualInterfaceTest, UnpluggedDeviceFailsTransfersAndLeavesTheList) {

@@ -98,10 +98,6 @@ CDmxRecorder::CDmxRecorder(QWidget* parent)
     buildChannelBoxes();
 }
 
-CDmxRecorder::~CDmxRecorder() {
-    m_timer.stop();
-}
-
 void CDmxRecorder::buildFigures() {
     for (const FigureControl& control : kFigureControls) {
         ui::addLabel(*this, QString::fromLatin1(control.caption),

@@ -14,7 +14,6 @@ class CDmxRecorder : public ui::TemplateDialog {
     Q_OBJECT
 public:
     explicit CDmxRecorder(QWidget* parent = nullptr);
-    ~CDmxRecorder() override;
 
     // Timer 1: asks the interface for the next reply, shows what changed and
     // re-arms the timer.
@@ -34,7 +33,7 @@ private:
     void apply(const viewer::DisplayWrites& writes);
 
     viewer::ViewerState m_state;
-    QTimer m_timer;
+    QTimer m_timer;  // timer 1; stopped when the dialog goes, with it
     std::array<QLineEdit*, viewer::kFigureCount> m_figureEdits{};
     std::array<QLineEdit*, viewer::kShownChannelCount> m_channelBoxes{};
 };

@@ -1,14 +1,157 @@
 #include "viewer/dmx_recorder_dialog.h"
 
+#include <QScrollBar>
+#include <chrono>
+
+#include "ui/controls.h"
+#include "ui/quiet_update.h"
+
 namespace {
+
+using namespace std::chrono_literals;
+
 constexpr int kWidthDu = 581;
 constexpr int kHeightDu = 143;
+
+constexpr auto kFirstPollDelay = 1ms;
+constexpr auto kPollInterval = 100ms;
+
+// The figures stand in one row along the top right, each edit after its label.
+struct FigureControl {
+    viewer::Figure figure;
+    int id;
+    const char* caption;
+    const char* accessibleName;
+    int labelX;
+    int labelWidth;
+    int editWidth;
+};
+
+constexpr int kFigureTop = 6;
+constexpr int kFigureHeight = 12;
+constexpr int kLabelToEditGap = 2;
+constexpr int kFigureEditWidth = 30;
+constexpr int kWideFigureEditWidth = 2 * kFigureEditWidth;
+
+constexpr FigureControl kFigureControls[] = {
+    {viewer::Figure::MarkCode, 1267, "Mark Code :", "Mark Code", 240, 46, kFigureEditWidth},
+    {viewer::Figure::StartCode, 1268, "Start Code :", "Start Code", 320, 46, kFigureEditWidth},
+    {viewer::Figure::Length, 1269, "Length :", "Length", 402, 34, kFigureEditWidth},
+    {viewer::Figure::Interval, 1270, "Interval :", "Interval", 472, 40, kWideFigureEditWidth},
+};
+
+// The channel boxes: four rows of 32 inside a group box, each box with its
+// channel number below it, and a scroll bar at the group's right edge.
+constexpr int kChannelsPerRow = 32;
+constexpr ui::DialogRect kChannelGroup{7, 24, 567, 112};
+constexpr int kFirstBoxX = 12;
+constexpr int kFirstBoxY = 34;
+constexpr int kColumnPitch = 17;
+constexpr int kRowPitch = 25;
+constexpr int kBoxWidth = 15;
+constexpr int kBoxHeight = 12;
+constexpr int kNumberTopFromBox = 13;
+constexpr int kNumberHeight = 8;
+constexpr int kScrollBarId = 1271;
+constexpr ui::DialogRect kScrollBar{560, 32, 10, 100};
+
+// The template numbers its channel boxes row by row, but not in one run.
+constexpr int kRow1FirstId = 1005;
+constexpr int kRow2FirstId = 1007;
+constexpr int kRow2LastId = 1101;
+constexpr int kIdStep = 3;
+constexpr int kRow3HeadIds[] = {1100, 1103, 1104, 1105, 1106, 1107, 1109};
+constexpr int kRow3HeadCount = static_cast<int>(std::size(kRow3HeadIds));
+constexpr int kRow3TailFirstId = 1140;
+constexpr int kRow4FirstId = 1197;
+
+int channelBoxId(int channel) {
+    const int row = (channel - 1) / kChannelsPerRow;
+    const int column = (channel - 1) % kChannelsPerRow;
+    switch (row) {
+        case 0:
+            return kRow1FirstId + kIdStep * column;
+        case 1:
+            return column < kChannelsPerRow - 1 ? kRow2FirstId + kIdStep * column : kRow2LastId;
+        case 2:
+            return column < kRow3HeadCount ? kRow3HeadIds[column]
+                                           : kRow3TailFirstId + (column - kRow3HeadCount);
+        default:
+            return kRow4FirstId + column;
+    }
+}
+
+ui::DialogRect channelBoxRect(int channel) {
+    const int row = (channel - 1) / kChannelsPerRow;
+    const int column = (channel - 1) % kChannelsPerRow;
+    return {kFirstBoxX + kColumnPitch * column, kFirstBoxY + kRowPitch * row, kBoxWidth,
+            kBoxHeight};
+}
+
 }  // namespace
 
 CDmxRecorder::CDmxRecorder(QWidget* parent)
-    : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent) {}
+    : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &CDmxRecorder::OnTimer);
+    buildFigures();
+    buildChannelBoxes();
+}
+
+void CDmxRecorder::buildFigures() {
+    for (const FigureControl& control : kFigureControls) {
+        ui::addLabel(*this, QString::fromLatin1(control.caption),
+                     {control.labelX, kFigureTop, control.labelWidth, kFigureHeight},
+                     Qt::AlignRight | Qt::AlignVCenter);
+        const ui::DialogRect editRect{control.labelX + control.labelWidth + kLabelToEditGap,
+                                      kFigureTop, control.editWidth, kFigureHeight};
+        m_figureEdits[static_cast<std::size_t>(control.figure)] =
+            ui::addEdit(*this, control.id, editRect, QString::fromLatin1(control.accessibleName),
+                        ui::EditKind::ReadOnly, Qt::AlignCenter);
+    }
+}
+
+void CDmxRecorder::buildChannelBoxes() {
+    ui::addGroupBox(*this, QString(), kChannelGroup);
+    for (int channel = 1; channel <= viewer::kShownChannelCount; ++channel) {
+        const ui::DialogRect box = channelBoxRect(channel);
+        // Box 1005's change notification does nothing, so no box is connected.
+        m_channelBoxes[static_cast<std::size_t>(channel - 1)] = ui::addEdit(
+            *this, channelBoxId(channel), box, QStringLiteral("Channel %1").arg(channel),
+            ui::EditKind::ReadOnly, Qt::AlignCenter);
+        ui::addLabel(*this, QString::number(channel),
+                     {box.x, box.y + kNumberTopFromBox, box.width, kNumberHeight}, Qt::AlignCenter);
+    }
+    // Four rows hold every channel shown, so the scroll bar has nothing to move.
+    ui::addScrollBar(*this, kScrollBarId, Qt::Vertical, kScrollBar, QStringLiteral("Channels"));
+}
 
 bool CDmxRecorder::OnInitDialog() {
     setDialogIcon();
+    m_timer.start(kFirstPollDelay);
     return true;
+}
+
+void CDmxRecorder::OnTimer() {
+    m_timer.stop();
+    apply(m_state.tick());
+    m_timer.start(kPollInterval);
+}
+
+void CDmxRecorder::done(int result) {
+    // The window's life ends with its modal run: no poll may reach the
+    // interface after the main menu has put it into stand-by.
+    m_timer.stop();
+    TemplateDialog::done(result);
+}
+
+void CDmxRecorder::apply(const viewer::DisplayWrites& writes) {
+    for (const viewer::FigureWrite& write : writes.figures) {
+        ui::setTextQuietly(m_figureEdits[static_cast<std::size_t>(write.figure)],
+                           QString::fromStdString(write.text));
+    }
+    for (const viewer::ChannelWrite& write : writes.channels) {
+        ui::setTextQuietly(m_channelBoxes[static_cast<std::size_t>(write.channel - 1)],
+                           QString::fromStdString(write.text));
+    }
 }

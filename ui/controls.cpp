@@ -7,6 +7,9 @@ namespace ui {
 
 namespace {
 
+// The room a line edit keeps free on each side of its text, inside its frame.
+constexpr int kLineEditInnerMargin = 2;
+
 template <typename Control>
 Control* addNamed(TemplateDialog& dialog, int id, const DialogRect& rect,
                   const QString& accessibleName) {
@@ -61,6 +64,9 @@ QLineEdit* addEdit(TemplateDialog& dialog, int id, const DialogRect& rect,
         }
         case EditKind::ReadOnly:
             edit->setReadOnly(true);
+            // A value may use the whole inside of its frame, as on the
+            // original platform: narrow value boxes must show "255" whole.
+            edit->setTextMargins(-kLineEditInnerMargin, 0, -kLineEditInnerMargin, 0);
             break;
     }
     return edit;

@@ -142,7 +142,8 @@ std::variant<FileBytes, std::string> readWholeFile(const std::string& path) {
     // A file that shrinks while it is read ends where its data ends; bytes
     // appended meanwhile are not part of what was chosen.
     while (read.size < expected) {
-        const ssize_t count = ::read(file.get(), read.bytes.get() + read.size, expected - read.size);
+        const ssize_t count =
+            ::read(file.get(), read.bytes.get() + read.size, expected - read.size);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;

@@ -145,8 +145,7 @@ void CFirmwareUpgrade::OnHScroll(int position) {
 }
 
 void CFirmwareUpgrade::showProgress() {
-    const firmware::ProgressBarScale scale =
-        firmware::scaleForProgressBar(m_transfer.progress());
+    const firmware::ProgressBarScale scale = firmware::scaleForProgressBar(m_transfer.progress());
     m_progress->setRange(0, scale.maximum);
     m_progress->setValue(scale.value);
 }

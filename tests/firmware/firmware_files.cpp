@@ -79,9 +79,8 @@ Bytes firmwareFile(const std::vector<TestBlock>& blocks, std::array<std::uint8_t
     for (const TestBlock& block : blocks) {
         bytes.push_back(block.codeA);
         bytes.push_back(block.codeB);
-        appendLittleEndian(bytes,
-                           block.statedLength.value_or(static_cast<std::uint32_t>(block.data.size())),
-                           4);
+        appendLittleEndian(
+            bytes, block.statedLength.value_or(static_cast<std::uint32_t>(block.data.size())), 4);
         appendLittleEndian(bytes, block.chunkSize, 2);
         bytes.push_back(0x00);
         bytes.insert(bytes.end(), block.endValue.begin(), block.endValue.end());

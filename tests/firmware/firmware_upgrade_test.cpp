@@ -1,6 +1,8 @@
 // The firmware upgrade dialog: its controls, what it puts on the line as the
 // technician opens, upgrades, changes the speed and closes, and the messages
 // it shows. The 35 ms timer is stopped; tests call its handler.
+#include "firmware/firmware_upgrade.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +23,6 @@
 #include <vector>
 
 #include "dmx/interface_ids.h"
-#include "firmware/firmware_upgrade.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -200,8 +201,9 @@ TEST_F(FirmwareUpgradeTest, OpenShowsAFileDialogForFirmwareFiles) {
 }
 
 TEST_F(FirmwareUpgradeTest, UpgradeSendsTheTypedFileThenShowsTheFinishOverTheIdleFrame) {
-    const QString path = file("spot.mqv", firmwareFile({block(0x01, 0x01, 512, patternedData(1000)),
-                                                        block(0x02, 0x02, 512, patternedData(10))}));
+    const QString path =
+        file("spot.mqv", firmwareFile({block(0x01, 0x01, 512, patternedData(1000)),
+                                       block(0x02, 0x02, 512, patternedData(10))}));
     QTest::keyClicks(pathEdit(), path);
     forgetTheLine();
     QTest::mouseClick(control<QPushButton>(1001), Qt::LeftButton);
@@ -237,14 +239,12 @@ TEST_F(FirmwareUpgradeTest, UpgradeSendsTheTypedFileThenShowsTheFinishOverTheIdl
               (std::vector<std::string>{"1000/1010", "1000/1010", "1010/1010", "1010/1010"}));
     EXPECT_TRUE(progressBar()->isHidden()) << "hidden once the message is closed";
     EXPECT_EQ(summaries(slotsOnLine(*device_)),
-              (Summaries{"data 01.01 @0 n512 x83", "data 01.01 @512 n488 x2",
-                         "end 01.01 L1000 x2", "data 02.02 @0 n10 x83", "end 02.02 L10 x2",
-                         "idle x2"}));
+              (Summaries{"data 01.01 @0 n512 x83", "data 01.01 @512 n488 x2", "end 01.01 L1000 x2",
+                         "data 02.02 @0 n10 x83", "end 02.02 L10 x2", "idle x2"}));
 }
 
 TEST_F(FirmwareUpgradeTest, AFileWithoutDataKeepsADeterminateProgressBar) {
-    EXPECT_EQ(upgrade(file("empty.mqv", firmwareFile({block(0x01, 0x01, 512, {})}))),
-              std::nullopt);
+    EXPECT_EQ(upgrade(file("empty.mqv", firmwareFile({block(0x01, 0x01, 512, {})}))), std::nullopt);
     EXPECT_TRUE(progressBar()->isVisible());
     EXPECT_GT(progressBar()->maximum(), progressBar()->minimum()) << "0 to 0 shows as busy";
     EXPECT_EQ(progressBar()->value(), progressBar()->maximum());
@@ -295,7 +295,8 @@ std::vector<RefusedCase> refusedFiles() {
     return {
         {"empty path", [](const auto&) { return QString(); },
          [](const QString&) { return QStringLiteral("Upgrade file no specify!"); }},
-        {"missing file", [](const auto& f) { return QString::fromStdString(f.path() / "gone.mqv"); },
+        {"missing file",
+         [](const auto& f) { return QString::fromStdString(f.path() / "gone.mqv"); },
          [](const QString& p) { return openError(p, "No such file or directory"); }},
         {"a folder", [](const auto& f) { return QString::fromStdString(f.path()); },
          [](const QString& p) { return openError(p, "Is a directory"); }},
@@ -313,8 +314,8 @@ std::vector<RefusedCase> refusedFiles() {
         {"block running past the end", file(withLength(good, 10)),
          format("Block 1 at byte 41: its 10 data bytes run past the end of the file by 6 bytes.")},
         // 13 + L wraps to 4 in 32 bits, which would make the block seem to fit.
-        {"data length that overflows", file(withLength(block(0x01, 0x01, 512, patternedData(4)),
-                                                       0xFFFFFFF7)),
+        {"data length that overflows",
+         file(withLength(block(0x01, 0x01, 512, patternedData(4)), 0xFFFFFFF7)),
          format("Block 1 at byte 41: data length 4294967287 overflows the 3-byte length of its "
                 "block end frame.")},
         {"chunk size 0 with data", file(firmwareFile({good, block(0x02, 0x02, 0, Bytes(4))})),
@@ -350,9 +351,10 @@ TEST_F(FirmwareUpgradeTest, AFileWithoutReadPermissionSaysSo) {
 }
 
 TEST_F(FirmwareUpgradeTest, UpgradeDuringATransferRestartsOnlyWithAnAcceptedFile) {
-    const QString running = file("running.mqv", firmwareFile({block(0x01, 0x01, 512,
-                                                                    patternedData(2000))}));
-    const QString next = file("next.mqv", firmwareFile({block(0x09, 0x09, 100, patternedData(150))}));
+    const QString running =
+        file("running.mqv", firmwareFile({block(0x01, 0x01, 512, patternedData(2000))}));
+    const QString next =
+        file("next.mqv", firmwareFile({block(0x09, 0x09, 100, patternedData(150))}));
     struct Case {
         const char* name;
         QString path;
@@ -447,9 +449,9 @@ TEST_F(FirmwareUpgradeTest, ClosingSendsStandByOnceAndNoMessage) {
             dialog_->findChild<QTimer*>(QStringLiteral("timer1"))->stop();
         }
         if (c.transferRunning) {
-            ASSERT_EQ(upgrade(file("f.mqv", firmwareFile({block(0x01, 0x01, 512,
-                                                                patternedData(5000))}))),
-                      std::nullopt);
+            ASSERT_EQ(
+                upgrade(file("f.mqv", firmwareFile({block(0x01, 0x01, 512, patternedData(5000))}))),
+                std::nullopt);
             tick(100);
         }
         forgetTheLine();

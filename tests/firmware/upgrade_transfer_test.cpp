@@ -1,6 +1,8 @@
 // The firmware transfer as the fixtures on the line see it: the frames the
 // virtual interface puts on the line, their bytes and checks, and how often
 // each one goes out.
+#include "firmware/upgrade_transfer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 
 #include "dmx/interface_ids.h"
 #include "firmware/firmware_image.h"
-#include "firmware/upgrade_transfer.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 using firmware::TickResult;
 using firmware::UpgradeTransfer;
+using firmware_test::block;
 using firmware_test::Bytes;
 using firmware_test::checksHold;
 using firmware_test::firmwareFile;
@@ -25,7 +27,6 @@ using firmware_test::patternedData;
 using firmware_test::Signature;
 using firmware_test::slotsOnLine;
 using firmware_test::summaries;
-using firmware_test::block;
 using firmware_test::TestBlock;
 using testing_support::hex;
 
@@ -168,12 +169,10 @@ TEST_F(UpgradeTransferTest, BlocksGoOutAsChunksThenTheirEndFrame) {
          {block(0x02, 0x03, 0, {}, endValue)},
          {"data 02.03 @0 n0 x83", "end 02.03 L0 x2", "idle x0"}},
         {"blocks without data after the last data are sent too",
-         {block(0x01, 0x02, 2, patternedData(3, 9), endValue),
-          block(0x04, 0x05, 512, {}),
+         {block(0x01, 0x02, 2, patternedData(3, 9), endValue), block(0x04, 0x05, 512, {}),
           block(0x06, 0x07, 1, {})},
-         {"data 01.02 @0 n2 x83", "data 01.02 @2 n1 x2", "end 01.02 L3 x2",
-          "data 04.05 @0 n0 x83", "end 04.05 L0 x2", "data 06.07 @0 n0 x83", "end 06.07 L0 x2",
-          "idle x0"}},
+         {"data 01.02 @0 n2 x83", "data 01.02 @2 n1 x2", "end 01.02 L3 x2", "data 04.05 @0 n0 x83",
+          "end 04.05 L0 x2", "data 06.07 @0 n0 x83", "end 06.07 L0 x2", "idle x0"}},
     };
     for (const BlocksCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +207,8 @@ TEST_F(UpgradeTransferTest, BlocksGoOutAsChunksThenTheirEndFrame) {
 }
 
 TEST_F(UpgradeTransferTest, EndFrameStatesTheBlockLengthInThreeBytes) {
-    sendToTheEnd(firmwareFile({block(0x02, 0x03, 512, patternedData(1000), {0xA1, 0xB2, 0xC3, 0xD4})}));
+    sendToTheEnd(
+        firmwareFile({block(0x02, 0x03, 512, patternedData(1000), {0xA1, 0xB2, 0xC3, 0xD4})}));
     const auto slots = slotsOnLine(*device_);
     ASSERT_EQ(slots.size(), 4U);
     EXPECT_EQ(hex(slice(slots[2].frame, 516, 8)), "E8 03 00 A1 B2 C3 D4 03");
@@ -240,8 +240,8 @@ struct ScheduleCase {
 TEST_F(UpgradeTransferTest, EachBlockStartsWithALongSlotThenSlotsOfTheSpeed) {
     // A frame is not started on the first two ticks of its slot, then started
     // on every tick; the tick that ends the slot loads the next frame.
-    const Bytes file = firmwareFile({block(0x01, 0x01, 512, patternedData(1000)),
-                                     block(0x02, 0x02, 512, patternedData(10))});
+    const Bytes file = firmwareFile(
+        {block(0x01, 0x01, 512, patternedData(1000)), block(0x02, 0x02, 512, patternedData(10))});
     const ScheduleCase cases[] = {
         {"fastest",
          firmware::kFastestSlotTicks,
@@ -296,8 +296,7 @@ TEST_F(UpgradeTransferTest, AFasterSpeedCutsTheCurrentSlotShortASlowerOneWaitsFo
          firmware::kFastestSlotTicks,
          87,
          firmware::kSlowestSlotTicks,
-         {"data 01.01 @0 n512 x83", "data 01.01 @512 n488 x2", "end 01.01 L1000 x101",
-          "idle x0"}},
+         {"data 01.01 @0 n512 x83", "data 01.01 @512 n488 x2", "end 01.01 L1000 x101", "idle x0"}},
     };
     for (const SpeedChangeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,8 +313,8 @@ TEST_F(UpgradeTransferTest, AFasterSpeedCutsTheCurrentSlotShortASlowerOneWaitsFo
 
 TEST_F(UpgradeTransferTest, ProgressCountsDataBytesLoadedAndIsFullWithTheLastDataFrame) {
     transfer_.open();
-    transfer_.start(image(firmwareFile({block(0x01, 0x01, 512, patternedData(1000)),
-                                        block(0x02, 0x02, 512, patternedData(10))})));
+    transfer_.start(image(firmwareFile(
+        {block(0x01, 0x01, 512, patternedData(1000)), block(0x02, 0x02, 512, patternedData(10))})));
     std::vector<std::uint64_t> sentAtEachLoad{transfer_.progress().sent};
     for (int ticks = 0; ticks < kTickLimit; ++ticks) {
         const TickResult result = transfer_.tick();
@@ -354,6 +353,33 @@ TEST_F(UpgradeTransferTest, ClosingDropsTheTransferAndPutsTheInterfaceIntoStandB
     ASSERT_EQ(device_->sentReports().size(), 1U);
     EXPECT_EQ(hex(device_->sentReports()[0]), "01 55 00 00 00 00 00 56");
     EXPECT_EQ(device_->mode(), sim::VirtualDmxInterface::Mode::StandBy);
+}
+
+TEST_F(UpgradeTransferTest, EveryCutOrCorruptedBlockHeaderIsRefusedOrSentWithinTheImage) {
+    const Bytes whole = firmwareFile(
+        {block(0x01, 0x01, 16, patternedData(40)), block(0x02, 0x02, 512, patternedData(30))});
+    const std::size_t afterTheFirstBlock = 41 + 13 + 40;  // a file of its own
+    for (std::size_t length = 0; length < whole.size(); ++length) {
+        const auto loaded = firmware::loadFirmwareFile(
+            folder_.write("cut.mqv", Bytes(whole.begin(), whole.begin() + long(length))));
+        EXPECT_EQ(std::holds_alternative<firmware::FirmwareImage>(loaded),
+                  length == afterTheFirstBlock)
+            << "cut at " << length;
+    }
+    // Any byte of a block header set to 0xFF either breaks the file or leaves
+    // one the transfer sends to its end (ASan watches the reads).
+    const std::size_t headers[] = {41, 41 + 13 + 40};
+    for (std::size_t header : headers) {
+        for (std::size_t i = header; i < header + 13; ++i) {
+            Bytes corrupted = whole;
+            corrupted[i] = 0xFF;
+            auto loaded = firmware::loadFirmwareFile(folder_.write("bad.mqv", corrupted));
+            if (auto* accepted = std::get_if<firmware::FirmwareImage>(&loaded)) {
+                transfer_.start(std::move(*accepted));
+                ticksToTheEnd();
+            }
+        }
+    }
 }
 
 struct ScaleCase {

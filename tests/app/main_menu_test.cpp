@@ -13,13 +13,13 @@
 #include <optional>
 #include <span>
 
+#include "tests/support/bus_fixture.h"
+#include "dmx/interface_ids.h"
+#include "console/dmx_transmit_dialog.h"
+#include "tests/support/modal_driver.h"
+#include "console/periodic_timer.h"
 #include "app/menu_ids.h"
 #include "app/vantrel_dialog.h"
-#include "console/dmx_transmit_dialog.h"
-#include "console/periodic_timer.h"
-#include "dmx/interface_ids.h"
-#include "tests/support/bus_fixture.h"
-#include "tests/support/modal_driver.h"
 
 namespace {
 
@@ -191,8 +191,12 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
          {kTransmitMode512},
          Mode::Transmit,
          {kTransmitMode512, kStandBy}},
-        {"Firmware Upgrade button", click(1003), "CFirmwareUpgrade", "Firmware Upgrade V1.0",
-         upgradeModeAndIdleFrame(), Mode::Transmit,
+        {"Firmware Upgrade button",
+         click(1003),
+         "CFirmwareUpgrade",
+         "Firmware Upgrade V1.0",
+         upgradeModeAndIdleFrame(),
+         Mode::Transmit,
          followedBy(upgradeModeAndIdleFrame(), kStandBy)},
         {"DMX Viewer entry",
          choose("DMX Viewer"),

@@ -29,7 +29,7 @@ constexpr int IDC_PROGRESS = 1272;
 constexpr int IDC_SPEED_VALUE = 1273;
 
 constexpr char kNoFileMessage[] = "Upgrade file no specify!";
-// The leading spaces are the message's own: they centre it under the title.
+// The leading spaces belong to the message.
 constexpr char kFinishMessage[] = "    Firmware upgrade finish!";
 constexpr char kFileFilter[] = "Lighting Firmware Files (*.ekl *.mqv)";
 constexpr char kDefaultSuffix[] = "mqv";
@@ -107,14 +107,15 @@ void CFirmwareUpgrade::OnOpen() {
 void CFirmwareUpgrade::OnUpgrade() {
     const QString path = m_pathEdit->text();
     if (path.isEmpty()) {
-        showMessage(QString::fromLatin1(kNoFileMessage), true);
+        ui::showMessage(this, QString::fromLatin1(kNoFileMessage), QMessageBox::Warning);
         return;
     }
     // The running transfer keeps its image until the new file has passed every
     // check: a refused file leaves it running.
     firmware::LoadResult loaded = firmware::loadFirmwareFile(QFile::encodeName(path).toStdString());
     if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
-        showMessage(QString::fromLocal8Bit(firmware::describe(*error)), true);
+        ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)),
+                        QMessageBox::Warning);
         return;
     }
     m_transfer.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
@@ -153,11 +154,7 @@ void CFirmwareUpgrade::showProgress() {
 void CFirmwareUpgrade::finishTransfer() {
     // Ticks go on while the message is shown; the idle frame is already loaded,
     // so they only send it again.
-    showMessage(QString::fromLatin1(kFinishMessage), false);
+    ui::showMessage(this, QString::fromLatin1(kFinishMessage), QMessageBox::Information);
     // A new transfer cannot have started meanwhile: the message is modal.
     m_progress->hide();
-}
-
-void CFirmwareUpgrade::showMessage(const QString& text, bool isError) {
-    ui::showMessage(this, text, isError ? QMessageBox::Warning : QMessageBox::Information);
 }

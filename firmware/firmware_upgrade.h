@@ -43,7 +43,6 @@ private:
     void OnHScroll(int position);
     void showProgress();
     void finishTransfer();
-    void showMessage(const QString& text, bool isError);
 
     firmware::UpgradeTransfer m_transfer;
     FileChooser m_chooseFile;

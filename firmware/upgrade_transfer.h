@@ -21,8 +21,8 @@ inline constexpr std::chrono::milliseconds kTickPeriod{35};
 
 // A frame's slot is the number of ticks it stays loaded. It is not started on
 // the first two ticks after it was loaded, and started on every other tick of
-// its slot. A block's first frame gets a long slot: the fixtures prepare for
-// the block meanwhile.
+// its slot. A block's first frame keeps a long slot of its own, whatever the
+// speed.
 inline constexpr std::uint8_t kQuietTicksAfterLoad = 2;
 inline constexpr std::uint8_t kBlockStartSlotTicks = 86;
 inline constexpr std::uint8_t kFastestSlotTicks = 5;

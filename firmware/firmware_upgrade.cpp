@@ -107,15 +107,14 @@ void CFirmwareUpgrade::OnOpen() {
 void CFirmwareUpgrade::OnUpgrade() {
     const QString path = m_pathEdit->text();
     if (path.isEmpty()) {
-        ui::showMessage(this, QString::fromLatin1(kNoFileMessage), QMessageBox::Warning);
+        ui::showMessage(this, QString::fromLatin1(kNoFileMessage));
         return;
     }
     // The running transfer keeps its image until the new file has passed every
     // check: a refused file leaves it running.
     firmware::LoadResult loaded = firmware::loadFirmwareFile(QFile::encodeName(path).toStdString());
     if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
-        ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)),
-                        QMessageBox::Warning);
+        ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)));
         return;
     }
     m_transfer.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
@@ -154,7 +153,7 @@ void CFirmwareUpgrade::showProgress() {
 void CFirmwareUpgrade::finishTransfer() {
     // Ticks go on while the message is shown; the idle frame is already loaded,
     // so they only send it again.
-    ui::showMessage(this, QString::fromLatin1(kFinishMessage), QMessageBox::Information);
+    ui::showMessage(this, QString::fromLatin1(kFinishMessage));
     // A new transfer cannot have started meanwhile: the message is modal.
     m_progress->hide();
 }

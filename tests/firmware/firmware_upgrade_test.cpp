@@ -61,7 +61,14 @@ protected:
         BusTest::SetUp();
         device_ = plugInterface(dmx::kKp30ProductId);
         ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        openDialog();
+    }
+    void openDialog() {
         dialog_ = std::make_unique<CFirmwareUpgrade>();
+        // Shown but never painted: painting a progress bar hands work to Qt's
+        // own thread pool, whose locking ThreadSanitizer cannot see in a Qt
+        // built without it. The tests look at state, not pixels.
+        dialog_->setUpdatesEnabled(false);
         dialog_->show();
         // The tests tick by hand: the timer itself must not add ticks.
         auto* timer = dialog_->findChild<QTimer*>(QStringLiteral("timer1"));
@@ -185,6 +192,11 @@ TEST_F(FirmwareUpgradeTest, OpenPutsTheChosenPathInTheBoxAndCancelLeavesIt) {
 }
 
 TEST_F(FirmwareUpgradeTest, OpenShowsAFileDialogForFirmwareFiles) {
+#ifdef __SANITIZE_THREAD__
+    // The file dialog's model reads the folder on a thread of Qt's own, and Qt
+    // is not built with ThreadSanitizer, so its locking cannot be seen.
+    GTEST_SKIP() << "Qt's file system model under ThreadSanitizer";
+#endif
     ModalDriver driver;
     driver.then([](QWidget* shown) {
         auto* chooser = qobject_cast<QFileDialog*>(shown);
@@ -444,9 +456,7 @@ TEST_F(FirmwareUpgradeTest, ClosingSendsStandByOnceAndNoMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!dialog_) {
-            dialog_ = std::make_unique<CFirmwareUpgrade>();
-            dialog_->show();
-            dialog_->findChild<QTimer*>(QStringLiteral("timer1"))->stop();
+            openDialog();
         }
         if (c.transferRunning) {
             ASSERT_EQ(

@@ -32,12 +32,40 @@ using Mode = sim::VirtualDmxInterface::Mode;
 const char* const kStandBy = "01 55 00 00 00 00 00 56";
 const char* const kTransmitMode512 = "01 A5 00 00 00 02 00 A8";
 const char* const kReceiveSelectInfo = "01 AA FF FF 00 00 00 A9";
+const char* const kUpgradeMode = "01 A5 F9 06 2F 02 00 D6";
+const char* const kStart = "01 BA 00 00 00 00 00 BB";
 
+// Start commands left out: a tool's window timer may tick while a test looks,
+// and they change nothing in the interface's state.
 std::vector<std::string> hexReports(const sim::VirtualDmxInterface& device) {
     std::vector<std::string> reports;
     for (const auto& bytes : device.sentReports()) {
-        reports.push_back(hex(bytes));
+        if (hex(bytes) != kStart) {
+            reports.push_back(hex(bytes));
+        }
     }
+    return reports;
+}
+
+// The firmware upgrade's transmit mode, then its idle frame as four pages:
+// 0x01 in slot 0 and the frame sum's high byte 0x01 in slot 558.
+std::vector<std::string> upgradeModeAndIdleFrame() {
+    sim::Bytes frame(4 * 142, 0);
+    frame[0] = 0x01;
+    frame[558] = 0x01;
+    std::vector<std::string> reports{kUpgradeMode};
+    for (std::uint8_t page = 0; page < 4; ++page) {
+        sim::Bytes report(2 + 142, 0);
+        report[0] = 0x02;
+        report[1] = page;
+        std::copy_n(frame.begin() + page * 142, 142, report.begin() + 2);
+        reports.push_back(hex(report));
+    }
+    return reports;
+}
+
+std::vector<std::string> followedBy(std::vector<std::string> reports, const char* last) {
+    reports.emplace_back(last);
     return reports;
 }
 
@@ -185,9 +213,9 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
          click(1003),
          "CFirmwareUpgrade",
          "Firmware Upgrade V1.0",
-         {},
-         Mode::StandBy,
-         {}},
+         upgradeModeAndIdleFrame(),
+         Mode::Transmit,
+         followedBy(upgradeModeAndIdleFrame(), kStandBy)},
         {"DMX Viewer entry",
          choose("DMX Viewer"),
          "CDmxRecorder",

@@ -1,0 +1,142 @@
+// Upgrade frames and firmware files:
+// - building and sealing one data frame, next to the least any frame build
+//   does (clear a frame buffer and copy a full chunk into it);
+// - loading and checking a 64 MiB firmware file, next to a plain read of the
+//   same file into a buffer of its size.
+//
+//   firmware_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//                  --benchmark_enable_random_interleaving=true  (one command line)
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "firmware/firmware_image.h"
+#include "firmware/upgrade_frame.h"
+
+namespace {
+
+constexpr std::size_t kFirmwareFileSize = 64 * 1024 * 1024;
+constexpr std::uint32_t kBlockDataLength = 60000;
+constexpr std::uint16_t kChunkSize = 512;
+constexpr char kSignature[] = "Torvan product firmware upgrade file\0\n";
+
+void appendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// A well-formed 64 MiB firmware file in the temporary folder, made once and
+// removed at exit.
+class FirmwareFile {
+public:
+    FirmwareFile() : path_(std::filesystem::temp_directory_path() / "ostrum-bench-64mib.mqv") {
+        std::vector<std::uint8_t> bytes(kSignature, kSignature + firmware::kSignatureSize);
+        bytes.insert(bytes.end(), {0x0A, 0x0B, 0x0C});
+        bytes.reserve(kFirmwareFileSize);
+        while (bytes.size() < kFirmwareFileSize) {
+            const std::size_t left = kFirmwareFileSize - bytes.size() - firmware::kBlockHeaderSize;
+            const auto length =
+                static_cast<std::uint32_t>(std::min<std::size_t>(left, kBlockDataLength));
+            bytes.insert(bytes.end(), {0x01, 0x02});
+            appendLittleEndian(bytes, length, 4);
+            appendLittleEndian(bytes, kChunkSize, 2);
+            bytes.insert(bytes.end(), {0x00, 0x11, 0x22, 0x33, 0x44});
+            for (std::uint32_t i = 0; i < length; ++i) {
+                bytes.push_back(static_cast<std::uint8_t>(i * 31));
+            }
+        }
+        std::ofstream(path_, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    ~FirmwareFile() { std::filesystem::remove(path_); }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+const FirmwareFile& firmwareFile() {
+    static const FirmwareFile file;
+    return file;
+}
+
+void BM_BuildAndSealUpgradeFrame(benchmark::State& state) {
+    std::array<std::uint8_t, firmware::kDataAreaSize> chunk{};
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        chunk[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    const firmware::FrameHeader header{{0x0A, 0x0B, 0x0C}, 0x02, 0x03};
+    std::uint32_t offset = 0;
+    for (auto _ : state) {
+        firmware::UpgradeFrame frame = firmware::makeDataFrame(header, offset, chunk);
+        firmware::sealFrame(frame);
+        benchmark::DoNotOptimize(frame);
+        offset += kChunkSize;
+    }
+}
+BENCHMARK(BM_BuildAndSealUpgradeFrame);
+
+void BM_BaselineClearFrameAndCopyChunk(benchmark::State& state) {
+    std::array<std::uint8_t, firmware::kDataAreaSize> chunk{};
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        chunk[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    for (auto _ : state) {
+        firmware::UpgradeFrame frame{};
+        benchmark::DoNotOptimize(frame);
+        std::memcpy(frame.data() + firmware::kDataAreaOffset, chunk.data(), chunk.size());
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(BM_BaselineClearFrameAndCopyChunk);
+
+void BM_LoadAndCheck64MiBFirmwareFile(benchmark::State& state) {
+    const std::string path = firmwareFile().path();
+    for (auto _ : state) {
+        firmware::LoadResult loaded = firmware::loadFirmwareFile(path);
+        if (!std::holds_alternative<firmware::FirmwareImage>(loaded)) {
+            state.SkipWithError("the file was refused");
+            break;
+        }
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFirmwareFileSize));
+}
+BENCHMARK(BM_LoadAndCheck64MiBFirmwareFile)->Unit(benchmark::kMillisecond);
+
+void BM_BaselinePlainRead64MiB(benchmark::State& state) {
+    const std::string path = firmwareFile().path();
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kFirmwareFileSize);
+        std::size_t done = 0;
+        while (done < kFirmwareFileSize) {
+            const ssize_t count = ::read(fd, buffer.get() + done, kFirmwareFileSize - done);
+            if (count <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(count);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFirmwareFileSize));
+}
+BENCHMARK(BM_BaselinePlainRead64MiB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace firmware {
+
+// A fixture firmware file: a 38-byte signature, a 3-byte file code, then one
+// or more blocks that tile the rest of the file exactly. Each block is a
+// 13-byte header and its data. Numbers are little-endian.
+inline constexpr std::size_t kSignatureSize = 38;
+inline constexpr std::size_t kFileCodeSize = 3;
+inline constexpr std::size_t kFileHeadSize = kSignatureSize + kFileCodeSize;
+inline constexpr std::size_t kBlockHeaderSize = 13;
+inline constexpr std::size_t kBlockEndValueSize = 4;
+// One frame's data area: no chunk can be larger.
+inline constexpr std::uint16_t kMaxChunkSize = 512;
+// The block end frame states a block's length in three bytes.
+inline constexpr std::uint32_t kMaxBlockLength = 0xFFFFFF;
+
+using FileCode = std::array<std::uint8_t, kFileCodeSize>;
+using BlockEndValue = std::array<std::uint8_t, kBlockEndValueSize>;
+
+// A block's header, as the transfer needs it.
+struct BlockHeader {
+    std::uint8_t codeA = 0;
+    std::uint8_t codeB = 0;
+    std::uint32_t dataLength = 0;
+    std::uint16_t chunkSize = 0;
+    BlockEndValue endValue{};
+};
+
+// A firmware file read whole into memory whose signature and blocks have been
+// checked: every block lies inside the image, the blocks end exactly at its
+// end, and every chunk size fits a frame. Only the checks make one, so a
+// transfer never reads outside it.
+class FirmwareImage {
+public:
+    FirmwareImage(FirmwareImage&&) noexcept = default;
+    FirmwareImage& operator=(FirmwareImage&&) noexcept = default;
+
+    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
+    FileCode fileCode() const;
+    // Data bytes of all blocks together: what the transfer will send.
+    std::uint64_t dataLength() const { return dataLength_; }
+
+    // Offset of the first block's header.
+    static constexpr std::size_t firstBlockOffset() { return kFileHeadSize; }
+    // True when `offset` is the end of the image, after the last block.
+    bool isEnd(std::size_t offset) const { return offset == size_; }
+    // The header of the block that starts at `offset`, which must be the first
+    // block's offset or the end of a block before it.
+    BlockHeader blockAt(std::size_t offset) const;
+
+private:
+    friend class ImageChecker;
+    FirmwareImage(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size,
+                  std::uint64_t dataLength);
+
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+    std::uint64_t dataLength_ = 0;
+};
+
+// Why a file was refused.
+struct LoadError {
+    enum class Kind {
+        Unreadable,  // `reason` is what the system said
+        Malformed,   // `reason` says what is wrong, and in which block
+    };
+    Kind kind;
+    std::string path;
+    std::string reason;
+};
+
+// The text a technician is shown: the message of the failure, then the reason
+// on a line of its own.
+std::string describe(const LoadError& error);
+
+using LoadResult = std::variant<FirmwareImage, LoadError>;
+
+// Reads the file whole and checks it; nothing else is kept open or touched.
+LoadResult loadFirmwareFile(const std::string& path);
+
+}  // namespace firmware

@@ -1,0 +1,123 @@
+#include "firmware/upgrade_transfer.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "dmx/universe.h"
+#include "parlec/parlec.h"
+
+namespace firmware {
+
+namespace {
+
+void loadSealed(UpgradeFrame frame) {
+    sealFrame(frame);
+    loadFrame(frame);
+}
+
+}  // namespace
+
+ProgressBarScale scaleForProgressBar(const Progress& progress, int rangeLimit) {
+    if (progress.total == 0) {
+        return {1, 1};
+    }
+    const std::uint64_t sent = std::min(progress.sent, progress.total);
+    unsigned shift = 0;
+    while ((progress.total >> shift) > static_cast<std::uint64_t>(rangeLimit)) {
+        ++shift;
+    }
+    return {static_cast<int>(sent >> shift), static_cast<int>(progress.total >> shift)};
+}
+
+void UpgradeTransfer::open() {
+    dmx::selectTransmitMode(kUpgradeStartCode, kUpgradeModeByte,
+                            static_cast<std::uint16_t>(kFrameLength));
+    loadIdleFrame();
+}
+
+void UpgradeTransfer::close() {
+    image_.reset();
+    idle_ = true;
+    ParlecStandBy();
+}
+
+void UpgradeTransfer::start(FirmwareImage image) {
+    image_ = std::move(image);
+    header_ = FrameHeader{image_->fileCode()};
+    progress_ = {0, image_->dataLength()};
+    readPosition_ = FirmwareImage::firstBlockOffset();
+    idle_ = false;
+    startBlock();
+}
+
+TickResult UpgradeTransfer::tick() {
+    if (idle_) {
+        ParlecTransmitStart();
+        return TickResult::Idle;
+    }
+    --tickCountdown_;
+    if (tickCountdown_ > 0) {
+        if (reload_ - tickCountdown_ > kQuietTicksAfterLoad) {
+            ParlecTransmitStart();
+        }
+        return TickResult::InSlot;
+    }
+    tickCountdown_ = reload_ = speed_;
+    return loadNextFrame();
+}
+
+void UpgradeTransfer::setSpeed(std::uint8_t slotTicks) {
+    speed_ = std::clamp(slotTicks, kFastestSlotTicks, kSlowestSlotTicks);
+    if (speed_ < tickCountdown_) {
+        tickCountdown_ = speed_;
+    }
+}
+
+void UpgradeTransfer::loadIdleFrame() {
+    idle_ = true;
+    loadSealed(makeIdleFrame());
+}
+
+TickResult UpgradeTransfer::loadNextFrame() {
+    if (blockRemaining() > 0) {
+        loadDataFrame();
+    } else if (!endFrameSent_) {
+        loadBlockEndFrame();
+    } else if (!image_->isEnd(readPosition_)) {
+        // Walking to the image's end, not counting down its data, so that
+        // blocks without data after the last one with data are sent too.
+        startBlock();
+    } else {
+        image_.reset();
+        loadIdleFrame();
+        return TickResult::Finished;
+    }
+    return TickResult::NextFrame;
+}
+
+void UpgradeTransfer::startBlock() {
+    block_ = image_->blockAt(readPosition_);
+    header_.blockCodeA = block_.codeA;
+    header_.blockCodeB = block_.codeB;
+    readPosition_ += kBlockHeaderSize;
+    blockOffset_ = 0;
+    loadDataFrame();
+    tickCountdown_ = reload_ = kBlockStartSlotTicks;
+}
+
+void UpgradeTransfer::loadDataFrame() {
+    const std::uint32_t length = std::min<std::uint32_t>(block_.chunkSize, blockRemaining());
+    loadSealed(
+        makeDataFrame(header_, blockOffset_, image_->bytes().subspan(readPosition_, length)));
+    readPosition_ += length;
+    blockOffset_ += length;
+    progress_.sent += length;
+    endFrameSent_ = false;
+}
+
+void UpgradeTransfer::loadBlockEndFrame() {
+    loadSealed(makeBlockEndFrame(header_, block_.dataLength, block_.endValue));
+    endFrameSent_ = true;
+}
+
+}  // namespace firmware

@@ -1,0 +1,193 @@
+#include "tests/firmware/firmware_files.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+
+namespace firmware_test {
+
+namespace {
+
+constexpr std::size_t kFrameLength = 559;
+constexpr std::size_t kPageSize = 142;
+constexpr std::size_t kPageCount = 4;
+constexpr std::size_t kPageReportSize = 144;
+constexpr std::uint8_t kPageReportId = 2;
+constexpr std::uint8_t kPageNumberMask = 0x7F;
+constexpr std::uint8_t kCommandReportId = 1;
+constexpr std::uint8_t kStartCommand = 0xBA;
+constexpr std::uint8_t kUpgradeStartCode = 0xF9;
+
+void appendLittleEndian(Bytes& bytes, std::uint32_t value, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+std::uint32_t readLittleEndian(const Bytes& bytes, std::size_t at, std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+    }
+    return value;
+}
+
+std::string twoDigits(std::uint8_t value) {
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+}  // namespace
+
+Bytes patternedData(std::size_t size, std::uint8_t seed) {
+    Bytes data(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        data[i] = static_cast<std::uint8_t>((i + seed) % 251);
+    }
+    return data;
+}
+
+TestBlock block(std::uint8_t codeA, std::uint8_t codeB, std::uint16_t chunkSize, Bytes data,
+                std::array<std::uint8_t, 4> endValue) {
+    TestBlock made;
+    made.codeA = codeA;
+    made.codeB = codeB;
+    made.chunkSize = chunkSize;
+    made.endValue = endValue;
+    made.data = std::move(data);
+    return made;
+}
+
+Bytes signatureBytes(Signature signature) {
+    const std::string words = signature == Signature::Torvan
+                                  ? "Torvan product firmware upgrade file"
+                                  : "****** ******* firmware upgrade file";
+    Bytes bytes(words.begin(), words.end());
+    bytes.push_back(0x00);
+    bytes.push_back(0x0A);
+    return bytes;
+}
+
+Bytes firmwareFile(const std::vector<TestBlock>& blocks, std::array<std::uint8_t, 3> fileCode,
+                   Signature signature) {
+    Bytes bytes = signatureBytes(signature);
+    bytes.insert(bytes.end(), fileCode.begin(), fileCode.end());
+    for (const TestBlock& block : blocks) {
+        bytes.push_back(block.codeA);
+        bytes.push_back(block.codeB);
+        appendLittleEndian(
+            bytes, block.statedLength.value_or(static_cast<std::uint32_t>(block.data.size())), 4);
+        appendLittleEndian(bytes, block.chunkSize, 2);
+        bytes.push_back(0x00);
+        bytes.insert(bytes.end(), block.endValue.begin(), block.endValue.end());
+        bytes.insert(bytes.end(), block.data.begin(), block.data.end());
+    }
+    return bytes;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ostrum-firmware-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "no scratch folder";
+    }
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string ScratchFolder::write(const std::string& name, const Bytes& bytes) const {
+    const std::filesystem::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return file.string();
+}
+
+std::vector<LineSlot> slotsOnLine(const sim::VirtualDmxInterface& device) {
+    std::vector<LineSlot> slots;
+    std::size_t startsBeforeAnyLoad = 0;
+    Bytes image(kPageSize * kPageCount, 0);
+    for (const Bytes& report : device.sentReports()) {
+        if (report.size() == kPageReportSize && report[0] == kPageReportId) {
+            const std::size_t page = report[1] & kPageNumberMask;
+            std::copy(report.begin() + 2, report.end(), image.begin() + page * kPageSize);
+            if (page == kPageCount - 1) {
+                slots.push_back({Bytes(image.begin(), image.begin() + kFrameLength), 0});
+            }
+        } else if (report.size() > 1 && report[0] == kCommandReportId &&
+                   report[1] == kStartCommand) {
+            ++(slots.empty() ? startsBeforeAnyLoad : slots.back().starts);
+        }
+    }
+    const std::vector<sim::FrameRecord> frames = device.frames();
+    std::size_t next = startsBeforeAnyLoad;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        for (std::size_t start = 0; start < slots[i].starts && next < frames.size();
+             ++start, ++next) {
+            EXPECT_EQ(frames[next].startCode, kUpgradeStartCode) << "slot " << i;
+            EXPECT_TRUE(frames[next].dmxSlots == slots[i].frame)
+                << "slot " << i << ": the frame on the line is not the one loaded";
+        }
+    }
+    EXPECT_EQ(next, frames.size()) << "every start command puts one frame on the line";
+    return slots;
+}
+
+std::string summary(const LineSlot& slot) {
+    const Bytes& frame = slot.frame;
+    const std::string times = " x" + std::to_string(slot.starts);
+    if (frame == idleFrame()) {
+        return "idle" + times;
+    }
+    const std::string block = twoDigits(frame[4]) + "." + twoDigits(frame[5]);
+    if (readLittleEndian(frame, 6, 4) == 0xFFFFFFFF) {
+        return "end " + block + " L" + std::to_string(readLittleEndian(frame, 516, 3)) + times;
+    }
+    return "data " + block + " @" + std::to_string(readLittleEndian(frame, 6, 4)) + " n" +
+           std::to_string(readLittleEndian(frame, 10, 2)) + times;
+}
+
+std::vector<std::string> summaries(const std::vector<LineSlot>& slots) {
+    std::vector<std::string> texts;
+    for (const LineSlot& slot : slots) {
+        texts.push_back(summary(slot));
+    }
+    return texts;
+}
+
+::testing::AssertionResult checksHold(const Bytes& frame) {
+    if (frame.size() != kFrameLength) {
+        return ::testing::AssertionFailure() << "frame of " << frame.size() << " slots";
+    }
+    const unsigned header = std::accumulate(frame.begin(), frame.begin() + 12, 0U);
+    const unsigned all = std::accumulate(frame.begin(), frame.begin() + 524, 0U);
+    if (frame[524] != ((header + 255) & 0xFF)) {
+        return ::testing::AssertionFailure() << "header check " << int(frame[524]);
+    }
+    for (std::size_t k = 0; k < 32; ++k) {
+        const auto first = frame.begin() + 12 + 16 * static_cast<long>(k);
+        if (frame[525 + k] != (std::accumulate(first, first + 16, 0U) & 0xFF)) {
+            return ::testing::AssertionFailure() << "group sum " << k;
+        }
+    }
+    if (frame[557] + 256U * frame[558] != ((all + 255) & 0xFFFF)) {
+        return ::testing::AssertionFailure() << "frame sum";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+Bytes idleFrame() {
+    Bytes frame(kFrameLength, 0);
+    frame[0] = 0x01;
+    frame[558] = 0x01;
+    return frame;
+}
+
+}  // namespace firmware_test

@@ -48,12 +48,12 @@ bool CVantrelApp::InitInstance() {
 }
 
 void CVantrelApp::reportMissingInterface() {
-    const std::vector<app::InterfaceNode> nodes = app::findInterfaceNodes(m_hidraw);
-    const std::string why = app::explainMissingInterface(nodes);
+    const std::vector<dmx::InterfaceNode> nodes = dmx::findInterfaceNodes(m_hidraw);
+    const std::string why = dmx::explainMissingInterface(nodes);
     std::fprintf(stderr, "ostrum: %s\nostrum: %s\n", kNotFound, why.c_str());
 
     QString message = QString::fromLatin1(kNotFound);
-    if (app::someNodeInaccessible(nodes)) {
+    if (dmx::someNodeInaccessible(nodes)) {
         message += QLatin1Char('\n') + QString::fromStdString(why);
     }
     ui::showMessage(nullptr, message);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/interface_access.h"
+#include "dmx/interface_access.h"
 
 // The application object: looks for the interface, runs the main menu, and
 // closes the interface when the menu closes.
@@ -15,13 +15,13 @@ public:
 
     // Where the start-up looks for the interface's hidraw nodes when the device
     // search found nothing, to tell the technician why.
-    void setHidrawLocations(app::HidrawLocations locations) { m_hidraw = std::move(locations); }
+    void setHidrawLocations(dmx::HidrawLocations locations) { m_hidraw = std::move(locations); }
 
 private:
     void reportMissingInterface();
 
     int m_exitCode = 0;
-    app::HidrawLocations m_hidraw;
+    dmx::HidrawLocations m_hidraw;
 };
 
 namespace app {

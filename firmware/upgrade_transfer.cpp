@@ -15,6 +15,24 @@ void loadSealed(UpgradeFrame frame) {
     loadFrame(frame);
 }
 
+// Data frames a block is sent as: one per chunk, and one without data for an
+// empty block.
+std::uint64_t dataFrameCount(std::uint32_t dataLength, std::uint16_t chunkSize) {
+    if (dataLength == 0) {
+        return 1;
+    }
+    return (dataLength + chunkSize - 1) / chunkSize;
+}
+
+std::size_t countBlocks(const FirmwareImage& image) {
+    std::size_t count = 0;
+    for (std::size_t offset = FirmwareImage::firstBlockOffset(); !image.isEnd(offset);
+         offset += kBlockHeaderSize + image.blockAt(offset).dataLength) {
+        ++count;
+    }
+    return count;
+}
+
 }  // namespace
 
 ProgressBarScale scaleForProgressBar(const Progress& progress, int rangeLimit) {
@@ -46,6 +64,8 @@ void UpgradeTransfer::start(FirmwareImage image) {
     header_ = FrameHeader{image_->fileCode()};
     progress_ = {0, image_->dataLength()};
     readPosition_ = FirmwareImage::firstBlockOffset();
+    blockNumber_ = 0;
+    blockCount_ = countBlocks(*image_);
     idle_ = false;
     startBlock();
 }
@@ -95,7 +115,32 @@ TickResult UpgradeTransfer::loadNextFrame() {
     return TickResult::NextFrame;
 }
 
+TransferPosition UpgradeTransfer::position() const {
+    if (idle_) {
+        return {};
+    }
+    const std::uint64_t dataFramesLeft =
+        blockRemaining() == 0 ? 0 : (blockRemaining() + block_.chunkSize - 1) / block_.chunkSize;
+    const std::uint64_t framesLeft = dataFramesLeft + (endFrameSent_ ? 0 : 1);
+    return {blockNumber_, blockCount_,
+            tickCountdown_ + framesLeft * speed_ + ticksOfLaterBlocks()};
+}
+
+// Each later block: its first data frame's long slot, then a slot of the
+// current speed for every other data frame and for its end frame.
+std::uint64_t UpgradeTransfer::ticksOfLaterBlocks() const {
+    std::uint64_t ticks = 0;
+    for (std::size_t offset = blockStart_ + kBlockHeaderSize + block_.dataLength;
+         !image_->isEnd(offset); offset += kBlockHeaderSize + image_->blockAt(offset).dataLength) {
+        const BlockHeader later = image_->blockAt(offset);
+        ticks += kBlockStartSlotTicks + dataFrameCount(later.dataLength, later.chunkSize) * speed_;
+    }
+    return ticks;
+}
+
 void UpgradeTransfer::startBlock() {
+    blockStart_ = readPosition_;
+    ++blockNumber_;
     block_ = image_->blockAt(readPosition_);
     header_.blockCodeA = block_.codeA;
     header_.blockCodeB = block_.codeB;

@@ -62,6 +62,15 @@ struct ProgressBarScale {
 ProgressBarScale scaleForProgressBar(const Progress& progress,
                                      int rangeLimit = std::numeric_limits<int>::max());
 
+// Where a transfer stands, for a progress display: the block being sent (1 to
+// blockCount; 0 when idle) and the ticks left until it finishes at the current
+// speed.
+struct TransferPosition {
+    std::size_t block = 0;
+    std::size_t blockCount = 0;
+    std::uint64_t ticksLeft = 0;
+};
+
 enum class TickResult {
     Idle,       // no transfer runs: the idle frame went out once more
     InSlot,     // the current frame's slot goes on
@@ -92,6 +101,7 @@ public:
 
     bool running() const { return !idle_; }
     Progress progress() const { return progress_; }
+    TransferPosition position() const;
 
 private:
     void loadIdleFrame();
@@ -100,9 +110,13 @@ private:
     void loadBlockEndFrame();
     TickResult loadNextFrame();
     std::uint32_t blockRemaining() const { return block_.dataLength - blockOffset_; }
+    std::uint64_t ticksOfLaterBlocks() const;
 
     std::optional<FirmwareImage> image_;
     std::size_t readPosition_ = 0;  // in the image: the next data byte or block header
+    std::size_t blockStart_ = 0;    // in the image: the current block's header
+    std::size_t blockNumber_ = 0;   // of the current block, from 1
+    std::size_t blockCount_ = 0;
     FrameHeader header_;
     std::uint8_t tickCountdown_ = 0;
     std::uint8_t reload_ = 0;  // the current slot's length

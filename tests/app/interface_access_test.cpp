@@ -1,6 +1,6 @@
 // Telling "no interface plugged in" apart from "plugged in, but this user may
 // not open it", from the kernel's hidraw listing.
-#include "app/interface_access.h"
+#include "dmx/interface_access.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +20,28 @@ TEST(InterfaceAccess, FindsOnlyTheInterfacesNodesWithWhetherTheyMayBeOpened) {
     hidraw.addNode("hidraw4", "0003:00008888:00000103", true);   // not an interface
     hidraw.addNode("hidraw5", "garbage", true);
 
-    const auto nodes = app::findInterfaceNodes(hidraw.locations());
+    const auto nodes = dmx::findInterfaceNodes(hidraw.locations());
     ASSERT_EQ(nodes.size(), 2U);
     EXPECT_EQ(nodes[0].deviceFile, hidraw.locations().devices / "hidraw2");
     EXPECT_FALSE(nodes[0].accessible);
     EXPECT_EQ(nodes[1].deviceFile, hidraw.locations().devices / "hidraw3");
     EXPECT_TRUE(nodes[1].accessible);
-    EXPECT_TRUE(app::someNodeInaccessible(nodes));
+    EXPECT_TRUE(dmx::someNodeInaccessible(nodes));
 }
 
 TEST(InterfaceAccess, ExplanationNamesTheCauseAndTheFix) {
-    EXPECT_EQ(app::explainMissingInterface({}),
+    EXPECT_EQ(dmx::explainMissingInterface({}),
               "No USB-to-DMX interface (USB 8888:0102 or 8888:0101) is plugged in.");
-    const std::string locked = app::explainMissingInterface({{"/dev/hidraw7", false}});
+    const std::string locked = dmx::explainMissingInterface({{"/dev/hidraw7", false}});
     EXPECT_NE(locked.find("/dev/hidraw7"), std::string::npos);
     EXPECT_NE(locked.find("may not open it"), std::string::npos);
     EXPECT_NE(locked.find("udev rule 70-ostrum.rules"), std::string::npos);
     EXPECT_NE(locked.find("unplug the interface and plug it in again"), std::string::npos);
-    EXPECT_FALSE(app::someNodeInaccessible({{"/dev/hidraw7", true}}));
+    EXPECT_FALSE(dmx::someNodeInaccessible({{"/dev/hidraw7", true}}));
 }
 
 TEST(InterfaceAccess, AMissingListingMeansNothingIsThere) {
-    EXPECT_TRUE(app::findInterfaceNodes({"/nonexistent/sys/class/hidraw", "/dev"}).empty());
+    EXPECT_TRUE(dmx::findInterfaceNodes({"/nonexistent/sys/class/hidraw", "/dev"}).empty());
 }
 
 }  // namespace

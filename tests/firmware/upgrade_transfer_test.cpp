@@ -329,6 +329,46 @@ TEST_F(UpgradeTransferTest, ProgressCountsDataBytesLoadedAndIsFullWithTheLastDat
     EXPECT_EQ(sentAtEachLoad, (std::vector<std::uint64_t>{512, 1000, 1000, 1010, 1010}));
 }
 
+TEST_F(UpgradeTransferTest, PositionTellsTheBlockAndExactlyTheTicksLeft) {
+    struct Case {
+        const char* name;
+        std::uint8_t speed;
+        std::vector<TestBlock> blocks;
+    };
+    const Case cases[] = {
+        {"one empty block", 5, {block(0x01, 0x01, 512, {})}},
+        {"three blocks, slow",
+         40,
+         {block(0x01, 0x01, 512, patternedData(1000)), block(0x02, 0x02, 100, patternedData(300)),
+          block(0x03, 0x03, 7, {})}},
+        {"exact multiple of the chunk", 5, {block(0x01, 0x01, 256, patternedData(512))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transfer_.open();
+        transfer_.setSpeed(c.speed);
+        transfer_.start(image(firmwareFile(c.blocks)));
+        std::vector<std::size_t> blocksSeen;
+        std::uint64_t ticksLeft = transfer_.position().ticksLeft;
+        EXPECT_EQ(transfer_.position().blockCount, c.blocks.size());
+        for (;;) {
+            const firmware::TransferPosition position = transfer_.position();
+            EXPECT_EQ(position.ticksLeft, ticksLeft);
+            if (blocksSeen.empty() || blocksSeen.back() != position.block) {
+                blocksSeen.push_back(position.block);
+            }
+            --ticksLeft;
+            if (transfer_.tick() == TickResult::Finished) {
+                break;
+            }
+        }
+        EXPECT_EQ(ticksLeft, 0U);
+        EXPECT_EQ(transfer_.position().ticksLeft, 0U);
+        EXPECT_EQ(blocksSeen.size(), c.blocks.size());
+        EXPECT_EQ(blocksSeen.back(), c.blocks.size());
+    }
+}
+
 TEST_F(UpgradeTransferTest, StartingAnotherImageRestartsFromItsFirstBlock) {
     transfer_.open();
     transfer_.start(image(firmwareFile({block(0x01, 0x01, 512, patternedData(2000))})));

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "app/interface_access.h"
+#include "dmx/interface_access.h"
 
 namespace testing_support {
 
-// A scratch copy of the two places the kernel shows hidraw nodes.
+// A scratch copy of the two places the kernel lists hidraw nodes.
 class FakeHidraw {
 public:
     FakeHidraw()
@@ -22,7 +22,7 @@ public:
     }
     ~FakeHidraw() { std::filesystem::remove_all(root_); }
 
-    app::HidrawLocations locations() const { return {root_ / "sys", root_ / "dev"}; }
+    dmx::HidrawLocations locations() const { return {root_ / "sys", root_ / "dev"}; }
 
     // A node listed by the kernel; its device file exists (so may be opened)
     // only when `openable`.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace dmx {
 
 // Where the kernel lists hidraw nodes and where their device files are.
 struct HidrawLocations {
@@ -31,4 +31,4 @@ std::string explainMissingInterface(const std::vector<InterfaceNode>& nodes);
 // True when some node was found that this user may not open.
 bool someNodeInaccessible(const std::vector<InterfaceNode>& nodes);
 
-}  // namespace app
+}  // namespace dmx

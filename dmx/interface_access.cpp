@@ -1,4 +1,4 @@
-#include "app/interface_access.h"
+#include "dmx/interface_access.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 
 #include "dmx/interface_ids.h"
 
-namespace app {
+namespace dmx {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::string explainMissingInterface(const std::vector<InterfaceNode>& nodes) {
            "troubleshooting).";
 }
 
-}  // namespace app
+}  // namespace dmx

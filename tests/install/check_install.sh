@@ -11,7 +11,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$root" cmake --install "$build" --prefix /usr > /dev/null
 
-for file in usr/bin/ostrum usr/bin/ostrum-virtual usr/share/applications/ostrum.desktop \
+for file in usr/bin/ostrum usr/bin/ostrum-virtual usr/bin/ostrum-upgrade usr/bin/ostrum-upgrade-virtual \
+            usr/share/applications/ostrum.desktop \
             usr/share/applications/ostrum-virtual.desktop \
             usr/share/icons/hicolor/scalable/apps/ostrum.svg usr/include/parlec.h; do
   [[ -e "$root/$file" ]] || fail "$file not installed"

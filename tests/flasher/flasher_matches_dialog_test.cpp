@@ -1,0 +1,104 @@
+// ostrum-upgrade puts on the line exactly what the Fixture Firmware Upgrade
+// dialog does for the same file and speed.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <sstream>
+
+#include "dmx/interface_ids.h"
+#include "firmware/firmware_upgrade.h"
+#include "flasher/flasher.h"
+#include "tests/firmware/firmware_files.h"
+#include "tests/support/bus_fixture.h"
+#include "tests/support/modal_driver.h"
+#include "ui/template_dialog.h"
+
+namespace {
+
+using firmware_test::block;
+using firmware_test::firmwareFile;
+using firmware_test::patternedData;
+using testing_support::ModalDriver;
+
+class NoWait : public flasher::Pacer {
+public:
+    void waitForNextTick() override {}
+};
+
+struct SpeedCase {
+    int sliderPosition;
+    int shownSpeed;
+};
+
+class FlasherMatchesDialogTest : public testing_support::BusTest {
+protected:
+    void SetUp() override {
+        BusTest::SetUp();
+        device_ = plugInterface(dmx::kKp30ProductId);
+    }
+
+    std::vector<sim::FrameRecord> framesFromTheDialog(const std::string& file, int sliderPosition) {
+        EXPECT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        CFirmwareUpgrade dialog;
+        dialog.setUpdatesEnabled(false);
+        dialog.show();
+        dialog.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
+        dialog.findChild<QSlider*>(ui::controlName(1004))->setValue(sliderPosition);
+        dialog.findChild<QLineEdit*>(ui::controlName(1005))->setText(QString::fromStdString(file));
+        device_->clearFrames();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(ui::controlName(1001)), Qt::LeftButton);
+        bool finished = false;
+        ModalDriver driver;
+        driver.then([&](QWidget* message) {
+            finished = true;
+            testing_support::clickOk(message);
+        });
+        while (!finished) {
+            dialog.OnTimer(CFirmwareUpgrade::kTransferTimerId);
+        }
+        std::vector<sim::FrameRecord> frames = device_->frames();
+        dialog.close();
+        ParlecClose();
+        return frames;
+    }
+
+    std::vector<sim::FrameRecord> framesFromTheFlasher(const std::string& file, int shownSpeed) {
+        device_->clearFrames();
+        flasher::Options options;
+        options.file = file;
+        options.speed = shownSpeed;
+        std::ostringstream out;
+        std::ostringstream err;
+        NoWait pacer;
+        const std::atomic<int> noSignal{0};
+        EXPECT_EQ(flasher::runUpgrade(options, pacer, noSignal, {out, err, false}),
+                  flasher::kExitFinished);
+        return device_->frames();
+    }
+
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    firmware_test::ScratchFolder folder_;
+};
+
+TEST_F(FlasherMatchesDialogTest, SameFramesInTheSameOrderAndNumber) {
+    const std::string file = folder_.write(
+        "f.mqv",
+        firmwareFile({block(0x01, 0x02, 512, patternedData(1300)),
+                      block(0x05, 0x06, 64, patternedData(100, 7)), block(0x07, 0x08, 16, {})}));
+    // The slider's left end shows 100, its right end 1.
+    for (const SpeedCase speed : {SpeedCase{1, 100}, SpeedCase{60, 41}, SpeedCase{100, 1}}) {
+        SCOPED_TRACE(speed.shownSpeed);
+        const auto fromDialog = framesFromTheDialog(file, speed.sliderPosition);
+        const auto fromFlasher = framesFromTheFlasher(file, speed.shownSpeed);
+        ASSERT_EQ(fromFlasher.size(), fromDialog.size());
+        for (std::size_t i = 0; i < fromDialog.size(); ++i) {
+            ASSERT_EQ(fromFlasher[i].startCode, fromDialog[i].startCode) << "frame " << i;
+            ASSERT_EQ(fromFlasher[i].dmxSlots, fromDialog[i].dmxSlots) << "frame " << i;
+        }
+    }
+}
+
+}  // namespace

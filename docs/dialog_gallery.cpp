@@ -1,7 +1,15 @@
 #include "docs/dialog_gallery.h"
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDir>
+#include <fstream>
+#include <string>
+
 #include "app/about_dialog.h"
 #include "app/vantrel_dialog.h"
+#include "firmware/firmware_upgrade.h"
+#include "ui/template_dialog.h"
 #include "viewer/dmx_recorder_dialog.h"
 
 namespace docs {
@@ -10,6 +18,25 @@ namespace {
 
 // Enough polls for both replies to have been shown once.
 constexpr int kViewerPolls = 4;
+// Far enough into the transfer for the progress bar to show it.
+constexpr int kUpgradeTicks = 86 + 5 * 8;
+
+// A firmware file of one block of 8 KiB, 512 bytes a frame, at a path that is
+// the same at every run, so the screenshot is too.
+std::string writeSampleFirmware() {
+    const QString folder = QDir::temp().filePath(QStringLiteral("ostrum-screenshots"));
+    QDir().mkpath(folder);
+    const std::string path = QDir(folder).filePath(QStringLiteral("fixture.mqv")).toStdString();
+    std::ofstream file(path, std::ios::binary);
+    file << std::string("Torvan product firmware upgrade file\0\n", 38) << "\x0a\x0b\x0c";
+    constexpr std::uint32_t kDataLength = 8192;
+    const char header[] = {0x01, 0x02, 0x00, 0x20, 0x00, 0x00, 0x00,
+                           0x02, 0x00, 0x00, 0x00, 0x00, 0x00};
+    static_assert(kDataLength == 0x2000);
+    file.write(header, sizeof header);
+    file << std::string(kDataLength, '\x5a');
+    return path;
+}
 
 template <typename Dialog>
 std::unique_ptr<QWidget> shown() {
@@ -27,6 +54,18 @@ std::unique_ptr<QWidget> viewerWithSignal() {
     return viewer;
 }
 
+std::unique_ptr<QWidget> upgradeUnderWay() {
+    auto upgrade = std::make_unique<CFirmwareUpgrade>();
+    upgrade->show();
+    upgrade->findChild<QLineEdit*>(ui::controlName(1005))
+        ->setText(QString::fromStdString(writeSampleFirmware()));
+    upgrade->findChild<QPushButton*>(ui::controlName(1001))->click();
+    for (int tick = 0; tick < kUpgradeTicks; ++tick) {
+        upgrade->OnTimer(CFirmwareUpgrade::kTransferTimerId);
+    }
+    return upgrade;
+}
+
 }  // namespace
 
 std::vector<GalleryEntry> gallery() {
@@ -34,6 +73,7 @@ std::vector<GalleryEntry> gallery() {
         {QStringLiteral("main_menu"), shown<CVantrelDlg>},
         {QStringLiteral("about_box"), shown<CAboutDlg>},
         {QStringLiteral("dmx_viewer"), viewerWithSignal},
+        {QStringLiteral("firmware_upgrade"), upgradeUnderWay},
     };
 }
 

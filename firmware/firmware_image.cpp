@@ -234,4 +234,10 @@ LoadResult loadFirmwareFile(const std::string& path) {
     return ImageChecker::check(path, std::move(std::get<FileBytes>(read)));
 }
 
+LoadResult checkFirmwareBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    FileBytes copy{std::make_unique<std::uint8_t[]>(bytes.size()), bytes.size()};
+    std::copy(bytes.begin(), bytes.end(), copy.bytes.get());
+    return ImageChecker::check(path, std::move(copy));
+}
+
 }  // namespace firmware

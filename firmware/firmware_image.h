@@ -87,4 +87,8 @@ using LoadResult = std::variant<FirmwareImage, LoadError>;
 // Reads the file whole and checks it; nothing else is kept open or touched.
 LoadResult loadFirmwareFile(const std::string& path);
 
+// Checks bytes already in memory as if they were the file `path`, and makes a
+// copy of them the image when they pass.
+LoadResult checkFirmwareBytes(const std::string& path, std::span<const std::uint8_t> bytes);
+
 }  // namespace firmware

@@ -1,0 +1,68 @@
+// Firmware files as the upgrade takes them: whatever the bytes, the checks
+// either refuse the file with a reason or accept an image, and the whole
+// transfer of an accepted image reads nothing outside it, sends every data
+// byte once and finishes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <variant>
+
+#include "firmware/firmware_image.h"
+#include "firmware/upgrade_transfer.h"
+#include "parlec/parlec.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
+
+namespace {
+
+// An accepted image is at most the input's size; its transfer cannot take
+// more ticks than this for inputs of libFuzzer's usual length.
+constexpr int kTickLimit = 50'000'000;
+
+void openVirtualInterface() {
+    sim::Bus& bus = sim::Bus::instance();
+    bus.reset();
+    auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
+    // Only the library's and the transfer's own reads matter here.
+    device->setRecordLimit(0);
+    device->setFrameRecordLimit(0);
+    bus.plug(device);
+    ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    openVirtualInterface();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    firmware::LoadResult loaded = firmware::checkFirmwareBytes("fuzzed.mqv", {data, size});
+    if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
+        if (error->reason.empty() || firmware::describe(*error).empty()) {
+            std::abort();  // a refusal must say why
+        }
+        return 0;
+    }
+    auto& image = std::get<firmware::FirmwareImage>(loaded);
+    const std::uint64_t dataLength = image.dataLength();
+
+    firmware::UpgradeTransfer transfer;
+    transfer.open();
+    transfer.start(std::move(image));
+    for (int tick = 0;; ++tick) {
+        if (tick == kTickLimit) {
+            std::abort();  // the transfer must finish
+        }
+        if (transfer.tick() == firmware::TickResult::Finished) {
+            break;
+        }
+    }
+    if (transfer.progress().sent != dataLength || transfer.position().ticksLeft != 0) {
+        std::abort();
+    }
+    return 0;
+}

@@ -66,7 +66,7 @@ CManualAddressSetup::CManualAddressSetup(QWidget* parent)
     m_fixturePair = new setup::EntryPairControls(m_fixture, m_fixtureBar, setup::kSlotCount, this);
     m_fixturePair->checkOnFocusLoss(QString::fromLatin1(setup::kFixtureRangeMessage), {});
     connect(m_fixturePair, &setup::EntryPairControls::accepted, this,
-            [this](int fixtureNumber) { chooseSlot(slotOf(fixtureNumber)); });
+            &CManualAddressSetup::OnFixtureNumberEntered);
     connect(m_fixturePair, &setup::EntryPairControls::moved, this,
             &CManualAddressSetup::chooseSlot);
     connect(m_setup, &QPushButton::clicked, this, &CManualAddressSetup::OnSetup);
@@ -113,6 +113,14 @@ void CManualAddressSetup::chooseSlot(int slot) {
     const int address = m_run.recordedAddress(slot);
     ui::setTextQuietly(m_address,
                        address == setup::kNoAddress ? QString() : QString::number(address));
+}
+
+// Leaving the fixture edit with the fixture already chosen, on the way from
+// the address edit to Setup, keeps the address the user has just typed.
+void CManualAddressSetup::OnFixtureNumberEntered(int fixtureNumber) {
+    if (slotOf(fixtureNumber) != m_run.selectedSlot()) {
+        chooseSlot(slotOf(fixtureNumber));
+    }
 }
 
 void CManualAddressSetup::OnSetup() {

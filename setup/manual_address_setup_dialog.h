@@ -32,6 +32,7 @@ protected:
 
 private:
     void OnSetup();
+    void OnFixtureNumberEntered(int fixtureNumber);
     void chooseSlot(int slot);
     void showSlotControls();
     QList<QWidget*> slotPhaseControls() const;

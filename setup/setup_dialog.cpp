@@ -8,14 +8,15 @@ namespace setup {
 
 SetupDialog::SetupDialog(const QString& caption, int widthDu, int heightDu,
                          std::chrono::milliseconds timerPeriod, QWidget* parent)
-    : TemplateDialog(caption, widthDu, heightDu, parent) {
-    m_timer.setInterval(timerPeriod);
-    connect(&m_timer, &QTimer::timeout, this, &SetupDialog::OnTimer);
+    : TemplateDialog(caption, widthDu, heightDu, parent), m_timer(new QTimer(this)) {
+    m_timer->setObjectName(QStringLiteral("timer1"));
+    m_timer->setInterval(timerPeriod);
+    connect(m_timer, &QTimer::timeout, this, &SetupDialog::OnTimer);
 }
 
 SetupDialog::~SetupDialog() {
     endSetupOutput();
-    m_timer.stop();
+    m_timer->stop();
 }
 
 void SetupDialog::keyPressEvent(QKeyEvent* event) {

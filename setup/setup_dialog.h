@@ -9,16 +9,14 @@ class QKeyEvent;
 
 namespace setup {
 
-// What the three setup dialogs share: window timer 1, started in OnInitDialog
-// and running until the dialog goes; Enter and Escape close the dialog, since
-// it has no default button; and stand-by for the interface once the dialog is
-// destroyed, however it was closed.
+// What the three setup dialogs share: window timer 1 (object name "timer1"),
+// started in OnInitDialog and running until the dialog goes; Enter and Escape close the dialog,
+// since it has no default button; and stand-by for the interface once the dialog is destroyed,
+// however it was closed.
 class SetupDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
     ~SetupDialog() override;
-
-    const QTimer& timer() const { return m_timer; }
 
 public slots:
     // One tick of timer 1. Ticks keep coming while a message box is open.
@@ -28,11 +26,11 @@ protected:
     SetupDialog(const QString& caption, int widthDu, int heightDu,
                 std::chrono::milliseconds timerPeriod, QWidget* parent);
 
-    void startTimer1() { m_timer.start(); }
+    void startTimer1() { m_timer->start(); }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QTimer m_timer;
+    QTimer* m_timer;
 };
 
 }  // namespace setup

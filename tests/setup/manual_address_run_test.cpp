@@ -2,11 +2,11 @@
 // frame with one fixture lit, as the interface receives it and puts it on the
 // line.
 #include "setup/manual_address_run.h"
-#include "setup/setup_frames.h"
 
 #include <algorithm>
 #include <string>
 
+#include "setup/setup_frames.h"
 #include "tests/setup/setup_calls.h"
 #include "tests/setup/setup_logic_fixture.h"
 

@@ -116,10 +116,10 @@ void EntryPairControls::refuse() {
 }
 
 void EntryPairControls::onFocusLost(Qt::FocusReason reason) {
-    // The edit's own context menu takes the focus for a moment, and a dialog
-    // that is closing takes it away for good: neither is the user leaving the
-    // edit.
-    if (!m_message || reason == Qt::PopupFocusReason || !m_dialog->isVisible() ||
+    // The dialog closing or another window coming to the front takes the focus
+    // without the user leaving the edit, and so does the edit's own context
+    // menu; a hidden edit has nothing to check.
+    if (!m_message || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
         !m_edit->isVisible()) {
         return;
     }

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "setup/setup_dialog.h"
 #include "tests/setup/setup_logic_fixture.h"
 #include "ui/template_dialog.h"
 
@@ -31,6 +32,7 @@ Control* control(QWidget& dialog, int id) {
 inline void typeAndLeave(QLineEdit* edit, const QString& text) {
     edit->setFocus(Qt::MouseFocusReason);
     edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Tab);
 }
@@ -39,6 +41,8 @@ inline QString accessibleName(QWidget* widget) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     return accessible == nullptr ? QString() : accessible->text(QAccessible::Name);
 }
+
+enum class SetupKind { Auto, Manual, Standard };
 
 // A setup dialog as the user gets it: shown and active, so focus moves as it
 // would. Its timer 1 is stopped once the test has seen it run: the test calls
@@ -58,6 +62,10 @@ protected:
         }
         return dialog;
     }
+
+    // Opened and ready for the user: the manual setup past its waiting phase.
+    // Nothing sent so far is kept in the records.
+    std::unique_ptr<setup::SetupDialog> openReady(SetupKind kind);
 };
 
 }  // namespace setup_testing

@@ -46,10 +46,12 @@ void ManualAddressRun::select(int slot) {
     selected_ = static_cast<std::uint8_t>(slot);
 }
 
+// The chosen slot, even before the next tick lights it: a Setup that follows
+// a new choice at once must not readdress the fixture still lit.
 void ManualAddressRun::setAddress(int address) {
-    recordAddress(buffer_, lit_, address);
+    recordAddress(buffer_, selected_, address);
     const AddressBytes bytes = slotAddressBytes(address);
-    const int channel = slotAddressChannel(lit_);
+    const int channel = slotAddressChannel(selected_);
     ParlecTransmitSetChannelValue(channel, bytes.high);
     ParlecTransmitSetChannelValue(channel + 1, bytes.low);
 }

@@ -11,7 +11,7 @@ namespace setup {
 // prepared at once. The first 200 ticks of its 25 ms timer send the blank frame
 // (the waiting phase); the 200th switches to the slot frame with slot 0 lit, and
 // from then on each tick sends one slot frame with the lit slot's select
-// channel at 255. The user chooses a slot and gives the lit slot an address.
+// channel at 255. The user chooses a slot and gives it an address.
 class ManualAddressRun {
 public:
     static constexpr std::uint8_t kWaitingTicks = 200;
@@ -30,8 +30,9 @@ public:
 
     // The chosen slot is lit at the next tick.
     void select(int slot);
-    // Setup: records the address for the lit slot and sets its two address
-    // channels in the interface's frame; the next tick sends them.
+    // Setup: records the address for the chosen slot and sets its two address
+    // channels in the interface's frame; the next tick sends them with the
+    // slot lit.
     void setAddress(int address);
 
     int selectedSlot() const { return selected_; }

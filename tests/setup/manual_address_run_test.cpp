@@ -111,6 +111,17 @@ TEST_F(ManualAddressRunTest,
     EXPECT_EQ(calls(*device_), Lines{"start with 5=255"});
 }
 
+TEST_F(ManualAddressRunTest, SetupRightAfterANewChoiceAddressesTheChosenFixtureNotTheOneStillLit) {
+    ManualAddressRun run;
+    passWaitingPhase(run);
+    run.select(4);
+    run.setAddress(300);
+    run.tick();
+    EXPECT_EQ(calls(*device_), (Lines{"set 12=1", "set 13=44", "set 2=0", "start with 14=255"}));
+    EXPECT_EQ(run.recordedAddress(4), 300);
+    EXPECT_EQ(run.recordedAddress(0), setup::kNoAddress);
+}
+
 TEST_F(ManualAddressRunTest, Fixture170TakesTheLastSlotAndTheTwoChannelsAfterItAreNeverWritten) {
     ManualAddressRun run;
     passWaitingPhase(run);

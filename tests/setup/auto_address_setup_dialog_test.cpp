@@ -111,6 +111,7 @@ TEST_F(AutoAddressSetupTest, SetupSends255FirstAddressFramesThenTheMessageAndOnl
     dialog_->OnTimer();
     ASSERT_EQ(driver.seen().size(), 1U);
     EXPECT_EQ(driver.seen()[0].text, "The Fixture DMX Address Setup Finish");
+    EXPECT_EQ(driver.seen()[0].title, QApplication::applicationName());
     EXPECT_EQ(calls(*device_).size(), kFrames + 1U);
     EXPECT_EQ(calls(*device_).back(), "stand-by");
     EXPECT_EQ(setup_testing::frameHeads(*device_, 2), Lines(kFrames, "FC 00 63"));

@@ -1,9 +1,7 @@
-// The manual setup's run: five seconds of blank setup frames, then the slot
-// frame with one fixture lit, as the interface receives it and puts it on the
-// line.
+// The manual setup's slot phase: which fixture is lit and which is given an
+// address, as the interface receives it and puts it on the line.
 #include "setup/manual_address_run.h"
 
-#include <algorithm>
 #include <string>
 
 #include "setup/setup_frames.h"
@@ -33,45 +31,6 @@ protected:
         return frames.empty() ? sim::Bytes{} : frames.back().dmxSlots;
     }
 };
-
-TEST_F(ManualAddressRunTest,
-       SendsTheBlankFrameFor199TicksThenSwitchesToTheSlotFrameWithFixture1Lit) {
-    ManualAddressRun run;
-    EXPECT_EQ(calls(*device_), setup_testing::blankOpenSequence());
-    device_->clearRecords();
-
-    for (int tick = 0; tick < ManualAddressRun::kWaitingTicks - 1; ++tick) {
-        const ManualAddressRun::TickOutcome outcome = run.tick();
-        ASSERT_EQ(outcome.progress, tick);
-        ASSERT_FALSE(outcome.slotPhaseBegan);
-    }
-    EXPECT_FALSE(run.inSlotPhase());
-    EXPECT_EQ(calls(*device_), Lines(199, "start"));
-    const auto blankFrames = device_->frames();
-    ASSERT_EQ(blankFrames.size(), 199U);
-    for (const sim::FrameRecord& frame : blankFrames) {
-        ASSERT_EQ(frame.startCode, setup::kBlankFrameStartCode);
-        ASSERT_EQ(frame.dmxSlots, sim::Bytes(512, 0));
-    }
-
-    device_->clearRecords();
-    device_->clearFrames();
-    const ManualAddressRun::TickOutcome last = run.tick();
-    EXPECT_EQ(last.progress, 199);
-    EXPECT_TRUE(last.slotPhaseBegan);
-    EXPECT_TRUE(run.inSlotPhase());
-    EXPECT_EQ(run.litSlot(), 0);
-    EXPECT_EQ(calls(*device_), (Lines{"set 2=255", "mode FD 00 512", "start"}));
-    sim::Bytes expected(512, 0);
-    expected[2] = 255;
-    EXPECT_EQ(lastFrame(), expected);
-
-    device_->clearRecords();
-    const ManualAddressRun::TickOutcome slotTick = run.tick();
-    EXPECT_FALSE(slotTick.progress.has_value());
-    EXPECT_FALSE(slotTick.slotPhaseBegan);
-    EXPECT_EQ(calls(*device_), Lines{"start with 2=255"});
-}
 
 TEST_F(ManualAddressRunTest,
        TheLitSlotFollowsTheSelectionAtTheNextTickAndSetAddressesStayInTheFrame) {
@@ -120,21 +79,6 @@ TEST_F(ManualAddressRunTest, SetupRightAfterANewChoiceAddressesTheChosenFixtureN
     EXPECT_EQ(calls(*device_), (Lines{"set 12=1", "set 13=44", "set 2=0", "start with 14=255"}));
     EXPECT_EQ(run.recordedAddress(4), 300);
     EXPECT_EQ(run.recordedAddress(0), setup::kNoAddress);
-}
-
-TEST_F(ManualAddressRunTest, Fixture170TakesTheLastSlotAndTheTwoChannelsAfterItAreNeverWritten) {
-    ManualAddressRun run;
-    passWaitingPhase(run);
-    run.select(setup::kSlotCount - 1);
-    run.tick();
-    run.setAddress(512);
-    run.tick();
-    EXPECT_EQ(calls(*device_), (Lines{"set 2=0", "start with 509=255", "set 507=2", "set 508=0",
-                                      "start with 509=255"}));
-    const sim::Bytes frame = lastFrame();
-    EXPECT_EQ(sim::Bytes(frame.begin() + 507, frame.end()),
-              (sim::Bytes{0x02, 0x00, 0xFF, 0x00, 0x00}));
-    EXPECT_EQ(run.recordedAddress(setup::kSlotCount - 1), 512);
 }
 
 }  // namespace

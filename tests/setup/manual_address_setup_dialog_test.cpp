@@ -111,6 +111,10 @@ TEST_F(ManualAddressSetupTest, The200thTickShowsTheEntryPairsWithFixture1AndTheS
     }
     EXPECT_EQ(visibility(), kWaiting);
     EXPECT_EQ(calls(*device_), Lines(kWaitingTicks - 1, "start"));
+    for (const sim::FrameRecord& frame : device_->frames()) {
+        ASSERT_EQ(frame.startCode, 0xFE);
+        ASSERT_EQ(frame.dmxSlots, sim::Bytes(512, 0));
+    }
 
     device_->clearRecords();
     dialog_->OnTimer();
@@ -118,6 +122,10 @@ TEST_F(ManualAddressSetupTest, The200thTickShowsTheEntryPairsWithFixture1AndTheS
     EXPECT_EQ(visibility(), kSlotPhase);
     EXPECT_EQ(fixtureEdit()->text(), "1");
     EXPECT_EQ(addressEdit()->text(), "");
+    sim::Bytes firstSlotFrame(512, 0);
+    firstSlotFrame[2] = 255;
+    EXPECT_EQ(device_->frames().back().startCode, 0xFD);
+    EXPECT_EQ(device_->frames().back().dmxSlots, firstSlotFrame);
 
     device_->clearRecords();
     dialog_->OnTimer();

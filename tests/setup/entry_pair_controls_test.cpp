@@ -119,6 +119,24 @@ TEST_F(EntryPairTest, AClickOnSetupThatTakesTheFocusFromAnAddressOutOfRangeOnlyW
     EXPECT_EQ(driver.seen().size(), 1U);
 }
 
+TEST_F(EntryPairTest, SetupPressedWhileTheFocusStaysInTheEditChecksTheAddressFirst) {
+    std::unique_ptr<setup::SetupDialog> dialog = openReady(Kind::Auto);
+    auto* edit = control<QLineEdit>(*dialog, 1005);
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    QTest::keyClicks(edit, "999");
+    ModalDriver driver;
+    driver.then(testing_support::clickOk);
+
+    // As a screen reader's press action does: the focus does not move.
+    control<QPushButton>(*dialog, 1000)->click();
+
+    ASSERT_EQ(driver.seen().size(), 1U);
+    EXPECT_EQ(driver.seen()[0].text, kAddressMessage);
+    EXPECT_EQ(edit->text(), "1");
+    EXPECT_TRUE(device_->sentReports().empty());
+}
+
 struct ScrollCase {
     const char* name;
     int from;

@@ -10,9 +10,9 @@ class QKeyEvent;
 namespace setup {
 
 // What the three setup dialogs share: window timer 1 (object name "timer1"),
-// started in OnInitDialog and running until the dialog goes; Enter and Escape close the dialog,
-// since it has no default button; and stand-by for the interface once the dialog is destroyed,
-// however it was closed.
+// started in OnInitDialog and running until the dialog goes; Enter and Escape
+// close the dialog, since it has no default button; and stand-by for the
+// interface once the dialog is destroyed, however it was closed.
 class SetupDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:

@@ -20,6 +20,8 @@ cmake --preset tsan
 cmake --build --preset tsan
 # Address-space randomisation off: gcc 12's ThreadSanitizer cannot map its
 # shadow memory on kernels that randomise more bits than it expects.
-TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R ctest --preset tsan
+# Qt's own threads are invisible to it: see tests/support/tsan.supp.
+TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/support/tsan.supp" \
+  setarch "$(uname -m)" -R ctest --preset tsan
 
 ./scripts/fuzz.sh 60

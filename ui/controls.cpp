@@ -54,6 +54,11 @@ QLineEdit* addEdit(TemplateDialog& dialog, int id, const DialogRect& rect,
                    const QString& accessibleName, EditKind kind, Qt::Alignment alignment) {
     auto* edit = addNamed<QLineEdit>(dialog, id, rect, accessibleName);
     edit->setAlignment(alignment);
+    setEditKind(edit, kind);
+    return edit;
+}
+
+void setEditKind(QLineEdit* edit, EditKind kind) {
     switch (kind) {
         case EditKind::Text:
             break;
@@ -69,7 +74,6 @@ QLineEdit* addEdit(TemplateDialog& dialog, int id, const DialogRect& rect,
             edit->setTextMargins(-kLineEditInnerMargin, 0, -kLineEditInnerMargin, 0);
             break;
     }
-    return edit;
 }
 
 QSlider* addSlider(TemplateDialog& dialog, int id, Qt::Orientation orientation,

@@ -45,6 +45,8 @@ enum class EditKind {
 QLineEdit* addEdit(TemplateDialog& dialog, int id, const DialogRect& rect,
                    const QString& accessibleName, EditKind kind,
                    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter);
+// What the user may do with an edit that a builder did not make.
+void setEditKind(QLineEdit* edit, EditKind kind);
 
 // A trackbar.
 QSlider* addSlider(TemplateDialog& dialog, int id, Qt::Orientation orientation,

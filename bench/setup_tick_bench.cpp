@@ -1,0 +1,67 @@
+// Cost of one tick of the manual setup's slot phase on the virtual interface,
+// steady and with a new fixture chosen every tick, next to the bare transfer a
+// steady tick makes (the baseline). A tick has 25 ms.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "parlec/parlec.h"
+#include "setup/manual_address_run.h"
+#include "setup/setup_frames.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
+
+namespace {
+
+class SetupTick : public benchmark::Fixture {
+public:
+    void SetUp(const benchmark::State&) override {
+        sim::Bus::instance().reset();
+        device_ = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
+        // Records would grow without bound over millions of iterations.
+        device_->setRecordLimit(0);
+        device_->setFrameRecordLimit(0);
+        sim::Bus::instance().plug(device_);
+        ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+        run_ = std::make_unique<setup::ManualAddressRun>();
+        while (!run_->inSlotPhase()) {
+            run_->tick();
+        }
+    }
+    void TearDown(const benchmark::State&) override {
+        run_.reset();
+        ParlecClose();
+        sim::Bus::instance().reset();
+        device_.reset();
+    }
+
+protected:
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    std::unique_ptr<setup::ManualAddressRun> run_;
+};
+
+BENCHMARK_F(SetupTick, ManualSlotTick)(benchmark::State& state) {
+    for (auto _ : state) {
+        run_->tick();
+    }
+}
+
+BENCHMARK_F(SetupTick, ManualSlotTickAfterANewChoice)(benchmark::State& state) {
+    int slot = 0;
+    for (auto _ : state) {
+        slot = (slot + 1) % setup::kSlotCount;
+        run_->select(slot);
+        run_->tick();
+    }
+}
+
+BENCHMARK_F(SetupTick, BaselineStartWithChannelValue)(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            ParlecTransmitStartWithChannelValue(setup::slotSelectChannel(0), setup::kSlotSelected));
+    }
+}
+
+}  // namespace
+
+BENCHMARK_MAIN();

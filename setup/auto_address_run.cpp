@@ -1,0 +1,35 @@
+#include "setup/auto_address_run.h"
+
+#include "parlec/parlec.h"
+#include "setup/setup_frames.h"
+
+namespace setup {
+
+namespace {
+constexpr int kHighByteChannel = 0;
+constexpr int kLowByteChannel = 1;
+}  // namespace
+
+void AutoAddressRun::start(int firstAddress) {
+    const AddressBytes bytes = firstAddressBytes(firstAddress);
+    ParlecTransmitSetChannelValue(kHighByteChannel, bytes.high);
+    ParlecTransmitSetChannelValue(kLowByteChannel, bytes.low);
+    selectFirstAddressFrame();
+    countdown_ = kFrameCount;
+}
+
+AutoAddressRun::Tick AutoAddressRun::tick() {
+    if (countdown_ == 0) {
+        return Tick::Idle;
+    }
+    ParlecTransmitStart();
+    --countdown_;
+    return countdown_ == 0 ? Tick::Finished : Tick::Sending;
+}
+
+void AutoAddressRun::finish() {
+    countdown_ = 0;
+    endSetupOutput();
+}
+
+}  // namespace setup

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+namespace setup {
+
+// The automatic setup's run: one first address for all fixtures, put on the
+// line as 255 first-address frames, one per tick of the dialog's 50 ms timer.
+class AutoAddressRun {
+public:
+    static constexpr std::uint8_t kFrameCount = 255;
+
+    enum class Tick {
+        Idle,      // no run: nothing was sent
+        Sending,   // one frame went out; more follow
+        Finished,  // the last frame went out: time for the end message
+    };
+
+    // Setup: the two address channels are set before the 2-channel frame is
+    // selected, so the first frame already carries the address.
+    void start(int firstAddress);
+    Tick tick();
+    // After the user has confirmed the end message.
+    void finish();
+
+    bool sending() const { return countdown_ != 0; }
+    // Frames sent in the current run; 0 when idle.
+    int framesSent() const { return sending() ? kFrameCount - countdown_ : 0; }
+
+private:
+    std::uint8_t countdown_ = 0;
+};
+
+}  // namespace setup

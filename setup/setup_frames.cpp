@@ -1,0 +1,58 @@
+#include "setup/setup_frames.h"
+
+#include "parlec/parlec.h"
+
+namespace setup {
+
+namespace {
+
+constexpr int kBitsPerByte = 8;
+constexpr int kByteMask = 0xFF;
+
+AddressBytes bytesOf(std::uint16_t value) {
+    return {static_cast<std::uint8_t>(value >> kBitsPerByte),
+            static_cast<std::uint8_t>(value & kByteMask)};
+}
+
+}  // namespace
+
+AddressBytes firstAddressBytes(int address) {
+    return bytesOf(static_cast<std::uint16_t>(address - kLowestAddress));
+}
+
+AddressBytes slotAddressBytes(int address) {
+    return bytesOf(static_cast<std::uint16_t>(address));
+}
+
+int recordedAddress(const dmx::UniverseBuffer& buffer, int slot) {
+    const auto channel = static_cast<std::size_t>(slotAddressChannel(slot));
+    return (buffer[channel] << kBitsPerByte) | buffer[channel + 1];
+}
+
+void recordAddress(dmx::UniverseBuffer& buffer, int slot, int address) {
+    const auto channel = static_cast<std::size_t>(slotAddressChannel(slot));
+    const AddressBytes bytes = slotAddressBytes(address);
+    buffer[channel] = bytes.high;
+    buffer[channel + 1] = bytes.low;
+}
+
+void prepareBlankSetupFrame(dmx::UniverseBuffer& buffer) {
+    buffer.fill(0);
+    dmx::sendUniversePages(buffer);
+    dmx::selectTransmitMode(kBlankFrameStartCode, kSetupSecondModeByte, kBlankFrameLength);
+}
+
+void selectSlotFrame() {
+    dmx::selectTransmitMode(kSlotFrameStartCode, kSetupSecondModeByte, kSlotFrameLength);
+}
+
+void selectFirstAddressFrame() {
+    dmx::selectTransmitMode(kFirstAddressFrameStartCode, kSetupSecondModeByte,
+                            kFirstAddressFrameLength);
+}
+
+void endSetupOutput() {
+    ParlecStandBy();
+}
+
+}  // namespace setup

@@ -1,0 +1,34 @@
+#include "tests/setup/setup_dialog_fixture.h"
+
+#include "setup/auto_address_setup_dialog.h"
+#include "setup/fixture_standard_setup_dialog.h"
+#include "setup/manual_address_setup_dialog.h"
+
+namespace setup_testing {
+
+namespace {
+constexpr int kManualWaitingTicks = 200;
+}
+
+std::unique_ptr<setup::SetupDialog> SetupDialogTest::openReady(SetupKind kind) {
+    std::unique_ptr<setup::SetupDialog> dialog;
+    switch (kind) {
+        case SetupKind::Auto:
+            dialog = open<CAutoAddressSetup>();
+            break;
+        case SetupKind::Manual:
+            dialog = open<CManualAddressSetup>();
+            for (int tick = 0; tick < kManualWaitingTicks; ++tick) {
+                dialog->OnTimer();
+            }
+            break;
+        case SetupKind::Standard:
+            dialog = open<CFixtureStandardSetup>();
+            break;
+    }
+    device_->clearRecords();
+    device_->clearFrames();
+    return dialog;
+}
+
+}  // namespace setup_testing

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "setup/setup_dialog.h"
+#include "tests/setup/setup_logic_fixture.h"
+#include "ui/template_dialog.h"
+
+namespace setup_testing {
+
+// Timer 1 of a setup dialog.
+inline QTimer* timer1(QWidget& dialog) {
+    return dialog.findChild<QTimer*>(QStringLiteral("timer1"));
+}
+
+template <typename Control>
+Control* control(QWidget& dialog, int id) {
+    auto* found = dialog.findChild<Control*>(ui::controlName(id));
+    EXPECT_NE(found, nullptr) << "control " << id;
+    return found;
+}
+
+// The user types `text` over the edit's text and leaves it with Tab.
+inline void typeAndLeave(QLineEdit* edit, const QString& text) {
+    edit->setFocus(Qt::MouseFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+inline QString accessibleName(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible == nullptr ? QString() : accessible->text(QAccessible::Name);
+}
+
+enum class SetupKind { Auto, Manual, Standard };
+
+// A setup dialog as the user gets it: shown and active, so focus moves as it
+// would. Its timer 1 is stopped once the test has seen it run: the test calls
+// the tick handler itself.
+class SetupDialogTest : public InterfaceTest {
+protected:
+    template <typename Dialog>
+    std::unique_ptr<Dialog> open() {
+        auto dialog = std::make_unique<Dialog>();
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QTimer* timer = timer1(*dialog);
+        EXPECT_NE(timer, nullptr);
+        if (timer != nullptr) {
+            EXPECT_TRUE(timer->isActive());
+            timer->stop();
+        }
+        return dialog;
+    }
+
+    // Opened and ready for the user: the manual setup past its waiting phase.
+    // Nothing sent so far is kept in the records.
+    std::unique_ptr<setup::SetupDialog> openReady(SetupKind kind);
+};
+
+}  // namespace setup_testing

@@ -1,14 +1,18 @@
 #include "docs/dialog_gallery.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QDir>
 #include <fstream>
 #include <string>
 
 #include "app/about_dialog.h"
 #include "app/vantrel_dialog.h"
 #include "firmware/firmware_upgrade.h"
+#include "setup/address_remote_setup_dialog.h"
+#include "setup/auto_address_setup_dialog.h"
+#include "setup/fixture_standard_setup_dialog.h"
+#include "setup/manual_address_setup_dialog.h"
 #include "ui/template_dialog.h"
 #include "viewer/dmx_recorder_dialog.h"
 
@@ -20,6 +24,9 @@ namespace {
 constexpr int kViewerPolls = 4;
 // Far enough into the transfer for the progress bar to show it.
 constexpr int kUpgradeTicks = 86 + 5 * 8;
+// The manual setup's waiting phase, and a part of the automatic setup's run.
+constexpr int kManualWaitingTicks = 200;
+constexpr int kAutoRunTicks = 100;
 
 // A firmware file of one block of 8 KiB, 512 bytes a frame, at a path that is
 // the same at every run, so the screenshot is too.
@@ -66,6 +73,40 @@ std::unique_ptr<QWidget> upgradeUnderWay() {
     return upgrade;
 }
 
+// Types into an edit as a technician does, so its checks run as it loses the
+// focus.
+void typeInto(QWidget& dialog, int id, const QString& text) {
+    auto* edit = dialog.findChild<QLineEdit*>(ui::controlName(id));
+    edit->setFocus();
+    edit->setText(text);
+    edit->clearFocus();
+}
+
+std::unique_ptr<QWidget> autoSetupUnderWay() {
+    auto setup = std::make_unique<CAutoAddressSetup>();
+    setup->show();
+    typeInto(*setup, 1005, QStringLiteral("17"));
+    setup->findChild<QPushButton*>(ui::controlName(1000))->click();
+    for (int tick = 0; tick < kAutoRunTicks; ++tick) {
+        setup->OnTimer();
+    }
+    return setup;
+}
+
+// Fixture 5 given address 300, after the waiting phase.
+std::unique_ptr<QWidget> manualSetupAddressing() {
+    auto setup = std::make_unique<CManualAddressSetup>();
+    setup->show();
+    for (int tick = 0; tick < kManualWaitingTicks; ++tick) {
+        setup->OnTimer();
+    }
+    typeInto(*setup, 1008, QStringLiteral("5"));
+    typeInto(*setup, 1005, QStringLiteral("300"));
+    setup->findChild<QPushButton*>(ui::controlName(1000))->click();
+    setup->OnTimer();
+    return setup;
+}
+
 }  // namespace
 
 std::vector<GalleryEntry> gallery() {
@@ -74,6 +115,12 @@ std::vector<GalleryEntry> gallery() {
         {QStringLiteral("about_box"), shown<CAboutDlg>},
         {QStringLiteral("dmx_viewer"), viewerWithSignal},
         {QStringLiteral("firmware_upgrade"), upgradeUnderWay},
+        {QStringLiteral("fixture_setup"), shown<CAddressRemoteSetup>},
+        {QStringLiteral("auto_address_setup"), shown<CAutoAddressSetup>},
+        {QStringLiteral("auto_address_setup_running"), autoSetupUnderWay},
+        {QStringLiteral("manual_address_setup_waiting"), shown<CManualAddressSetup>},
+        {QStringLiteral("manual_address_setup"), manualSetupAddressing},
+        {QStringLiteral("standard_setup"), shown<CFixtureStandardSetup>},
     };
 }
 

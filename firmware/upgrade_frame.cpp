@@ -50,6 +50,28 @@ unsigned sumOf(const UpgradeFrame& frame, std::size_t first, std::size_t count) 
     return sum;
 }
 
+std::uint32_t getLittleEndian(std::span<const std::uint8_t> slots, std::size_t at,
+                             std::size_t size) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        value |= static_cast<std::uint32_t>(slots[at + i]) << (8 * i);
+    }
+    return value;
+}
+
+FrameReading::Kind kindOf(std::span<const std::uint8_t> slots) {
+    if (std::all_of(slots.begin() + kFileCodeOffset, slots.begin() + kChecksOffset,
+                    [](std::uint8_t slot) { return slot == 0; })) {
+        return FrameReading::Kind::Idle;
+    }
+    if (std::all_of(slots.begin() + kBlockOffsetOffset,
+                    slots.begin() + kBlockOffsetOffset + kEndFrameMarkerSize,
+                    [](std::uint8_t slot) { return slot == kEndFrameMarker; })) {
+        return FrameReading::Kind::BlockEnd;
+    }
+    return FrameReading::Kind::Data;
+}
+
 }  // namespace
 
 UpgradeFrame makeDataFrame(const FrameHeader& header, std::uint32_t blockOffset,
@@ -94,6 +116,31 @@ void sealFrame(UpgradeFrame& frame) {
 
 void loadFrame(const UpgradeFrame& frame) {
     dmx::sendUniversePages(frame);
+}
+
+std::optional<FrameReading> readUpgradeFrame(std::span<const std::uint8_t> slots) {
+    if (slots.size() != kFrameLength || slots[0] != kFrameMark) {
+        return std::nullopt;
+    }
+    FrameReading reading;
+    reading.kind = kindOf(slots);
+    std::copy_n(slots.begin() + kFileCodeOffset, kFileCodeSize, reading.header.fileCode.begin());
+    reading.header.blockCodeA = slots[kBlockCodeAOffset];
+    reading.header.blockCodeB = slots[kBlockCodeBOffset];
+    if (reading.kind == FrameReading::Kind::Data) {
+        reading.blockOffset = getLittleEndian(slots, kBlockOffsetOffset, sizeof(std::uint32_t));
+        reading.chunkLength = static_cast<std::uint16_t>(
+            getLittleEndian(slots, kChunkLengthOffset, sizeof(std::uint16_t)));
+    } else if (reading.kind == FrameReading::Kind::BlockEnd) {
+        reading.blockLength = getLittleEndian(slots, kBlockLengthOffset, kBlockLengthSize);
+        std::copy_n(slots.begin() + kEndValueOffset, kBlockEndValueSize, reading.endValue.begin());
+    }
+    UpgradeFrame resealed{};
+    std::copy(slots.begin(), slots.end(), resealed.begin());
+    sealFrame(resealed);
+    reading.checksHold = std::equal(slots.begin() + kChecksOffset, slots.end(),
+                                    resealed.begin() + kChecksOffset);
+    return reading;
 }
 
 }  // namespace firmware

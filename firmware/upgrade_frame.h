@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "dmx/universe.h"
@@ -49,5 +50,22 @@ void sealFrame(UpgradeFrame& frame);
 
 // Loads the frame into the interface, page 0 to page 3, without starting it.
 void loadFrame(const UpgradeFrame& frame);
+
+// An upgrade frame as a fixture reads it off the line.
+struct FrameReading {
+    // The idle frame has no header, offset or data: byte 0 alone is set.
+    enum class Kind { Idle, Data, BlockEnd };
+    Kind kind = Kind::Idle;
+    FrameHeader header;
+    std::uint32_t blockOffset = 0;  // data frame
+    std::uint16_t chunkLength = 0;  // data frame
+    std::uint32_t blockLength = 0;  // block end frame
+    BlockEndValue endValue{};       // block end frame
+    bool checksHold = false;        // all 34 checks agree with bytes 0 to 523
+};
+
+// Reads the slots of one frame off the line; nullopt when they are not an
+// upgrade frame's kFrameLength slots starting with the frame mark.
+std::optional<FrameReading> readUpgradeFrame(std::span<const std::uint8_t> slots);
 
 }  // namespace firmware

@@ -29,6 +29,31 @@ int recordedAddress(const dmx::UniverseBuffer& buffer, int slot) {
     return (buffer[channel] << kBitsPerByte) | buffer[channel + 1];
 }
 
+std::optional<SlotFrameReading> readSlotFrame(std::span<const std::uint8_t> slots) {
+    if (slots.size() != kSlotFrameLength) {
+        return std::nullopt;
+    }
+    SlotFrameReading reading;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const auto channel = static_cast<std::size_t>(slotAddressChannel(slot));
+        const int address = (slots[channel] << kBitsPerByte) | slots[channel + 1];
+        if (address != kNoAddress) {
+            reading.addresses.push_back({slot, address});
+        }
+        if (slots[static_cast<std::size_t>(slotSelectChannel(slot))] != kSlotNotSelected) {
+            reading.litSlots.push_back(slot);
+        }
+    }
+    return reading;
+}
+
+std::optional<int> readFirstAddressFrame(std::span<const std::uint8_t> slots) {
+    if (slots.size() != kFirstAddressFrameLength) {
+        return std::nullopt;
+    }
+    return ((slots[0] << kBitsPerByte) | slots[1]) + kLowestAddress;
+}
+
 void recordAddress(dmx::UniverseBuffer& buffer, int slot, int address) {
     const auto channel = static_cast<std::size_t>(slotAddressChannel(slot));
     const AddressBytes bytes = slotAddressBytes(address);

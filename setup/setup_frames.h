@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "dmx/universe.h"
 
@@ -52,6 +55,21 @@ constexpr int slotSelectChannel(int slot) {
 // Addresses as a slot-frame buffer records them; kNoAddress where none is set.
 int recordedAddress(const dmx::UniverseBuffer& buffer, int slot);
 void recordAddress(dmx::UniverseBuffer& buffer, int slot, int address);
+
+// What a fixture reads off the line in the two address frames.
+struct SlotFrameReading {
+    std::vector<int> litSlots;  // slots whose select channel is on
+    struct Address {
+        int slot;
+        int address;
+    };
+    std::vector<Address> addresses;  // slots with an address set, in slot order
+};
+// Nullopt when the slots are not a slot frame's length.
+std::optional<SlotFrameReading> readSlotFrame(std::span<const std::uint8_t> slots);
+// The first address the frame carries, or nullopt when the slots are not a
+// first-address frame's length.
+std::optional<int> readFirstAddressFrame(std::span<const std::uint8_t> slots);
 
 // Run when the manual or the standard setup is created: zeroes the buffer,
 // loads it into the interface's frame as pages 0 to 3 and selects the blank

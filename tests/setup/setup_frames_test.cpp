@@ -3,6 +3,7 @@
 #include "setup/setup_frames.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "tests/setup/setup_calls.h"
 #include "tests/setup/setup_logic_fixture.h"
@@ -28,7 +29,32 @@ TEST(SetupFrames, AddressesAreEncodedHighByteFirstEachFrameItsOwnWay) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(setup::firstAddressBytes(c.address), c.firstAddressFrame);
         EXPECT_EQ(setup::slotAddressBytes(c.address), c.slotFrame);
+        // And read back as a fixture reads them off the line.
+        const std::vector<std::uint8_t> firstAddressFrame{c.firstAddressFrame.high,
+                                                          c.firstAddressFrame.low};
+        EXPECT_EQ(setup::readFirstAddressFrame(firstAddressFrame), c.address);
     }
+}
+
+TEST(SetupFrames, SlotFrameReadsAsTheLitSlotsAndTheAddressesSet) {
+    std::vector<std::uint8_t> frame(setup::kSlotFrameLength, 0);
+    frame[12] = 0x01;  // fixture 5: address 300
+    frame[13] = 0x2C;
+    frame[14] = setup::kSlotSelected;
+    frame[507] = 0x02;  // fixture 170: address 512
+    frame[508] = 0x00;
+    frame[510] = 0xFF;  // beyond the last slot: no fixture's
+    const auto reading = setup::readSlotFrame(frame);
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->litSlots, std::vector<int>{4});
+    ASSERT_EQ(reading->addresses.size(), 2U);
+    EXPECT_EQ(reading->addresses[0].slot, 4);
+    EXPECT_EQ(reading->addresses[0].address, 300);
+    EXPECT_EQ(reading->addresses[1].slot, 169);
+    EXPECT_EQ(reading->addresses[1].address, 512);
+
+    EXPECT_FALSE(setup::readSlotFrame(std::vector<std::uint8_t>(2, 0)).has_value());
+    EXPECT_FALSE(setup::readFirstAddressFrame(frame).has_value());
 }
 
 using BlankSetupFrameTest = setup_testing::InterfaceTest;

@@ -8,18 +8,17 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
 
-#include "tests/support/bus_fixture.h"
-#include "dmx/interface_ids.h"
-#include "console/dmx_transmit_dialog.h"
-#include "tests/support/modal_driver.h"
-#include "console/periodic_timer.h"
 #include "app/menu_ids.h"
 #include "app/vantrel_dialog.h"
+#include "console/dmx_transmit_dialog.h"
+#include "console/periodic_timer.h"
+#include "dmx/interface_ids.h"
+#include "tests/support/bus_fixture.h"
+#include "tests/support/modal_driver.h"
 
 namespace {
 
@@ -33,12 +32,15 @@ const char* const kStandBy = "01 55 00 00 00 00 00 56";
 const char* const kTransmitMode512 = "01 A5 00 00 00 02 00 A8";
 const char* const kReceiveSelectInfo = "01 AA FF FF 00 00 00 A9";
 
-std::vector<std::string> hexReports(const sim::VirtualDmxInterface& device) {
-    std::vector<std::string> reports;
+// Command reports only: the console's tick adds page reports at its own pace.
+std::vector<std::string> hexCommands(const sim::VirtualDmxInterface& device) {
+    std::vector<std::string> commands;
     for (const auto& bytes : device.sentReports()) {
-        reports.push_back(hex(bytes));
+        if (bytes.at(0) == PARLEC_COMMAND_REPORT_ID) {
+            commands.push_back(hex(bytes));
+        }
     }
-    return reports;
+    return commands;
 }
 
 QAction* menuAction(const CVantrelDlg& menu, const QString& text) {
@@ -204,7 +206,7 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
         device_->clearRecords();
         ModalDriver driver;
         driver.then([&](QWidget* tool) {
-            EXPECT_EQ(hexReports(*device_), c.sentBeforeTheTool);
+            EXPECT_EQ(hexCommands(*device_), c.sentBeforeTheTool);
             EXPECT_EQ(device_->mode(), c.modeDuringTheTool);
             EXPECT_FALSE(tool->windowIcon().isNull());
             // Owned by the menu while it runs: centred over it, no taskbar entry.
@@ -217,7 +219,7 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
         EXPECT_EQ(driver.seen()[0].className, c.dialogClass);
         EXPECT_EQ(driver.seen()[0].title, c.caption);
         EXPECT_EQ(driver.unexpected(), 0U);
-        EXPECT_EQ(hexReports(*device_), c.sentInAll);
+        EXPECT_EQ(hexCommands(*device_), c.sentInAll);
         EXPECT_EQ(device_->mode(), Mode::StandBy);
     }
 }
@@ -225,26 +227,31 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
 TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeTheStandByGoesOut) {
     console::PeriodicTimerId timer = console::kNoPeriodicTimer;
     std::optional<bool> timerRunningAtStandBy;
+    std::size_t pagesAfterStandBy = 0;
     device_->setReportObserver([&](std::span<const uint8_t> report) {
+        if (timerRunningAtStandBy.has_value() && report[0] == PARLEC_PAGE_REPORT_ID) {
+            ++pagesAfterStandBy;
+        }
         if (hex({report.begin(), report.end()}) == kStandBy) {
             timerRunningAtStandBy = console::isPeriodicTimerRunning(timer);
         }
     });
     ModalDriver driver;
     driver.then([&](QWidget* console) {
-        // Never comes due: what matters is when the menu stops it.
-        timer = console::startPeriodicTimer(std::chrono::hours(1), [] {});
-        ASSERT_NE(timer, console::kNoPeriodicTimer);
-        static_cast<CDmxTransmit*>(console)->adoptTimer(timer);
+        // The console's own tick, which keeps sending the output page after
+        // the dialog has closed until the menu stops it.
+        timer = static_cast<CDmxTransmit*>(console)->timerId();
         closeDialog(console);
     });
     QTest::mouseClick(button(1000), Qt::LeftButton);
+    const std::vector<std::string> commands = hexCommands(*device_);
     device_->setReportObserver(nullptr);
 
+    ASSERT_NE(timer, console::kNoPeriodicTimer);
     ASSERT_TRUE(timerRunningAtStandBy.has_value());
     EXPECT_FALSE(*timerRunningAtStandBy);
-    EXPECT_EQ(hexReports(*device_), (std::vector<std::string>{kTransmitMode512, kStandBy}));
-    console::killPeriodicTimer(timer);  // in case the menu left it running
+    EXPECT_EQ(pagesAfterStandBy, 0U);
+    EXPECT_EQ(commands, (std::vector<std::string>{kTransmitMode512, kStandBy}));
 }
 
 }  // namespace

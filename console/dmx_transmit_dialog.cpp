@@ -143,6 +143,9 @@ void CDmxTransmit::buildFaderBank() {
     m_bank = ui::addScrollBar(*this, IDC_FADER_BANK, Qt::Horizontal, {31, 138, 543, 11},
                               QStringLiteral("Fader Bank"));
     m_bank->setPageStep(kBankPageStep);
+    // Qt's scroll bars invert their arrow keys, which on a horizontal one
+    // sends Right to the left; the bank moves the way the key points.
+    m_bank->setInvertedControls(false);
     m_bank->setFocusPolicy(Qt::StrongFocus);
     connect(m_bank, &QScrollBar::valueChanged, this, &CDmxTransmit::OnBankScroll);
 }

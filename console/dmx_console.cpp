@@ -27,12 +27,16 @@ DmxConsole::DmxConsole(ConsoleStorage& storage) : storage_(storage) {
 }
 
 DmxConsole::~DmxConsole() {
-    // From here on a tick that still runs sends the output page and shows
-    // nothing.
+    detachView();
+}
+
+void DmxConsole::detachView() {
     std::lock_guard lock(storage_.mutex);
+    // A newer console may have taken the storage over already.
     if (view_ != nullptr && storage_.state.stepNumberView == view_) {
         storage_.state.stepNumberView = nullptr;
     }
+    view_ = nullptr;
 }
 
 void DmxConsole::setUp(StepNumberView* view) {

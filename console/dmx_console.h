@@ -75,6 +75,8 @@ public:
     // the step number in `view` from now on. The step store, the clipboard,
     // the chase speed and the fade time stay as the last console left them.
     void setUp(StepNumberView* view);
+    // From here on a tick shows nothing; it still sends the output page.
+    void detachView();
 
     const ConsolePanel& panel() const { return panel_; }
     ConsoleReadout readout() const;

@@ -118,9 +118,11 @@ CDmxTransmit::CDmxTransmit(QWidget* parent)
             Qt::QueuedConnection);
 }
 
-// The console's storage forgets this dialog when m_console goes, before any
-// control does.
-CDmxTransmit::~CDmxTransmit() = default;
+CDmxTransmit::~CDmxTransmit() {
+    // First, so that a tick still running never reaches a part of the dialog
+    // that is being destroyed.
+    m_console.detachView();
+}
 
 void CDmxTransmit::buildFaderBank() {
     for (std::size_t k = 0; k < console::kFaderCount; ++k) {

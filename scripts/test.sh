@@ -20,4 +20,10 @@ cmake --preset tsan
 cmake --build --preset tsan
 # Address-space randomisation off: gcc 12's ThreadSanitizer cannot map its
 # shadow memory on kernels that randomise more bits than it expects.
-TSAN_OPTIONS="halt_on_error=1" setarch "$(uname -m)" -R ctest --preset tsan
+# ignore_noninstrumented_modules: Qt is not built with ThreadSanitizer, and its
+# own worker threads (the image code's thread pool, for one) hand memory over
+# through futexes it cannot see, so their allocations and frees would read as
+# races. Only what Qt's code does itself is left out; every access made by
+# this project's code is still checked.
+TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1" \
+  setarch "$(uname -m)" -R ctest --preset tsan

@@ -25,6 +25,7 @@ using console_testing::ConsoleTest;
 
 constexpr int kRecordLimit = 1000;
 constexpr int kRounds = 12;
+constexpr int kMovesPerRound = 4;
 
 template <typename Control>
 Control* controlOf(const QWidget& dialog, int id) {
@@ -89,7 +90,11 @@ TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndClose
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        firstFader->setValue(round * 20);
+        // Ticks in between, so that a tick meets each move alone.
+        for (int move = 0; move < kMovesPerRound; ++move) {
+            firstFader->setValue(round * 20 + move);
+            letTicksPass(1);
+        }
         bank->setValue(round * 10);
         QTest::mouseClick(add, Qt::LeftButton);
         QTest::mouseClick(copy, Qt::LeftButton);
@@ -105,9 +110,13 @@ TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndClose
         fadeTime->setValue(round % 3);
         QTest::mouseClick(run, Qt::LeftButton);
         letTicksPass(10);
-        speed->setValue(round % 2);
+        for (int move = 0; move < kMovesPerRound; ++move) {
+            speed->setValue((round + move) % 3);
+            letTicksPass(1);
+            fadeTime->setValue((round + move) % 2);
+            letTicksPass(1);
+        }
         selector->setValue(round % (selector->maximum() + 1));
-        fadeTime->setValue(round % 2);
         letTicksPass(5);
         QTest::mouseClick(run, Qt::LeftButton);
         ASSERT_EQ(run->text(), "Run");

@@ -3,76 +3,30 @@
 // that ends every tick (the baseline) and the fade arithmetic alone.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <mutex>
-
-#include "console/console_output.h"
+#include "bench/playing_console.h"
 #include "console/console_storage.h"
 #include "console/console_tick.h"
-#include "console/dmx_console.h"
 #include "console/fade_engine.h"
 #include "parlec/parlec.h"
-#include "sim/virtual_bus.h"
-#include "sim/virtual_dmx_interface.h"
 
 namespace {
 
-constexpr std::uint8_t kDark = 0;
 constexpr std::uint8_t kFull = 255;
 // Steps of 21 ticks, fades of 40: every tick moves every chase channel, and
 // one tick in 21 also changes the step and rebuilds the fade table.
 constexpr std::uint16_t kChaseSpeed = 9;
 constexpr std::uint16_t kFadeTime = 10;
 
-// A console playing a chase of two steps, all dark and all full, on a
-// virtual interface that keeps no records.
-class PlayingChase {
-public:
-    PlayingChase() {
-        sim::Bus::instance().reset();
-        device_ = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
-        device_->setRecordLimit(0);
-        device_->setFrameRecordLimit(0);
-        sim::Bus::instance().plug(device_);
-        ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
-        console::selectConsoleOutput();
-        {
-            console::ConsoleStorage& storage = console::consoleStorage();
-            std::lock_guard lock(storage.mutex);
-            storage.state = {};
-            storage.state.steps[0].fill(kDark);
-            storage.state.steps[1].fill(kFull);
-        }
-        console_ = std::make_unique<console::DmxConsole>();
-        console_->setUp(nullptr);
-        {
-            console::ConsoleStorage& storage = console::consoleStorage();
-            std::lock_guard lock(storage.mutex);
-            storage.state.stepCount = 2;
-        }
-        console_->setChaseSpeed(kChaseSpeed);
-        console_->setFadeTime(kFadeTime);
-        console_->runOrStop();
-        // Into the first fade.
-        for (int i = 0; i < kChaseSpeed + 5; ++i) {
-            console::consoleTick(console::consoleStorage());
-        }
+// Into the first fade.
+void startFading() {
+    for (int i = 0; i < kChaseSpeed + 5; ++i) {
+        console::consoleTick(console::consoleStorage());
     }
-    ~PlayingChase() {
-        console_.reset();
-        ParlecClose();
-        sim::Bus::instance().reset();
-    }
-    PlayingChase(const PlayingChase&) = delete;
-    PlayingChase& operator=(const PlayingChase&) = delete;
-
-private:
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
-    std::unique_ptr<console::DmxConsole> console_;
-};
+}
 
 void BM_ConsoleTickMidFade(benchmark::State& state) {
-    PlayingChase chase;
+    const console_bench::PlayingConsole chase(kChaseSpeed, kFadeTime);
+    startFading();
     console::ConsoleStorage& storage = console::consoleStorage();
     for (auto _ : state) {
         console::consoleTick(storage);
@@ -82,7 +36,7 @@ void BM_ConsoleTickMidFade(benchmark::State& state) {
 BENCHMARK(BM_ConsoleTickMidFade);
 
 void BM_BaselineSendOutputPage(benchmark::State& state) {
-    PlayingChase chase;
+    const console_bench::PlayingConsole chase(kChaseSpeed, kFadeTime);
     console::ChasePage page{};
     for (auto _ : state) {
         page[0] = static_cast<std::uint8_t>(page[0] + 1);

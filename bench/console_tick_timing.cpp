@@ -20,20 +20,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <memory>
-#include <mutex>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "console/console_output.h"
+#include "bench/playing_console.h"
 #include "console/console_storage.h"
 #include "console/console_tick.h"
-#include "console/dmx_console.h"
 #include "console/periodic_timer.h"
-#include "parlec/parlec.h"
-#include "sim/virtual_bus.h"
-#include "sim/virtual_dmx_interface.h"
 
 namespace {
 
@@ -163,44 +158,6 @@ PassResult analyse(Loop loop, bool realTime, Clock::time_point start,
     return result;
 }
 
-// A console playing a two-step chase with a fade, on a virtual interface that
-// keeps no records: the tick does the work it does in use.
-class PlayingConsole {
-public:
-    PlayingConsole() {
-        sim::Bus::instance().reset();
-        device_ = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
-        device_->setRecordLimit(0);
-        device_->setFrameRecordLimit(0);
-        sim::Bus::instance().plug(device_);
-        ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
-        console::selectConsoleOutput();
-        console_ = std::make_unique<console::DmxConsole>();
-        console_->setUp(nullptr);
-        {
-            console::ConsoleStorage& storage = console::consoleStorage();
-            std::lock_guard lock(storage.mutex);
-            storage.state.steps[0].fill(0);
-            storage.state.steps[1].fill(255);
-            storage.state.stepCount = 2;
-        }
-        console_->setChaseSpeed(kChaseSpeed);
-        console_->setFadeTime(kFadeTime);
-        console_->runOrStop();
-    }
-    ~PlayingConsole() {
-        console_.reset();
-        ParlecClose();
-        sim::Bus::instance().reset();
-    }
-    PlayingConsole(const PlayingConsole&) = delete;
-    PlayingConsole& operator=(const PlayingConsole&) = delete;
-
-private:
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
-    std::unique_ptr<console::DmxConsole> console_;
-};
-
 bool applyScheduling(bool realTime) {
     return realTime && console::requestRealTimeScheduling();
 }
@@ -231,51 +188,54 @@ PassResult runConsoleTick(double seconds, bool realTime) {
     return analyse(Loop::ConsoleTick, grantedRealTime, start, log.wakes());
 }
 
-PassResult runTimerFd(double seconds, bool realTime) {
+// Runs `body` on a thread of its own with the scheduling asked for, for
+// `seconds`; the body records its wakes and returns once `stop` is set.
+using LoopBody =
+    std::function<void(Clock::time_point start, WakeLog& log, const std::atomic<bool>& stop)>;
+
+PassResult runOnThread(Loop loop, double seconds, bool realTime, const LoopBody& body) {
     WakeLog log(wakeCapacity(seconds));
     std::atomic<bool> stop{false};
     std::atomic<bool> granted{false};
     const auto start = Clock::now();
-    std::thread loop([&] {
+    std::thread thread([&] {
         granted = applyScheduling(realTime);
-        const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-        const auto first =
-            std::chrono::duration_cast<Nanoseconds>((start + kPeriod).time_since_epoch());
-        itimerspec spec{};
-        spec.it_value.tv_sec = static_cast<time_t>(first.count() / 1'000'000'000);
-        spec.it_value.tv_nsec = static_cast<long>(first.count() % 1'000'000'000);
-        spec.it_interval.tv_nsec = static_cast<long>(Nanoseconds(kPeriod).count());
-        timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
-        while (!stop) {
-            std::uint64_t expirations = 0;
-            if (read(fd, &expirations, sizeof expirations) == sizeof expirations) {
-                log.record(Clock::now());
-            }
-        }
-        close(fd);
+        body(start, log, stop);
     });
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     stop = true;
-    loop.join();
-    return analyse(Loop::TimerFd, granted, start, log.wakes());
+    thread.join();
+    return analyse(loop, granted, start, log.wakes());
 }
 
-PassResult runRelativeSleep(double seconds, bool realTime) {
-    WakeLog log(wakeCapacity(seconds));
-    std::atomic<bool> stop{false};
-    std::atomic<bool> granted{false};
-    const auto start = Clock::now();
-    std::thread loop([&] {
-        granted = applyScheduling(realTime);
-        while (!stop) {
-            std::this_thread::sleep_for(kPeriod);
+timespec timespecOf(Nanoseconds duration) {
+    constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+    timespec time{};
+    time.tv_sec = static_cast<time_t>(duration.count() / kNanosecondsPerSecond);
+    time.tv_nsec = static_cast<long>(duration.count() % kNanosecondsPerSecond);
+    return time;
+}
+
+void timerFdLoop(Clock::time_point start, WakeLog& log, const std::atomic<bool>& stop) {
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    itimerspec spec{};
+    spec.it_value = timespecOf((start + kPeriod).time_since_epoch());
+    spec.it_interval = timespecOf(kPeriod);
+    timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    while (!stop) {
+        std::uint64_t expirations = 0;
+        if (read(fd, &expirations, sizeof expirations) == sizeof expirations) {
             log.record(Clock::now());
         }
-    });
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    stop = true;
-    loop.join();
-    return analyse(Loop::RelativeSleep, granted, start, log.wakes());
+    }
+    close(fd);
+}
+
+void relativeSleepLoop(Clock::time_point, WakeLog& log, const std::atomic<bool>& stop) {
+    while (!stop) {
+        std::this_thread::sleep_for(kPeriod);
+        log.record(Clock::now());
+    }
 }
 
 PassResult runPass(Loop loop, double seconds, bool realTime) {
@@ -283,9 +243,9 @@ PassResult runPass(Loop loop, double seconds, bool realTime) {
         case Loop::ConsoleTick:
             return runConsoleTick(seconds, realTime);
         case Loop::TimerFd:
-            return runTimerFd(seconds, realTime);
+            return runOnThread(loop, seconds, realTime, timerFdLoop);
         case Loop::RelativeSleep:
-            return runRelativeSleep(seconds, realTime);
+            return runOnThread(loop, seconds, realTime, relativeSleepLoop);
     }
     return {};
 }
@@ -395,7 +355,7 @@ int main(int argc, char** argv) {
                  "run every round with and without real-time scheduling");
     CLI11_PARSE(app, argc, argv);
 
-    const PlayingConsole console;
+    const console_bench::PlayingConsole console(kChaseSpeed, kFadeTime);
     const CpuLoad load(settings.load);
     if (settings.compareRealTime) {
         runConfiguration(settings, true);

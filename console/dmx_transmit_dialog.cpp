@@ -232,6 +232,8 @@ bool CDmxTransmit::OnInitDialog() {
     }
     ui::setRangeQuietly(m_bank, 0, console::kMaxBankOffset);
     m_console.setUp(this);
+    // The hidden trackbars take the range of the one they do not lie under,
+    // as the template has them.
     for (QSlider* trackbar : {m_speed, m_unusedFadeTrackbar}) {
         ui::setRangeQuietly(trackbar, 0, console::kMaxChaseSpeed);
         trackbar->setPageStep(kTrackbarPageStep);

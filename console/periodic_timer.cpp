@@ -1,8 +1,11 @@
 #include "console/periodic_timer.h"
 
 #include <sched.h>
-#include <sys/prctl.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -17,22 +20,47 @@ namespace console {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Nanoseconds = std::chrono::nanoseconds;
 
-// Ordinary threads have their timed waits stretched by up to 50 µs so that
-// wake-ups can be merged; the tick wants its deadline, as a timerfd gets it.
-constexpr unsigned long kTightestTimerSlackNs = 1;
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+// A relative expiry this short makes a blocked read return at once.
+constexpr long kExpireNowNs = 1;
+
+timespec timespecOf(Nanoseconds duration) {
+    timespec time{};
+    time.tv_sec = static_cast<time_t>(duration.count() / kNanosecondsPerSecond);
+    time.tv_nsec = static_cast<long>(duration.count() % kNanosecondsPerSecond);
+    return time;
+}
+
+// A timerfd on CLOCK_MONOTONIC, the clock behind steady_clock, armed with
+// absolute deadlines from `start`: the kernel keeps the schedule, so ticks
+// never drift, and a read that comes late reports the missed deadlines in its
+// count instead of delivering them as a burst. Timer slack does not apply to
+// it, so it wakes as close to the deadline as the system can.
+int armedTimerFd(Clock::time_point start, std::chrono::milliseconds period) {
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    itimerspec spec{};
+    spec.it_value = timespecOf((start + period).time_since_epoch());
+    spec.it_interval = timespecOf(period);
+    if (timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 // State shared by the registry and the timer's thread, which keeps it alive
 // until it has finished.
 class TimerThread {
 public:
-    TimerThread(PeriodicTimerId id, Clock::time_point start, std::chrono::milliseconds period,
-                std::function<void()> tick, TickScheduling scheduling)
-        : id_(id),
-          start_(start),
-          period_(period),
-          tick_(std::move(tick)),
-          scheduling_(scheduling) {}
+    TimerThread(PeriodicTimerId id, int timerFd, std::function<void()> tick,
+                TickScheduling scheduling)
+        : id_(id), timerFd_(timerFd), tick_(std::move(tick)), scheduling_(scheduling) {}
+    ~TimerThread() { close(timerFd_); }
 
     TimerThread(const TimerThread&) = delete;
     TimerThread& operator=(const TimerThread&) = delete;
@@ -40,35 +68,31 @@ public:
     void run();
 
     void requestStop() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        changed_.notify_all();
+        stopping_ = true;
+        // Wakes the thread if it waits for its next deadline.
+        itimerspec now{};
+        now.it_value.tv_nsec = kExpireNowNs;
+        timerfd_settime(timerFd_, 0, &now, nullptr);
     }
 
-    bool stopRequested() {
-        std::lock_guard lock(mutex_);
-        return stopping_;
-    }
+    bool stopRequested() const { return stopping_; }
 
     void waitUntilFinished() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return finished_; });
+        finishedChanged_.wait(lock, [this] { return finished_; });
     }
 
 private:
-    void prepareThread() const;
+    bool waitForDeadline();
     void finish();
 
     const PeriodicTimerId id_;
-    const Clock::time_point start_;
-    const std::chrono::milliseconds period_;
+    const int timerFd_;
     std::function<void()> tick_;  // touched by the timer's thread only
     const TickScheduling scheduling_;
+    std::atomic<bool> stopping_{false};
     std::mutex mutex_;
-    std::condition_variable changed_;
-    bool stopping_ = false;
+    std::condition_variable finishedChanged_;
     bool finished_ = false;
 };
 
@@ -122,34 +146,29 @@ std::shared_ptr<TimerThread> findTimer(PeriodicTimerId id) {
     return it == reg.timers.end() ? nullptr : it->second;
 }
 
-Clock::time_point nextDeadline(Clock::time_point deadline, std::chrono::milliseconds period) {
-    deadline += period;
-    const auto now = Clock::now();
-    while (deadline <= now) {
-        deadline += period;
+// Returns false when the timer is to stop.
+bool TimerThread::waitForDeadline() {
+    std::uint64_t expirations = 0;
+    while (!stopping_) {
+        const ssize_t got = read(timerFd_, &expirations, sizeof expirations);
+        if (got == sizeof expirations) {
+            return !stopping_;
+        }
+        if (got < 0 && errno != EINTR) {
+            return false;  // the timer is broken: stop rather than spin
+        }
     }
-    return deadline;
-}
-
-void TimerThread::prepareThread() const {
-    if (scheduling_ == TickScheduling::RealTimeIfAllowed) {
-        requestRealTimeScheduling();
-    }
-    prctl(PR_SET_TIMERSLACK, kTightestTimerSlackNs);
+    return false;
 }
 
 void TimerThread::run() {
     tCurrentTimer = this;
-    prepareThread();
-    auto deadline = start_ + period_;
-    std::unique_lock lock(mutex_);
-    while (!changed_.wait_until(lock, deadline, [this] { return stopping_; })) {
-        lock.unlock();
-        tick_();
-        lock.lock();
-        deadline = nextDeadline(deadline, period_);
+    if (scheduling_ == TickScheduling::RealTimeIfAllowed) {
+        requestRealTimeScheduling();
     }
-    lock.unlock();
+    while (waitForDeadline()) {
+        tick_();
+    }
     finish();
 }
 
@@ -165,18 +184,23 @@ void TimerThread::finish() {
         std::lock_guard lock(mutex_);
         finished_ = true;
     }
-    changed_.notify_all();
+    finishedChanged_.notify_all();
 }
 
 }  // namespace
 
 PeriodicTimerId startPeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick,
                                    TickScheduling scheduling) {
-    const auto start = Clock::now();
+    // Armed here, so the schedule counts from this call, not from whenever
+    // the thread first runs.
+    const int timerFd = armedTimerFd(Clock::now(), period);
+    if (timerFd < 0) {
+        return kNoPeriodicTimer;
+    }
     Registry& reg = registry();
     std::lock_guard lock(reg.mutex);
     const PeriodicTimerId id = nextId(reg);
-    auto timer = std::make_shared<TimerThread>(id, start, period, std::move(tick), scheduling);
+    auto timer = std::make_shared<TimerThread>(id, timerFd, std::move(tick), scheduling);
     try {
         // Kills wait on the timer's own finished flag, so nobody joins.
         std::thread([timer] { timer->run(); }).detach();

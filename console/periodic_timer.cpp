@@ -37,29 +37,29 @@ timespec timespecOf(Nanoseconds duration) {
 // absolute deadlines from `start`: the kernel keeps the schedule, so ticks
 // never drift, and a read that comes late reports the missed deadlines in its
 // count instead of delivering them as a burst. Timer slack does not apply to
-// it, so it wakes as close to the deadline as the system can.
-int armedTimerFd(Clock::time_point start, std::chrono::milliseconds period) {
-    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
+// it, so it wakes as close to the deadline as the system can. The timer
+// fires on the processor that armed it, so the thread that waits arms it:
+// waking a thread on another processor costs an interrupt between them.
+bool armSchedule(int timerFd, Clock::time_point start, std::chrono::milliseconds period) {
     itimerspec spec{};
     spec.it_value = timespecOf((start + period).time_since_epoch());
     spec.it_interval = timespecOf(period);
-    if (timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
 }
 
 // State shared by the registry and the timer's thread, which keeps it alive
 // until it has finished.
 class TimerThread {
 public:
-    TimerThread(PeriodicTimerId id, int timerFd, std::function<void()> tick,
+    TimerThread(PeriodicTimerId id, int timerFd, Clock::time_point start,
+                std::chrono::milliseconds period, std::function<void()> tick,
                 TickScheduling scheduling)
-        : id_(id), timerFd_(timerFd), tick_(std::move(tick)), scheduling_(scheduling) {}
+        : id_(id),
+          timerFd_(timerFd),
+          start_(start),
+          period_(period),
+          tick_(std::move(tick)),
+          scheduling_(scheduling) {}
     ~TimerThread() { close(timerFd_); }
 
     TimerThread(const TimerThread&) = delete;
@@ -88,6 +88,8 @@ private:
 
     const PeriodicTimerId id_;
     const int timerFd_;
+    const Clock::time_point start_;
+    const std::chrono::milliseconds period_;
     std::function<void()> tick_;  // touched by the timer's thread only
     const TickScheduling scheduling_;
     std::atomic<bool> stopping_{false};
@@ -166,7 +168,9 @@ void TimerThread::run() {
     if (scheduling_ == TickScheduling::RealTimeIfAllowed) {
         requestRealTimeScheduling();
     }
-    while (waitForDeadline()) {
+    // A kill before this point finds stopping_ set in the first wait.
+    const bool armed = armSchedule(timerFd_, start_, period_);
+    while (armed && waitForDeadline()) {
         tick_();
     }
     finish();
@@ -191,16 +195,18 @@ void TimerThread::finish() {
 
 PeriodicTimerId startPeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick,
                                    TickScheduling scheduling) {
-    // Armed here, so the schedule counts from this call, not from whenever
-    // the thread first runs.
-    const int timerFd = armedTimerFd(Clock::now(), period);
+    // The schedule counts from this call, not from whenever the thread first
+    // runs.
+    const auto start = Clock::now();
+    const int timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     if (timerFd < 0) {
         return kNoPeriodicTimer;
     }
     Registry& reg = registry();
     std::lock_guard lock(reg.mutex);
     const PeriodicTimerId id = nextId(reg);
-    auto timer = std::make_shared<TimerThread>(id, timerFd, std::move(tick), scheduling);
+    auto timer =
+        std::make_shared<TimerThread>(id, timerFd, start, period, std::move(tick), scheduling);
     try {
         // Kills wait on the timer's own finished flag, so nobody joins.
         std::thread([timer] { timer->run(); }).detach();

@@ -218,10 +218,10 @@ timespec timespecOf(Nanoseconds duration) {
 
 void timerFdLoop(Clock::time_point start, WakeLog& log, const std::atomic<bool>& stop) {
     const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-    itimerspec spec{};
-    spec.it_value = timespecOf((start + kPeriod).time_since_epoch());
-    spec.it_interval = timespecOf(kPeriod);
-    timerfd_settime(fd, TFD_TIMER_ABSTIME, &spec, nullptr);
+    itimerspec schedule{};
+    schedule.it_value = timespecOf((start + kPeriod).time_since_epoch());
+    schedule.it_interval = timespecOf(kPeriod);
+    timerfd_settime(fd, TFD_TIMER_ABSTIME, &schedule, nullptr);
     while (!stop) {
         std::uint64_t expirations = 0;
         if (read(fd, &expirations, sizeof expirations) == sizeof expirations) {

@@ -41,10 +41,10 @@ timespec timespecOf(Nanoseconds duration) {
 // fires on the processor that armed it, so the thread that waits arms it:
 // waking a thread on another processor costs an interrupt between them.
 bool armSchedule(int timerFd, Clock::time_point start, std::chrono::milliseconds period) {
-    itimerspec spec{};
-    spec.it_value = timespecOf((start + period).time_since_epoch());
-    spec.it_interval = timespecOf(period);
-    return timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
+    itimerspec schedule{};
+    schedule.it_value = timespecOf((start + period).time_since_epoch());
+    schedule.it_interval = timespecOf(period);
+    return timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &schedule, nullptr) == 0;
 }
 
 // State shared by the registry and the timer's thread, which keeps it alive

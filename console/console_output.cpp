@@ -10,8 +10,7 @@ constexpr std::uint8_t kConsoleSecondModeByte = 0;
 }  // namespace
 
 void selectConsoleOutput() {
-    dmx::selectTransmitMode(dmx::kNullStartCode, kConsoleSecondModeByte,
-                            dmx::kUniverseFrameLength);
+    dmx::selectTransmitMode(dmx::kNullStartCode, kConsoleSecondModeByte, dmx::kUniverseFrameLength);
 }
 
 }  // namespace console

@@ -1,5 +1,11 @@
 #include "console/periodic_timer.h"
 
+#include <sched.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -7,63 +13,125 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace console {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Nanoseconds = std::chrono::nanoseconds;
 
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+// A relative expiry this short makes a blocked read return at once.
+constexpr long kExpireNowNs = 1;
+
+timespec timespecOf(Nanoseconds duration) {
+    timespec time{};
+    time.tv_sec = static_cast<time_t>(duration.count() / kNanosecondsPerSecond);
+    time.tv_nsec = static_cast<long>(duration.count() % kNanosecondsPerSecond);
+    return time;
+}
+
+// A timerfd on CLOCK_MONOTONIC, the clock behind steady_clock, armed with
+// absolute deadlines from `start`: the kernel keeps the schedule, so ticks
+// never drift, and a read that comes late reports the missed deadlines in its
+// count instead of delivering them as a burst. Timer slack does not apply to
+// it, so it wakes as close to the deadline as the system can. The timer
+// fires on the processor that armed it, so the thread that waits arms it:
+// waking a thread on another processor costs an interrupt between them.
+bool armSchedule(int timerFd, Clock::time_point start, std::chrono::milliseconds period) {
+    itimerspec schedule{};
+    schedule.it_value = timespecOf((start + period).time_since_epoch());
+    schedule.it_interval = timespecOf(period);
+    return timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &schedule, nullptr) == 0;
+}
+
+// State shared by the registry and the timer's thread, which keeps it alive
+// until it has finished.
 class TimerThread {
 public:
-    TimerThread(std::chrono::milliseconds period, std::function<void()> tick)
-        : period_(period), tick_(std::move(tick)), thread_([this] { run(); }) {}
-
-    ~TimerThread() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
+    TimerThread(PeriodicTimerId id, int timerFd, Clock::time_point start,
+                std::chrono::milliseconds period, std::function<void()> tick,
+                TickScheduling scheduling)
+        : id_(id),
+          timerFd_(timerFd),
+          start_(start),
+          period_(period),
+          tick_(std::move(tick)),
+          scheduling_(scheduling) {}
+    ~TimerThread() { close(timerFd_); }
 
     TimerThread(const TimerThread&) = delete;
     TimerThread& operator=(const TimerThread&) = delete;
 
-private:
-    void run() {
-        auto deadline = Clock::now() + period_;
-        std::unique_lock lock(mutex_);
-        while (!wake_.wait_until(lock, deadline, [this] { return stopping_; })) {
-            lock.unlock();
-            tick_();
-            lock.lock();
-            deadline += period_;
-            const auto now = Clock::now();
-            while (deadline <= now) {
-                deadline += period_;
-            }
-        }
+    void run();
+
+    void requestStop() {
+        stopping_ = true;
+        // Wakes the thread if it waits for its next deadline.
+        itimerspec now{};
+        now.it_value.tv_nsec = kExpireNowNs;
+        timerfd_settime(timerFd_, 0, &now, nullptr);
     }
 
+    bool stopRequested() const { return stopping_; }
+
+    void waitUntilFinished() {
+        std::unique_lock lock(mutex_);
+        finishedChanged_.wait(lock, [this] { return finished_; });
+    }
+
+private:
+    bool waitForDeadline();
+    void finish();
+
+    const PeriodicTimerId id_;
+    const int timerFd_;
+    const Clock::time_point start_;
     const std::chrono::milliseconds period_;
-    const std::function<void()> tick_;
+    std::function<void()> tick_;  // touched by the timer's thread only
+    const TickScheduling scheduling_;
+    std::atomic<bool> stopping_{false};
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-    std::thread thread_;  // last: starts once the members above exist
+    std::condition_variable finishedChanged_;
+    bool finished_ = false;
 };
 
+// The timer whose tick the calling thread runs, if any: a kill from inside a
+// tick must not wait for that very tick.
+thread_local const TimerThread* tCurrentTimer = nullptr;
+
 struct Registry {
+    Registry() = default;
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+    // A timer still running at exit is stopped before the storage its tick
+    // uses goes away.
+    ~Registry();
+
     std::mutex mutex;
-    std::map<PeriodicTimerId, std::unique_ptr<TimerThread>> timers;
+    std::map<PeriodicTimerId, std::shared_ptr<TimerThread>> timers;
     PeriodicTimerId lastId = kNoPeriodicTimer;
 };
 
 Registry& registry() {
     static Registry instance;
     return instance;
+}
+
+Registry::~Registry() {
+    std::vector<std::shared_ptr<TimerThread>> running;
+    {
+        std::lock_guard lock(mutex);
+        for (const auto& [id, timer] : timers) {
+            running.push_back(timer);
+        }
+    }
+    for (const auto& timer : running) {
+        timer->requestStop();
+        timer->waitUntilFinished();
+    }
 }
 
 PeriodicTimerId nextId(Registry& reg) {
@@ -73,39 +141,113 @@ PeriodicTimerId nextId(Registry& reg) {
     return reg.lastId;
 }
 
+std::shared_ptr<TimerThread> findTimer(PeriodicTimerId id) {
+    Registry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    const auto it = reg.timers.find(id);
+    return it == reg.timers.end() ? nullptr : it->second;
+}
+
+// Returns false when the timer is to stop.
+bool TimerThread::waitForDeadline() {
+    std::uint64_t expirations = 0;
+    while (!stopping_) {
+        const ssize_t got = read(timerFd_, &expirations, sizeof expirations);
+        if (got == sizeof expirations) {
+            return !stopping_;
+        }
+        if (got < 0 && errno != EINTR) {
+            return false;  // the timer is broken: stop rather than spin
+        }
+    }
+    return false;
+}
+
+void TimerThread::run() {
+    tCurrentTimer = this;
+    if (scheduling_ == TickScheduling::RealTimeIfAllowed) {
+        requestRealTimeScheduling();
+    }
+    // A kill before this point finds stopping_ set in the first wait.
+    const bool armed = armSchedule(timerFd_, start_, period_);
+    while (armed && waitForDeadline()) {
+        tick_();
+    }
+    finish();
+}
+
+void TimerThread::finish() {
+    // What the tick holds is released before any kill returns.
+    tick_ = nullptr;
+    {
+        Registry& reg = registry();
+        std::lock_guard lock(reg.mutex);
+        reg.timers.erase(id_);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+    }
+    finishedChanged_.notify_all();
+}
+
 }  // namespace
 
-PeriodicTimerId startPeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick) {
+PeriodicTimerId startPeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick,
+                                   TickScheduling scheduling) {
+    // The schedule counts from this call, not from whenever the thread first
+    // runs.
+    const auto start = Clock::now();
+    const int timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    if (timerFd < 0) {
+        return kNoPeriodicTimer;
+    }
     Registry& reg = registry();
     std::lock_guard lock(reg.mutex);
     const PeriodicTimerId id = nextId(reg);
+    auto timer =
+        std::make_shared<TimerThread>(id, timerFd, start, period, std::move(tick), scheduling);
     try {
-        reg.timers.emplace(id, std::make_unique<TimerThread>(period, std::move(tick)));
+        // Kills wait on the timer's own finished flag, so nobody joins.
+        std::thread([timer] { timer->run(); }).detach();
     } catch (const std::system_error&) {
         return kNoPeriodicTimer;
     }
+    // The thread removes its entry when it finishes, under the same lock, so
+    // the entry is there before it can be removed.
+    reg.timers.emplace(id, std::move(timer));
     return id;
 }
 
 void killPeriodicTimer(PeriodicTimerId id) {
-    std::unique_ptr<TimerThread> stopped;
-    {
-        Registry& reg = registry();
-        std::lock_guard lock(reg.mutex);
-        const auto it = reg.timers.find(id);
-        if (it == reg.timers.end()) {
-            return;
-        }
-        stopped = std::move(it->second);
-        reg.timers.erase(it);
+    const std::shared_ptr<TimerThread> timer = findTimer(id);
+    if (timer == nullptr) {
+        return;
     }
-    stopped.reset();  // joins outside the registry lock, so a tick may start other timers
+    timer->requestStop();
+    if (tCurrentTimer == timer.get()) {
+        return;
+    }
+    timer->waitUntilFinished();
 }
 
 bool isPeriodicTimerRunning(PeriodicTimerId id) {
-    Registry& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    return reg.timers.contains(id);
+    const std::shared_ptr<TimerThread> timer = findTimer(id);
+    return timer != nullptr && !timer->stopRequested();
+}
+
+bool requestRealTimeScheduling() {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    // Lowest priority: above every ordinary thread, below the real-time work
+    // of the system (interrupt threads, audio). Children do not inherit it.
+    // Process id 0 names the calling thread.
+    return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
+bool runsRealTime() {
+    const int policy = sched_getscheduler(0);
+    return policy != -1 && (policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
 }
 
 }  // namespace console

@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
@@ -35,12 +34,15 @@ const char* const kReceiveSelectInfo = "01 AA FF FF 00 00 00 A9";
 const char* const kUpgradeMode = "01 A5 F9 06 2F 02 00 D6";
 const char* const kStart = "01 BA 00 00 00 00 00 BB";
 
-// Start commands left out: a tool's window timer may tick while a test looks,
-// and they change nothing in the interface's state.
+// Frame starts left out (start commands, and pages with the start flag): a
+// tool's timer starts frames at its own pace while a test looks, and they
+// change nothing in the interface's state.
 std::vector<std::string> hexReports(const sim::VirtualDmxInterface& device) {
     std::vector<std::string> reports;
     for (const auto& bytes : device.sentReports()) {
-        if (hex(bytes) != kStart) {
+        const bool startedPage =
+            bytes.at(0) == PARLEC_PAGE_REPORT_ID && (bytes.at(1) & PARLEC_PAGE_START_FLAG) != 0;
+        if (hex(bytes) != kStart && !startedPage) {
             reports.push_back(hex(bytes));
         }
     }
@@ -59,6 +61,18 @@ std::vector<std::string> upgradeModeAndIdleFrame() {
         report[0] = 0x02;
         report[1] = page;
         std::copy_n(frame.begin() + page * 142, 142, report.begin() + 2);
+        reports.push_back(hex(report));
+    }
+    return reports;
+}
+
+// The console's four zero pages, sent as it is built.
+std::vector<std::string> consoleModeAndZeroPages() {
+    std::vector<std::string> reports{kTransmitMode512};
+    for (std::uint8_t page = 0; page < 4; ++page) {
+        sim::Bytes report(2 + 142, 0);
+        report[0] = 0x02;
+        report[1] = page;
         reports.push_back(hex(report));
     }
     return reports;
@@ -206,9 +220,9 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
          click(1000),
          "CDmxTransmit",
          "DMX512 V1.0",
-         {kTransmitMode512},
+         consoleModeAndZeroPages(),
          Mode::Transmit,
-         {kTransmitMode512, kStandBy}},
+         followedBy(consoleModeAndZeroPages(), kStandBy)},
         {"Firmware Upgrade button",
          click(1003),
          "CFirmwareUpgrade",
@@ -271,26 +285,31 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
 TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeTheStandByGoesOut) {
     console::PeriodicTimerId timer = console::kNoPeriodicTimer;
     std::optional<bool> timerRunningAtStandBy;
+    std::size_t pagesAfterStandBy = 0;
     device_->setReportObserver([&](std::span<const uint8_t> report) {
+        if (timerRunningAtStandBy.has_value() && report[0] == PARLEC_PAGE_REPORT_ID) {
+            ++pagesAfterStandBy;
+        }
         if (hex({report.begin(), report.end()}) == kStandBy) {
             timerRunningAtStandBy = console::isPeriodicTimerRunning(timer);
         }
     });
     ModalDriver driver;
     driver.then([&](QWidget* console) {
-        // Never comes due: what matters is when the menu stops it.
-        timer = console::startPeriodicTimer(std::chrono::hours(1), [] {});
-        ASSERT_NE(timer, console::kNoPeriodicTimer);
-        static_cast<CDmxTransmit*>(console)->adoptTimer(timer);
+        // The console's own tick, which keeps sending the output page after
+        // the dialog has closed until the menu stops it.
+        timer = static_cast<CDmxTransmit*>(console)->timerId();
         closeDialog(console);
     });
     QTest::mouseClick(button(1000), Qt::LeftButton);
+    const std::vector<std::string> commands = hexReports(*device_);
     device_->setReportObserver(nullptr);
 
+    ASSERT_NE(timer, console::kNoPeriodicTimer);
     ASSERT_TRUE(timerRunningAtStandBy.has_value());
     EXPECT_FALSE(*timerRunningAtStandBy);
-    EXPECT_EQ(hexReports(*device_), (std::vector<std::string>{kTransmitMode512, kStandBy}));
-    console::killPeriodicTimer(timer);  // in case the menu left it running
+    EXPECT_EQ(pagesAfterStandBy, 0U);
+    EXPECT_EQ(commands, followedBy(consoleModeAndZeroPages(), kStandBy));
 }
 
 }  // namespace

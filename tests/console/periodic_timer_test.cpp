@@ -1,5 +1,6 @@
-// The periodic timer behind the console tick: ids, and that a killed timer
-// never ticks again.
+// The periodic timer behind the console tick: ids, that a killed timer never
+// ticks again, that every kill waits for a tick in progress, and that a tick
+// may stop its own timer.
 #include "console/periodic_timer.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -72,6 +75,67 @@ TEST(PeriodicTimer, KillingAnUnknownOrStoppedIdDoesNothing) {
     killPeriodicTimer(id);
     killPeriodicTimer(id);
     EXPECT_FALSE(isPeriodicTimerRunning(id));
+}
+
+TEST(PeriodicTimer, EveryKillReturnsOnlyOnceTheTickInProgressHasEnded) {
+    std::promise<void> entered;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> sequence{0};
+    std::atomic<int> tickEndedAt{0};
+    std::atomic<bool> first{true};
+    const auto id = startPeriodicTimer(1ms, [&] {
+        if (first.exchange(false)) {
+            entered.set_value();
+            released.wait();
+            tickEndedAt = ++sequence;
+        }
+    });
+    ASSERT_NE(id, kNoPeriodicTimer);
+    entered.get_future().wait();
+
+    std::thread firstKill([&] { killPeriodicTimer(id); });
+    // The first kill has asked the timer to stop once the id stops counting
+    // as running; the tick is still held.
+    while (isPeriodicTimerRunning(id)) {
+        std::this_thread::yield();
+    }
+    std::atomic<int> secondKillReturnedAt{0};
+    std::thread secondKill([&] {
+        killPeriodicTimer(id);
+        secondKillReturnedAt = ++sequence;
+    });
+    // Give a wrong early return every chance to happen before the release.
+    for (int i = 0; i < 100000 && secondKillReturnedAt == 0; ++i) {
+        std::this_thread::yield();
+    }
+    release.set_value();
+    firstKill.join();
+    secondKill.join();
+    EXPECT_EQ(tickEndedAt, 1);
+    EXPECT_EQ(secondKillReturnedAt, 2);
+}
+
+TEST(PeriodicTimer, AKillFromItsOwnTickStopsTheTimerAfterThatTick) {
+    std::atomic<console::PeriodicTimerId> id{kNoPeriodicTimer};
+    std::atomic<int> ticks{0};
+    std::promise<void> killedItself;
+    const auto started = startPeriodicTimer(1ms, [&] {
+        if (++ticks == 1) {
+            while (id == kNoPeriodicTimer) {
+                std::this_thread::yield();
+            }
+            killPeriodicTimer(id);
+            killedItself.set_value();
+        }
+    });
+    ASSERT_NE(started, kNoPeriodicTimer);
+    id = started;
+    killedItself.get_future().wait();
+    EXPECT_FALSE(isPeriodicTimerRunning(started));
+    // Waits for the timer's thread to have left its last tick.
+    killPeriodicTimer(started);
+    EXPECT_EQ(ticks, 1);
 }
 
 }  // namespace

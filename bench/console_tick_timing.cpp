@@ -1,0 +1,368 @@
+// How punctually the console tick runs: the real console tick on its periodic
+// timer, next to two baselines measured in the same run, a bare timerfd loop
+// on absolute deadlines and a plain loop that sleeps 25 ms after each wake.
+// Passes alternate, in an order that turns each round, since on a shared
+// machine the order and the neighbours move any single pair of passes.
+//
+// For each pass: the p50, p99 and max lateness of the wakes, the deadlines
+// skipped, and the drift (how far the schedule slipped from the first wake to
+// the last); then the median over the rounds of the tick's p99 divided by the
+// timerfd loop's.
+//
+//   console_tick_timing [--passes N] [--seconds S] [--load] [--compare-realtime]
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/playing_console.h"
+#include "console/console_storage.h"
+#include "console/console_tick.h"
+#include "console/periodic_timer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Nanoseconds = std::chrono::nanoseconds;
+
+constexpr auto kPeriod = console::kConsoleTickPeriod;
+constexpr int kMinimumPasses = 3;
+constexpr double kDefaultSeconds = 20.0;
+constexpr double kPercentile50 = 0.50;
+constexpr double kPercentile99 = 0.99;
+constexpr std::size_t kSpareWakes = 1000;
+constexpr std::uint16_t kChaseSpeed = 9;
+constexpr std::uint16_t kFadeTime = 10;
+
+enum class Loop { ConsoleTick, TimerFd, RelativeSleep };
+constexpr Loop kLoops[] = {Loop::ConsoleTick, Loop::TimerFd, Loop::RelativeSleep};
+
+const char* loopName(Loop loop) {
+    switch (loop) {
+        case Loop::ConsoleTick:
+            return "console tick";
+        case Loop::TimerFd:
+            return "timerfd loop";
+        case Loop::RelativeSleep:
+            return "sleep loop";
+    }
+    return "";
+}
+
+struct Settings {
+    int passes = kMinimumPasses;
+    double seconds = kDefaultSeconds;
+    bool load = false;
+    bool compareRealTime = false;
+};
+
+// Wake times of one pass, recorded without allocating.
+class WakeLog {
+public:
+    explicit WakeLog(std::size_t capacity) : wakes_(capacity) {}
+    void record(Clock::time_point wake) {
+        const std::size_t n = count_.load(std::memory_order_relaxed);
+        if (n < wakes_.size()) {
+            wakes_[n] = wake;
+            count_.store(n + 1, std::memory_order_release);
+        }
+    }
+    std::vector<Clock::time_point> wakes() const {
+        const std::size_t n = count_.load(std::memory_order_acquire);
+        return {wakes_.begin(), wakes_.begin() + static_cast<std::ptrdiff_t>(n)};
+    }
+
+private:
+    std::vector<Clock::time_point> wakes_;
+    std::atomic<std::size_t> count_{0};
+};
+
+struct PassResult {
+    Loop loop;
+    bool realTime;
+    std::size_t wakes = 0;
+    double p50us = 0;
+    double p99us = 0;
+    double maxUs = 0;
+    long skipped = 0;
+    double driftMs = 0;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+double median(std::vector<double> values) {
+    return percentile(std::move(values), kPercentile50);
+}
+
+double microseconds(Nanoseconds duration) {
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+// Lateness of each wake against the deadline it served. Loops on absolute
+// deadlines serve the latest deadline not after the wake (a wake more than a
+// period late counts the deadlines before as skipped); the sleep loop has no
+// deadlines of its own, so each wake is measured against the previous one
+// plus a period, and its slips add up in the drift.
+PassResult analyse(Loop loop, bool realTime, Clock::time_point start,
+                   const std::vector<Clock::time_point>& wakes) {
+    PassResult result{loop, realTime};
+    result.wakes = wakes.size();
+    if (wakes.empty()) {
+        return result;
+    }
+    std::vector<double> lateness;
+    lateness.reserve(wakes.size());
+    long previousIndex = 0;
+    Clock::time_point previousWake = start;
+    long firstIndex = 0;
+    long lastIndex = 0;
+    for (const Clock::time_point wake : wakes) {
+        long index = previousIndex + 1;
+        Clock::time_point deadline = previousWake + kPeriod;
+        if (loop != Loop::RelativeSleep) {
+            index = std::max(index, static_cast<long>((wake - start) / kPeriod));
+            deadline = start + index * kPeriod;
+            result.skipped += index - previousIndex - 1;
+        }
+        lateness.push_back(microseconds(wake - deadline));
+        if (previousIndex == 0) {
+            firstIndex = index;
+        }
+        lastIndex = index;
+        previousIndex = index;
+        previousWake = wake;
+    }
+    result.p50us = percentile(lateness, kPercentile50);
+    result.p99us = percentile(lateness, kPercentile99);
+    result.maxUs = *std::max_element(lateness.begin(), lateness.end());
+    const Nanoseconds elapsed = wakes.back() - wakes.front();
+    const Nanoseconds scheduled = (lastIndex - firstIndex) * Nanoseconds(kPeriod);
+    result.driftMs = microseconds(elapsed - scheduled) / 1000.0;
+    return result;
+}
+
+bool applyScheduling(bool realTime) {
+    return realTime && console::requestRealTimeScheduling();
+}
+
+std::size_t wakeCapacity(double seconds) {
+    return static_cast<std::size_t>(seconds * 1000.0 / static_cast<double>(kPeriod.count())) +
+           kSpareWakes;
+}
+
+PassResult runConsoleTick(double seconds, bool realTime) {
+    WakeLog log(wakeCapacity(seconds));
+    std::atomic<bool> grantedRealTime{false};
+    std::atomic<bool> first{true};
+    console::ConsoleStorage& storage = console::consoleStorage();
+    const auto start = Clock::now();
+    const console::PeriodicTimerId id = console::startPeriodicTimer(
+        kPeriod,
+        [&] {
+            log.record(Clock::now());
+            if (first.exchange(false)) {
+                grantedRealTime = console::runsRealTime();
+            }
+            console::consoleTick(storage);
+        },
+        realTime ? console::TickScheduling::RealTimeIfAllowed : console::TickScheduling::Ordinary);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    console::killPeriodicTimer(id);
+    return analyse(Loop::ConsoleTick, grantedRealTime, start, log.wakes());
+}
+
+// Runs `body` on a thread of its own with the scheduling asked for, for
+// `seconds`; the body records its wakes and returns once `stop` is set.
+using LoopBody =
+    std::function<void(Clock::time_point start, WakeLog& log, const std::atomic<bool>& stop)>;
+
+PassResult runOnThread(Loop loop, double seconds, bool realTime, const LoopBody& body) {
+    WakeLog log(wakeCapacity(seconds));
+    std::atomic<bool> stop{false};
+    std::atomic<bool> granted{false};
+    const auto start = Clock::now();
+    std::thread thread([&] {
+        granted = applyScheduling(realTime);
+        body(start, log, stop);
+    });
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    thread.join();
+    return analyse(loop, granted, start, log.wakes());
+}
+
+timespec timespecOf(Nanoseconds duration) {
+    constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+    timespec time{};
+    time.tv_sec = static_cast<time_t>(duration.count() / kNanosecondsPerSecond);
+    time.tv_nsec = static_cast<long>(duration.count() % kNanosecondsPerSecond);
+    return time;
+}
+
+void timerFdLoop(Clock::time_point start, WakeLog& log, const std::atomic<bool>& stop) {
+    const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    itimerspec schedule{};
+    schedule.it_value = timespecOf((start + kPeriod).time_since_epoch());
+    schedule.it_interval = timespecOf(kPeriod);
+    timerfd_settime(fd, TFD_TIMER_ABSTIME, &schedule, nullptr);
+    while (!stop) {
+        std::uint64_t expirations = 0;
+        if (read(fd, &expirations, sizeof expirations) == sizeof expirations) {
+            log.record(Clock::now());
+        }
+    }
+    close(fd);
+}
+
+void relativeSleepLoop(Clock::time_point, WakeLog& log, const std::atomic<bool>& stop) {
+    while (!stop) {
+        std::this_thread::sleep_for(kPeriod);
+        log.record(Clock::now());
+    }
+}
+
+PassResult runPass(Loop loop, double seconds, bool realTime) {
+    switch (loop) {
+        case Loop::ConsoleTick:
+            return runConsoleTick(seconds, realTime);
+        case Loop::TimerFd:
+            return runOnThread(loop, seconds, realTime, timerFdLoop);
+        case Loop::RelativeSleep:
+            return runOnThread(loop, seconds, realTime, relativeSleepLoop);
+    }
+    return {};
+}
+
+// Keeps every core busy at ordinary priority while it lives.
+class CpuLoad {
+public:
+    explicit CpuLoad(bool enabled) {
+        if (!enabled) {
+            return;
+        }
+        const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < cores; ++i) {
+            spinners_.emplace_back([this] {
+                std::uint64_t counter = 0;
+                while (!stop_.load(std::memory_order_relaxed)) {
+                    ++counter;
+                }
+                sink_.fetch_add(counter, std::memory_order_relaxed);
+            });
+        }
+    }
+    ~CpuLoad() {
+        stop_ = true;
+        for (std::thread& spinner : spinners_) {
+            spinner.join();
+        }
+    }
+    CpuLoad(const CpuLoad&) = delete;
+    CpuLoad& operator=(const CpuLoad&) = delete;
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> sink_{0};
+    std::vector<std::thread> spinners_;
+};
+
+void printPass(int round, const PassResult& r) {
+    std::printf("%-13s %5d %6zu %9.1f %9.1f %9.1f %8ld %9.3f  %s\n", loopName(r.loop), round,
+                r.wakes, r.p50us, r.p99us, r.maxUs, r.skipped, r.driftMs,
+                r.realTime ? "SCHED_FIFO" : "ordinary");
+}
+
+void runConfiguration(const Settings& settings, bool realTime) {
+    std::printf("\n%s, %s scheduling requested, %d rounds of %.0f s passes, period %lld ms\n",
+                settings.load ? "every core busy" : "idle", realTime ? "real-time" : "ordinary",
+                settings.passes, settings.seconds, static_cast<long long>(kPeriod.count()));
+    std::printf("%-13s %5s %6s %9s %9s %9s %8s %9s  %s\n", "loop", "round", "wakes", "p50 us",
+                "p99 us", "max us", "skipped", "drift ms", "scheduling");
+    std::vector<std::vector<PassResult>> byLoop(std::size(kLoops));
+    std::vector<double> ratios;
+    for (int round = 0; round < settings.passes; ++round) {
+        PassResult tick;
+        PassResult timerFd;
+        for (std::size_t i = 0; i < std::size(kLoops); ++i) {
+            const Loop loop = kLoops[(i + static_cast<std::size_t>(round)) % std::size(kLoops)];
+            const PassResult result = runPass(loop, settings.seconds, realTime);
+            printPass(round + 1, result);
+            std::fflush(stdout);
+            byLoop[static_cast<std::size_t>(loop)].push_back(result);
+            if (loop == Loop::ConsoleTick) {
+                tick = result;
+            } else if (loop == Loop::TimerFd) {
+                timerFd = result;
+            }
+        }
+        if (timerFd.p99us > 0) {
+            ratios.push_back(tick.p99us / timerFd.p99us);
+        }
+    }
+    std::printf("medians over the rounds:\n");
+    for (const Loop loop : kLoops) {
+        std::vector<double> p50;
+        std::vector<double> p99;
+        std::vector<double> maxima;
+        std::vector<double> drift;
+        long skipped = 0;
+        for (const PassResult& r : byLoop[static_cast<std::size_t>(loop)]) {
+            p50.push_back(r.p50us);
+            p99.push_back(r.p99us);
+            maxima.push_back(r.maxUs);
+            drift.push_back(r.driftMs);
+            skipped += r.skipped;
+        }
+        std::printf(
+            "%-13s p50 %8.1f us  p99 %8.1f us  max %8.1f us  skipped %ld in all  drift %.3f ms\n",
+            loopName(loop), median(p50), median(p99), median(maxima), skipped, median(drift));
+    }
+    std::printf("tick p99 / timerfd p99, median over %zu rounds: %.2f (rounds:", ratios.size(),
+                median(ratios));
+    for (double ratio : ratios) {
+        std::printf(" %.2f", ratio);
+    }
+    std::printf(")\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings settings;
+    CLI::App app{"Punctuality of the console tick next to a timerfd loop and a sleep loop"};
+    app.add_option("--passes", settings.passes, "rounds, each a pass of every loop")
+        ->check(CLI::Range(kMinimumPasses, 1000));
+    app.add_option("--seconds", settings.seconds, "length of one pass")->check(CLI::PositiveNumber);
+    app.add_flag("--load", settings.load, "keep every core busy meanwhile");
+    app.add_flag("--compare-realtime", settings.compareRealTime,
+                 "run every round with and without real-time scheduling");
+    CLI11_PARSE(app, argc, argv);
+
+    const console_bench::PlayingConsole console(kChaseSpeed, kFadeTime);
+    const CpuLoad load(settings.load);
+    if (settings.compareRealTime) {
+        runConfiguration(settings, true);
+        runConfiguration(settings, false);
+    } else {
+        // As the program runs: real-time scheduling where the system allows it.
+        runConfiguration(settings, true);
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "bench/playing_console.h"
+
+#include <mutex>
+
+#include "console/console_output.h"
+#include "console/console_storage.h"
+#include "parlec/parlec.h"
+#include "sim/virtual_bus.h"
+
+namespace console_bench {
+
+namespace {
+constexpr std::uint8_t kDark = 0;
+constexpr std::uint8_t kFull = 255;
+constexpr std::uint8_t kStepCount = 2;
+}  // namespace
+
+PlayingConsole::PlayingConsole(std::uint16_t chaseSpeed, std::uint16_t fadeTime) {
+    sim::Bus::instance().reset();
+    device_ = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
+    // Records would grow without bound over millions of ticks.
+    device_->setRecordLimit(0);
+    device_->setFrameRecordLimit(0);
+    sim::Bus::instance().plug(device_);
+    ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+    console::selectConsoleOutput();
+    console_ = std::make_unique<console::DmxConsole>();
+    console_->setUp(nullptr);
+    {
+        console::ConsoleStorage& storage = console::consoleStorage();
+        std::lock_guard lock(storage.mutex);
+        storage.state.steps[0].fill(kDark);
+        storage.state.steps[1].fill(kFull);
+        storage.state.stepCount = kStepCount;
+    }
+    console_->setChaseSpeed(chaseSpeed);
+    console_->setFadeTime(fadeTime);
+    console_->runOrStop();
+}
+
+PlayingConsole::~PlayingConsole() {
+    console_.reset();
+    ParlecClose();
+    sim::Bus::instance().reset();
+}
+
+}  // namespace console_bench

@@ -1,0 +1,274 @@
+#include "console/chase_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "console/console_storage.h"
+
+namespace console {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kStepCountOffset = 31;
+constexpr std::size_t kChaseSpeedOffset = 32;
+constexpr std::size_t kFadeTimeOffset = 34;
+constexpr std::size_t kMaxChaseFileSize = kChaseFileHeaderSize + kMaxStepCount * kChaseChannelCount;
+constexpr unsigned kBitsPerByte = 8;
+constexpr std::uint8_t kLowByteMask = 0xFF;
+
+// A new file gets what the umask leaves of read and write for everybody, as
+// any program's new file does.
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPermissionBits = 07777;
+constexpr int kTemporaryNameAttempts = 100;
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { close(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(FileDescriptor&&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Returns 0, or the error number of a close that failed: a write can show
+    // its failure only there.
+    int close() {
+        if (fd_ < 0) {
+            return 0;
+        }
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+ChaseFileStatus systemFault(int error) {
+    return {ChaseFileFault::System, error};
+}
+
+void putWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {
+    bytes[offset] = static_cast<std::uint8_t>(value & kLowByteMask);
+    bytes[offset + 1] = static_cast<std::uint8_t>(value >> kBitsPerByte);
+}
+
+std::uint16_t wordAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << kBitsPerByte));
+}
+
+int writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Reads up to bytes.size() bytes; returns how many, or -1 with errno set.
+ssize_t readUpTo(int fd, std::span<std::uint8_t> bytes) {
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + total, bytes.size() - total);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        if (got == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(total);
+}
+
+// A hidden name beside the target that no other save uses at the same time.
+fs::path temporaryNameFor(const fs::path& target, int attempt) {
+    static std::atomic<unsigned> counter{0};
+    const std::string name = "." + target.filename().string() + ".saving-" +
+                             std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+                             std::to_string(attempt);
+    return target.parent_path() / name;
+}
+
+FileDescriptor createTemporaryBeside(const fs::path& target, fs::path& temporary) {
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        temporary = temporaryNameFor(target, attempt);
+        FileDescriptor file(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+        if (file.valid() || errno != EEXIST) {
+            return file;
+        }
+    }
+    errno = EEXIST;
+    return FileDescriptor();
+}
+
+// The file being replaced keeps its owner and permissions where the system
+// lets us; a file that keeps neither is still written whole.
+void keepAttributes(int fd, const struct stat& existing) {
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        // Only the owner's own group, or root, may keep them.
+    }
+    if (::fchmod(fd, existing.st_mode & kPermissionBits) != 0) {
+        // The umask's default stays.
+    }
+}
+
+// Makes the rename itself durable. The file is already in place when this
+// runs, so a folder that cannot be synced does not undo the save.
+void syncFolder(const fs::path& folder) {
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.valid() && ::fsync(directory.get()) != 0) {
+        // Some file systems cannot sync a folder; the data is on disk already.
+    }
+}
+
+fs::path resolvedTarget(const fs::path& chosen) {
+    // Saving through a symbolic link replaces the file it points to, not the link.
+    std::error_code error;
+    if (fs::is_symlink(chosen, error)) {
+        fs::path resolved = fs::weakly_canonical(chosen, error);
+        if (!error) {
+            return resolved;
+        }
+    }
+    return chosen;
+}
+
+ChaseFileStatus replaceFile(const fs::path& chosen, std::span<const std::uint8_t> bytes) {
+    const fs::path target = fs::absolute(resolvedTarget(chosen));
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        return {ChaseFileFault::NotAFile};
+    }
+
+    fs::path temporary;
+    FileDescriptor file = createTemporaryBeside(target, temporary);
+    if (!file.valid()) {
+        return systemFault(errno);
+    }
+    if (exists) {
+        keepAttributes(file.get(), existing);
+    }
+    int error = writeAll(file.get(), bytes);
+    if (error == 0 && ::fsync(file.get()) != 0) {
+        error = errno;
+    }
+    if (const int closeError = file.close(); error == 0) {
+        error = closeError;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return systemFault(error);
+    }
+    syncFolder(target.parent_path());
+    return {};
+}
+
+}  // namespace
+
+std::string describe(const ChaseFileStatus& status) {
+    switch (status.fault) {
+        case ChaseFileFault::None:
+            return {};
+        case ChaseFileFault::System:
+            return std::generic_category().message(status.error);
+        case ChaseFileFault::NotAFile:
+            return "it is not a file";
+        case ChaseFileFault::Truncated:
+            return "the file is shorter than a chase with its step count";
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> encodeChaseFile(const ChaseFileContent& content) {
+    const std::size_t stepCount = std::min<std::size_t>(content.steps.size(), kMaxStepCount);
+    std::vector<std::uint8_t> bytes(kChaseFileHeaderSize + stepCount * kChaseChannelCount, 0);
+    const std::string_view type(kChaseFileType);
+    std::copy(type.begin(), type.end(), bytes.begin());
+    bytes[kStepCountOffset] = static_cast<std::uint8_t>(stepCount);
+    putWord(bytes, kChaseSpeedOffset, content.chaseSpeed);
+    putWord(bytes, kFadeTimeOffset, content.fadeTime);
+    auto out = bytes.begin() + kChaseFileHeaderSize;
+    for (std::size_t s = 0; s < stepCount; ++s) {
+        out = std::copy(content.steps[s].begin(), content.steps[s].end(), out);
+    }
+    return bytes;
+}
+
+ChaseFileStatus decodeChaseFile(std::span<const std::uint8_t> bytes, ChaseFileContent& content) {
+    if (bytes.size() < kChaseFileHeaderSize) {
+        return {ChaseFileFault::Truncated};
+    }
+    const std::size_t stepCount = bytes[kStepCountOffset];
+    if (bytes.size() < kChaseFileHeaderSize + stepCount * kChaseChannelCount) {
+        return {ChaseFileFault::Truncated};
+    }
+    ChaseFileContent decoded;
+    decoded.chaseSpeed = wordAt(bytes, kChaseSpeedOffset);
+    decoded.fadeTime = wordAt(bytes, kFadeTimeOffset);
+    decoded.steps.resize(stepCount);
+    auto in = bytes.begin() + kChaseFileHeaderSize;
+    for (ChasePage& step : decoded.steps) {
+        std::copy_n(in, kChaseChannelCount, step.begin());
+        in += kChaseChannelCount;
+    }
+    content = std::move(decoded);
+    return {};
+}
+
+ChaseFileStatus writeChaseFile(const fs::path& path, const ChaseFileContent& content) {
+    return replaceFile(path, encodeChaseFile(content));
+}
+
+ChaseFileStatus readChaseFile(const fs::path& path, ChaseFileContent& content) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) {
+        return systemFault(errno);
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return systemFault(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return {ChaseFileFault::NotAFile};
+    }
+    // Whatever a file holds beyond the longest chase is never read.
+    std::vector<std::uint8_t> bytes(kMaxChaseFileSize);
+    const ssize_t size = readUpTo(file.get(), bytes);
+    if (size < 0) {
+        return systemFault(errno);
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    return decodeChaseFile(bytes, content);
+}
+
+}  // namespace console

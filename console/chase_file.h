@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "console/chase_page.h"
+
+namespace console {
+
+// A chase file (".mqk"): a 31-byte file type text, the step count (1 byte),
+// the chase speed and the fade time (16-bit little-endian each), then the
+// steps, 142 bytes each. No checksum, no end marker.
+inline constexpr std::size_t kChaseFileHeaderSize = 36;
+inline constexpr std::size_t kChaseFileTypeSize = 31;
+inline constexpr char kChaseFileType[] = "Lighting Chase File 1.1";
+
+struct ChaseFileContent {
+    std::uint16_t chaseSpeed = 0;
+    std::uint16_t fadeTime = 0;
+    std::vector<ChasePage> steps;  // at most 255
+};
+
+enum class ChaseFileFault {
+    None,
+    System,     // the system refused; the error number says why
+    NotAFile,   // a folder or a device
+    Truncated,  // shorter than its header, or than its step count says
+};
+
+struct ChaseFileStatus {
+    ChaseFileFault fault = ChaseFileFault::None;
+    int error = 0;  // errno, for ChaseFileFault::System
+
+    bool ok() const { return fault == ChaseFileFault::None; }
+};
+
+// Why a chase file could not be read or written, as a technician reads it.
+std::string describe(const ChaseFileStatus& status);
+
+std::vector<std::uint8_t> encodeChaseFile(const ChaseFileContent& content);
+
+// Bytes after the last step are ignored: older versions left stale bytes
+// there. The file type text is not compared.
+ChaseFileStatus decodeChaseFile(std::span<const std::uint8_t> bytes, ChaseFileContent& content);
+
+// Writes the whole file beside `path` and then puts it in the place of `path`
+// in one step, so the file holds exactly the new chase, or, when anything
+// fails, is left as it was. A file that exists keeps its permissions.
+ChaseFileStatus writeChaseFile(const std::filesystem::path& path, const ChaseFileContent& content);
+
+// Reads an existing file only; `content` is set only when the whole chase was
+// there.
+ChaseFileStatus readChaseFile(const std::filesystem::path& path, ChaseFileContent& content);
+
+}  // namespace console

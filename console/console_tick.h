@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+
+#include "console/console_storage.h"
+
+namespace console {
+
+inline constexpr std::chrono::milliseconds kConsoleTickPeriod{25};
+
+// One tick of the console, on the timer's thread: while a chase plays, moves
+// on to the next step when the step time is up (or to the step chosen with the
+// step selector); then fades the output page toward universe page 0 and sends
+// it as page 0 with the start flag. Holds the storage's mutex throughout.
+void consoleTick(ConsoleStorage& storage);
+
+}  // namespace console

@@ -1,0 +1,158 @@
+#include "console/dmx_console.h"
+
+#include <algorithm>
+
+#include "console/console_output.h"
+#include "console/time_text.h"
+#include "parlec/parlec.h"
+
+namespace console {
+
+namespace {
+constexpr std::uint8_t kCleanValue = 0;
+constexpr std::uint8_t kAllValue = 255;
+}  // namespace
+
+DmxConsole::DmxConsole(ConsoleStorage& storage) : storage_(storage) {
+    dmx::UniverseBuffer pages;
+    {
+        std::lock_guard lock(storage_.mutex);
+        ConsoleState& state = storage_.state;
+        state.universe.fill(0);
+        state.outputPage.fill(0);
+        fadeReset(state.fade);
+        pages = state.universe;
+    }
+    dmx::sendUniversePages(pages);
+}
+
+DmxConsole::~DmxConsole() {
+    detachView();
+}
+
+void DmxConsole::detachView() {
+    std::lock_guard lock(storage_.mutex);
+    // A newer console may have taken the storage over already.
+    if (view_ != nullptr && storage_.state.stepNumberView == view_) {
+        storage_.state.stepNumberView = nullptr;
+    }
+    view_ = nullptr;
+}
+
+void DmxConsole::setUp(StepNumberView* view) {
+    std::lock_guard lock(storage_.mutex);
+    ConsoleState& state = storage_.state;
+    state.stepCount = 0;
+    state.currentStep = 0;
+    state.running = 0;
+    state.stepNumberView = view;
+    view_ = view;
+    panel_ = ConsolePanel{};
+}
+
+ConsoleReadout DmxConsole::readout() const {
+    ConsoleReadout readout;
+    std::lock_guard lock(storage_.mutex);
+    const ConsoleState& state = storage_.state;
+    const auto first = state.universe.begin() + bankOffset_;
+    std::copy(first, first + kFaderCount, readout.bankValues.begin());
+    readout.stepCount = state.stepCount;
+    readout.currentStep = state.currentStep;
+    return readout;
+}
+
+void DmxConsole::setFader(std::size_t column, std::uint8_t value) {
+    const std::size_t index = static_cast<std::size_t>(bankOffset_) + column;
+    {
+        std::lock_guard lock(storage_.mutex);
+        storage_.state.universe[index] = value;
+    }
+    // Chase channels reach the interface with the next tick's output page.
+    if (index >= kChaseChannelCount) {
+        ParlecTransmitSetChannelValue(static_cast<std::int32_t>(index), value);
+    }
+}
+
+void DmxConsole::pageBank(int offset) {
+    bankOffset_ = std::clamp(offset, 0, kMaxBankOffset);
+}
+
+void DmxConsole::fillUniverse(std::uint8_t value) {
+    dmx::UniverseBuffer pages;
+    {
+        std::lock_guard lock(storage_.mutex);
+        ConsoleState& state = storage_.state;
+        std::fill_n(state.universe.begin(), dmx::kChannelCount, value);
+        pages = state.universe;
+    }
+    dmx::sendUniversePages(pages);
+}
+
+void DmxConsole::clean() {
+    fillUniverse(kCleanValue);
+}
+
+void DmxConsole::all() {
+    fillUniverse(kAllValue);
+}
+
+void DmxConsole::toggleStandAlone() {
+    panel_.standAlone = !panel_.standAlone;
+    if (panel_.standAlone) {
+        ParlecStandBy();
+    } else {
+        selectConsoleOutput();
+    }
+}
+
+ChaseFileStatus DmxConsole::save(const std::filesystem::path& path) const {
+    ChaseFileContent content;
+    {
+        std::lock_guard lock(storage_.mutex);
+        const ConsoleState& state = storage_.state;
+        content.chaseSpeed = state.chaseSpeed;
+        content.fadeTime = state.fadeTime;
+        content.steps.assign(state.steps.begin(), state.steps.begin() + state.stepCount);
+    }
+    return writeChaseFile(path, content);
+}
+
+ChaseFileStatus DmxConsole::open(const std::filesystem::path& path) {
+    ChaseFileContent content;
+    const ChaseFileStatus status = readChaseFile(path, content);
+    if (!status.ok()) {
+        return status;
+    }
+    const auto stepCount = static_cast<std::uint8_t>(content.steps.size());
+    {
+        std::lock_guard lock(storage_.mutex);
+        ConsoleState& state = storage_.state;
+        state.stepCount = stepCount;
+        state.chaseSpeed = content.chaseSpeed;
+        state.fadeTime = content.fadeTime;
+        std::copy(content.steps.begin(), content.steps.end(), state.steps.begin());
+        state.currentStep = 0;
+        loadChaseChannels(state.universe, state.steps[0]);
+    }
+    setStepSelectorMaximum(stepCount);
+    panel_.stepSelectorEnabled = true;
+    // Values beyond the trackbars' ranges play as they are; the trackbars
+    // show the nearest end.
+    panel_.speedText = timeText(content.chaseSpeed + 1U);
+    panel_.speedPosition = std::min<int>(content.chaseSpeed, kMaxChaseSpeed);
+    panel_.fadeTimeText = timeText(content.fadeTime);
+    panel_.fadeTimePosition = std::min<int>(content.fadeTime, kMaxFadeTime);
+    panel_.saveEnabled = true;
+    panel_.deleteEnabled = true;
+    panel_.insertEnabled = true;
+    panel_.runEnabled = true;
+    return status;
+}
+
+void DmxConsole::setStepSelectorMaximum(int maximum) {
+    // As the control does: a position beyond the new range comes back into it.
+    panel_.stepSelectorMaximum = maximum;
+    panel_.stepSelectorPosition = std::clamp(panel_.stepSelectorPosition, 0, maximum);
+}
+
+}  // namespace console

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "console/chase_file.h"
+#include "console/console_storage.h"
+
+namespace console {
+
+inline constexpr std::size_t kFaderCount = 32;
+inline constexpr int kMaxBankOffset = 480;
+inline constexpr int kMaxChaseSpeed = 5999;
+inline constexpr int kMaxFadeTime = 6000;
+
+// What the console's controls beside the fader bank show, as the handlers
+// leave it. Enabled states follow the history of the handlers, not the
+// console's data alone (Stop enables "Delete" whatever the step count), so
+// they are kept rather than derived.
+struct ConsolePanel {
+    bool faderBankEnabled = true;  // the 32 faders and the bank scroll bar
+    bool standAloneEnabled = true;
+    bool standAlone = false;  // the button reads "DMX Out"
+    bool cleanEnabled = true;
+    bool allEnabled = true;
+    bool addEnabled = true;
+    bool addOverwrites = false;  // the button reads "Overwrite"
+    bool deleteEnabled = false;
+    bool insertEnabled = false;
+    bool copyEnabled = true;
+    bool pasteEnabled = false;
+    bool runEnabled = false;
+    bool playing = false;  // the Run button reads "Stop"
+    bool openEnabled = true;
+    bool saveEnabled = false;
+    bool stepSelectorEnabled = false;
+    int stepSelectorMaximum = 0;  // the range is 0..maximum
+    int stepSelectorPosition = 0;
+    bool speedEnabled = true;  // the Fade Time trackbar is never disabled
+    int speedPosition = 0;
+    int fadeTimePosition = 0;
+    std::string speedText = "0'0.1\"";
+    std::string fadeTimeText = "0'0.0\"";
+
+    bool operator==(const ConsolePanel&) const = default;
+};
+
+// What the fader bank and the step labels show, read from the storage.
+struct ConsoleReadout {
+    std::array<std::uint8_t, kFaderCount> bankValues{};  // channels offset+1 .. offset+32
+    int stepCount = 0;
+    int currentStep = 0;
+
+    bool operator==(const ConsoleReadout&) const = default;
+};
+
+// The logic behind the console dialog, one per opening of the console: the
+// fader bank over the universe, the step store's editing, Run / Stop and the
+// trackbars, Stand Alone, and chase files. Every method runs on the dialog's
+// thread and holds the storage's mutex for its whole change; sending to the
+// interface happens outside it where the tick does not need to wait for it.
+class DmxConsole {
+public:
+    // Construction of the console: a zero universe and output page, the fade
+    // reset, and four zero pages sent.
+    explicit DmxConsole(ConsoleStorage& storage = consoleStorage());
+    ~DmxConsole();
+    DmxConsole(const DmxConsole&) = delete;
+    DmxConsole& operator=(const DmxConsole&) = delete;
+
+    // Set-up: no steps, the current step 0, nothing playing; the tick shows
+    // the step number in `view` from now on. The step store, the clipboard,
+    // the chase speed and the fade time stay as the last console left them.
+    void setUp(StepNumberView* view);
+    // From here on a tick shows nothing; it still sends the output page.
+    void detachView();
+
+    const ConsolePanel& panel() const { return panel_; }
+    ConsoleReadout readout() const;
+    int bankOffset() const { return bankOffset_; }
+
+    // The fader bank (dmx_console.cpp).
+    void setFader(std::size_t column, std::uint8_t value);
+    void pageBank(int offset);
+    void clean();
+    void all();
+    void toggleStandAlone();
+
+    // Chase step editing (chase_editing.cpp).
+    void recordStep();
+    // The step selector moved: selects a step while idle, takes over the
+    // chase's stepping while it plays.
+    void stepSelectorMoved(int position);
+    void insertStep();
+    void deleteStep();
+    void copyStep();
+    void pasteStep();
+
+    // Playback (chase_playback.cpp).
+    void runOrStop();
+    void setChaseSpeed(int position);
+    void setFadeTime(int position);
+
+    // Chase files (dmx_console.cpp). A failed Open changes nothing.
+    ChaseFileStatus save(const std::filesystem::path& path) const;
+    ChaseFileStatus open(const std::filesystem::path& path);
+
+private:
+    void fillUniverse(std::uint8_t value);
+    void setStepSelectorMaximum(int maximum);
+    void selectStep(ConsoleState& state, int position);
+    void manualStep(ConsoleState& state, int position);
+    void run(ConsoleState& state);
+    void stop(ConsoleState& state);
+
+    ConsoleStorage& storage_;
+    StepNumberView* view_ = nullptr;
+    ConsolePanel panel_;
+    int bankOffset_ = 0;
+};
+
+}  // namespace console

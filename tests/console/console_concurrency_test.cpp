@@ -1,0 +1,139 @@
+// The real tick thread against the dialog's thread: editing, Run and Stop,
+// manual steps, the trackbars, closing the dialog and destroying it while the
+// tick runs on. Its worth shows under ThreadSanitizer.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <span>
+
+#include "console/dmx_transmit_dialog.h"
+#include "console/periodic_timer.h"
+#include "tests/console/console_fixture.h"
+#include "ui/template_dialog.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using console_testing::ConsoleTest;
+
+constexpr int kRecordLimit = 1000;
+constexpr int kRounds = 12;
+constexpr int kMovesPerRound = 4;
+
+template <typename Control>
+Control* controlOf(const QWidget& dialog, int id) {
+    auto* control = dialog.findChild<Control*>(ui::controlName(id));
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+class ConsoleConcurrencyTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        device_->setRecordLimit(kRecordLimit);
+        device_->setFrameRecordLimit(kRecordLimit);
+        device_->setReportObserver([this](std::span<const std::uint8_t> report) {
+            if (report[0] == PARLEC_PAGE_REPORT_ID && (report[1] & PARLEC_PAGE_START_FLAG) != 0) {
+                ++ticks_;
+            }
+        });
+    }
+    void TearDown() override {
+        console::killPeriodicTimer(timer_);
+        device_->setReportObserver(nullptr);
+        ConsoleTest::TearDown();
+    }
+
+    // Lets the tick thread run `count` more ticks while the dialog's thread
+    // keeps handling what the tick hands it.
+    void letTicksPass(int count) {
+        const int target = ticks_ + count;
+        QDeadlineTimer deadline(10s);
+        while (ticks_ < target) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the tick stopped";
+            QCoreApplication::processEvents();
+            QThread::yieldCurrentThread();
+        }
+    }
+
+    std::atomic<int> ticks_{0};
+    console::PeriodicTimerId timer_ = console::kNoPeriodicTimer;
+};
+
+TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndCloses) {
+    auto dialog = std::make_unique<CDmxTransmit>();
+    // The real timer and tick, at a quicker pace for more meetings.
+    dialog->setTickTimerStarter([](std::chrono::milliseconds, std::function<void()> tick) {
+        return console::startPeriodicTimer(1ms, std::move(tick));
+    });
+    dialog->show();
+    timer_ = dialog->timerId();
+    ASSERT_NE(timer_, console::kNoPeriodicTimer);
+    auto* add = controlOf<QPushButton>(*dialog, 1101);
+    auto* run = controlOf<QPushButton>(*dialog, 1102);
+    auto* copy = controlOf<QPushButton>(*dialog, 1003);
+    auto* paste = controlOf<QPushButton>(*dialog, 1103);
+    auto* insert = controlOf<QPushButton>(*dialog, 1107);
+    auto* selector = controlOf<QScrollBar>(*dialog, 1266);
+    auto* speed = controlOf<QSlider>(*dialog, 1105);
+    auto* fadeTime = controlOf<QSlider>(*dialog, 1104);
+    auto* firstFader = controlOf<QSlider>(*dialog, 1004);
+    auto* bank = controlOf<QScrollBar>(*dialog, 1100);
+
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // Ticks in between, so that a tick meets each move alone.
+        for (int move = 0; move < kMovesPerRound; ++move) {
+            firstFader->setValue(round * 20 + move);
+            letTicksPass(1);
+        }
+        bank->setValue(round * 10);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTest::mouseClick(copy, Qt::LeftButton);
+        if (selector->isEnabled()) {
+            selector->setValue(0);
+            if (insert->isEnabled()) {
+                QTest::mouseClick(insert, Qt::LeftButton);
+            }
+            QTest::mouseClick(paste, Qt::LeftButton);
+        }
+        letTicksPass(2);
+
+        fadeTime->setValue(round % 3);
+        QTest::mouseClick(run, Qt::LeftButton);
+        letTicksPass(10);
+        for (int move = 0; move < kMovesPerRound; ++move) {
+            speed->setValue((round + move) % 3);
+            letTicksPass(1);
+            fadeTime->setValue((round + move) % 2);
+            letTicksPass(1);
+        }
+        selector->setValue(round % (selector->maximum() + 1));
+        letTicksPass(5);
+        QTest::mouseClick(run, Qt::LeftButton);
+        ASSERT_EQ(run->text(), "Run");
+        letTicksPass(2);
+    }
+    QTest::mouseClick(run, Qt::LeftButton);
+    letTicksPass(3);
+
+    // Closed, as the menu's modal run ends: the tick goes on sending.
+    dialog->reject();
+    letTicksPass(3);
+    // Gone: the tick still sends the output page and touches nothing of it.
+    dialog.reset();
+    letTicksPass(3);
+
+    console::killPeriodicTimer(timer_);
+    EXPECT_FALSE(console::isPeriodicTimerRunning(timer_));
+}
+
+}  // namespace

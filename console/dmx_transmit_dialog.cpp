@@ -43,6 +43,8 @@ constexpr int kLastChannelLabelIndent = 4;
 constexpr int kMaxChannelValue = 255;
 constexpr int kBankPageStep = 10;
 constexpr int kTrackbarPageStep = 10;
+// The time texts run to the dialog's edge, so "10'0.0"" fits at any font.
+constexpr int kTimeTextWidth = 31;
 
 constexpr int IDC_STAND_ALONE = 1000;
 constexpr int IDC_CLEAN = 1001;
@@ -185,10 +187,13 @@ void CDmxTransmit::buildButtons() {
 }
 
 void CDmxTransmit::buildChaseControls() {
-    ui::addLabel(*this, QStringLiteral("Total Step :"), {264, 160, 38, 8});
+    // Captions stand right-aligned against what they name, with room to their
+    // left for fonts wider than the original's.
+    constexpr Qt::Alignment kCaptionAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    ui::addLabel(*this, QStringLiteral("Total Step :"), {258, 160, 44, 8}, kCaptionAlignment);
     m_totalSteps = ui::addValueLabel(*this, IDC_TOTAL_STEPS, QStringLiteral("0"), {308, 160, 16, 8},
                                      QStringLiteral("Total Step"));
-    ui::addLabel(*this, QStringLiteral("Step Number :"), {256, 176, 46, 8});
+    ui::addLabel(*this, QStringLiteral("Step Number :"), {250, 176, 52, 8}, kCaptionAlignment);
     m_stepNumber = ui::addValueLabel(*this, IDC_STEP_NUMBER, QStringLiteral("1"), {308, 176, 16, 8},
                                      QStringLiteral("Step Number"));
     // Scrolls through the steps as through a list: down goes to the next one,
@@ -199,16 +204,16 @@ void CDmxTransmit::buildChaseControls() {
     m_stepSelector->setFocusPolicy(Qt::StrongFocus);
     connect(m_stepSelector, &QScrollBar::valueChanged, this, &CDmxTransmit::OnStepSelector);
 
-    ui::addLabel(*this, QStringLiteral("Speed"), {357, 158, 21, 8});
+    ui::addLabel(*this, QStringLiteral("Speed"), {350, 158, 26, 8}, kCaptionAlignment);
     m_speed = ui::addSlider(*this, IDC_SPEED, Qt::Horizontal, kSpeedTrackbarRect,
                             QStringLiteral("Speed"));
     m_speedText = ui::addValueLabel(*this, IDC_SPEED_TEXT, QStringLiteral("0'0.1\""),
-                                    {559, 157, 23, 8}, QStringLiteral("Speed"));
-    ui::addLabel(*this, QStringLiteral("Fade Time"), {343, 176, 34, 8});
+                                    {559, 157, kTimeTextWidth, 8}, QStringLiteral("Speed"));
+    ui::addLabel(*this, QStringLiteral("Fade Time"), {340, 176, 36, 8}, kCaptionAlignment);
     m_fadeTime = ui::addSlider(*this, IDC_FADE_TIME, Qt::Horizontal, kFadeTimeTrackbarRect,
                                QStringLiteral("Fade Time"));
     m_fadeTimeText = ui::addValueLabel(*this, IDC_FADE_TIME_TEXT, QStringLiteral("0'0.0\""),
-                                       {559, 176, 23, 8}, QStringLiteral("Fade Time"));
+                                       {559, 176, kTimeTextWidth, 8}, QStringLiteral("Fade Time"));
     connect(m_speed, &QSlider::valueChanged, this, &CDmxTransmit::OnSpeed);
     connect(m_fadeTime, &QSlider::valueChanged, this, &CDmxTransmit::OnFadeTime);
 

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <fstream>
 #include <string>
 
 #include "app/about_dialog.h"
 #include "app/vantrel_dialog.h"
+#include "console/dmx_transmit_dialog.h"
 #include "firmware/firmware_upgrade.h"
 #include "setup/address_remote_setup_dialog.h"
 #include "setup/auto_address_setup_dialog.h"
@@ -107,12 +109,37 @@ std::unique_ptr<QWidget> manualSetupAddressing() {
     return setup;
 }
 
+// A console with a few channels up and three recorded steps. Its tick is not
+// started: the picture needs no output.
+std::unique_ptr<QWidget> consoleWithAChase() {
+    auto dmxConsole = std::make_unique<CDmxTransmit>();
+    dmxConsole->setTickTimerStarter(
+        [](std::chrono::milliseconds, std::function<void()>) { return console::kNoPeriodicTimer; });
+    dmxConsole->show();
+    const auto fader = [&](int column) {
+        return dmxConsole->findChild<QSlider*>(ui::controlName(1004 + 3 * column));
+    };
+    auto* add = dmxConsole->findChild<QPushButton*>(ui::controlName(1101));
+    constexpr int kSteps = 3;
+    constexpr int kFadersPerStep = 6;
+    for (int step = 0; step < kSteps; ++step) {
+        for (int column = 0; column < kFadersPerStep; ++column) {
+            fader(column)->setValue((column + 1) * 40 * (step + 1) % 256);
+        }
+        add->click();
+    }
+    dmxConsole->findChild<QSlider*>(ui::controlName(1105))->setValue(9);
+    dmxConsole->findChild<QSlider*>(ui::controlName(1104))->setValue(10);
+    return dmxConsole;
+}
+
 }  // namespace
 
 std::vector<GalleryEntry> gallery() {
     return {
         {QStringLiteral("main_menu"), shown<CVantrelDlg>},
         {QStringLiteral("about_box"), shown<CAboutDlg>},
+        {QStringLiteral("dmx_console"), consoleWithAChase},
         {QStringLiteral("dmx_viewer"), viewerWithSignal},
         {QStringLiteral("firmware_upgrade"), upgradeUnderWay},
         {QStringLiteral("fixture_setup"), shown<CAddressRemoteSetup>},

@@ -11,10 +11,8 @@ exports="ParlecClose ParlecOpen ParlecReceiveGet8ChannelValue ParlecReceiveGetIn
 ParlecReceiveGetPageValue ParlecSetMode ParlecStandBy ParlecTransmitSetChannelValue
 ParlecTransmitSetPageValue ParlecTransmitStart ParlecTransmitStartWithChannelValue
 ParlecTransmitStartWithPageValue"
-# ostrum never asks for the 8-channel reply.
+# ostrum never asks for the 8-channel reply; it binds the other eleven.
 never_imported="ParlecReceiveGet8ChannelValue"
-# The calls the application shell makes itself.
-shell_imports="ParlecClose ParlecOpen ParlecSetMode ParlecStandBy"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -30,14 +28,9 @@ readelf -d "$program" | grep -q 'NEEDED.*\[libparlec\.so' || fail "ostrum does n
 readelf -d "$program" | grep -q 'NEEDED.*libhidapi' && fail "ostrum links hidapi itself"
 
 imported=$(nm -D --undefined-only "$program" | awk '{print $NF}' | grep '^Parlec' | sort)
-for name in $imported; do
-  grep -qx "$name" <<<"$expected" || fail "ostrum imports unknown $name"
-  [[ "$name" != "$never_imported" ]] || fail "ostrum imports $name"
-done
-for name in $shell_imports; do
-  grep -qx "$name" <<<"$imported" || fail "ostrum does not import $name"
-done
+eleven=$(grep -vx "$never_imported" <<<"$expected")
+[[ "$imported" == "$eleven" ]] || fail "ostrum imports:"$'\n'"$imported"$'\n'"instead of:"$'\n'"$eleven"
 defined_in_program=$(nm --defined-only "$program" 2>/dev/null | awk '{print $NF}' | grep '^Parlec' || true)
 [[ -z "$defined_in_program" ]] || fail "ostrum carries its own copy of: $defined_in_program"
 
-echo "libparlec.so exports the twelve functions; ostrum imports: $(tr '\n' ' ' <<<"$imported")"
+echo "libparlec.so exports the twelve functions; ostrum imports eleven by name, never $never_imported"

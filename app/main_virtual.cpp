@@ -1,17 +1,21 @@
 // ostrum on the virtual USB-to-DMX interface, for trying the tool with nothing
-// plugged in.
+// plugged in; the DMX line window beside the main menu shows what would go on
+// the line.
+#include <QGuiApplication>
+#include <QScreen>
 #include <cstdio>
 #include <memory>
 
 #include "app/run_ostrum.h"
+#include "dmxline/dmx_line_window.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
 
 namespace {
 
-// Bounds the interface's records, which nobody reads here, to a few minutes of
-// console output.
-constexpr std::size_t kKeptRecords = 10000;
+// Nobody reads the interface's records here: the line window asks for the
+// last frame and the count of frames.
+constexpr std::size_t kKeptRecords = 0;
 
 constexpr std::uint8_t kDemoMarkCode = 12;
 constexpr std::uint16_t kDemoInterval = 23;
@@ -30,6 +34,19 @@ sim::DmxInput demoInput() {
     return input;
 }
 
+// The line window stands at the right of the screen, clear of the main menu,
+// which opens in the middle.
+std::unique_ptr<QWidget> lineWindow(std::shared_ptr<sim::VirtualDmxInterface> device) {
+    auto window = std::make_unique<dmxline::DmxLineWindow>(std::move(device));
+    window->adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        window->move(available.right() - window->frameGeometry().width(), available.top());
+    }
+    window->show();
+    return window;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,5 +56,5 @@ int main(int argc, char** argv) {
     device->setDmxInput(demoInput());
     sim::Bus::instance().plug(device);
     std::fprintf(stderr, "ostrum-virtual: running on the virtual USB-to-DMX interface\n");
-    return app::runOstrum(argc, argv);
+    return app::runOstrum(argc, argv, [device] { return lineWindow(device); });
 }

@@ -6,9 +6,11 @@
 
 namespace app {
 
-int runOstrum(int argc, char** argv) {
+int runOstrum(int argc, char** argv, const CompanionWindow& besideTheMenu) {
     QApplication application(argc, argv);
     configureApplication();
+    // Gone before the application is.
+    const std::unique_ptr<QWidget> companion = besideTheMenu ? besideTheMenu() : nullptr;
     CVantrelApp theApp;
     theApp.InitInstance();
     return theApp.exitCode();

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <fstream>
 #include <string>
@@ -10,11 +11,13 @@
 #include "app/about_dialog.h"
 #include "app/vantrel_dialog.h"
 #include "console/dmx_transmit_dialog.h"
+#include "dmxline/dmx_line_window.h"
 #include "firmware/firmware_upgrade.h"
 #include "setup/address_remote_setup_dialog.h"
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
+#include "sim/virtual_bus.h"
 #include "ui/template_dialog.h"
 #include "viewer/dmx_recorder_dialog.h"
 
@@ -75,19 +78,10 @@ std::unique_ptr<QWidget> upgradeUnderWay() {
     return upgrade;
 }
 
-// Types into an edit as a technician does, so its checks run as it loses the
-// focus.
-void typeInto(QWidget& dialog, int id, const QString& text) {
-    auto* edit = dialog.findChild<QLineEdit*>(ui::controlName(id));
-    edit->setFocus();
-    edit->setText(text);
-    edit->clearFocus();
-}
-
 std::unique_ptr<QWidget> autoSetupUnderWay() {
     auto setup = std::make_unique<CAutoAddressSetup>();
     setup->show();
-    typeInto(*setup, 1005, QStringLiteral("17"));
+    setup->findChild<QScrollBar*>(ui::controlName(1100))->setValue(17 - 1);
     setup->findChild<QPushButton*>(ui::controlName(1000))->click();
     for (int tick = 0; tick < kAutoRunTicks; ++tick) {
         setup->OnTimer();
@@ -95,15 +89,17 @@ std::unique_ptr<QWidget> autoSetupUnderWay() {
     return setup;
 }
 
-// Fixture 5 given address 300, after the waiting phase.
+// Fixture 5 given address 300, after the waiting phase, both chosen with
+// their scroll bars.
 std::unique_ptr<QWidget> manualSetupAddressing() {
     auto setup = std::make_unique<CManualAddressSetup>();
     setup->show();
     for (int tick = 0; tick < kManualWaitingTicks; ++tick) {
         setup->OnTimer();
     }
-    typeInto(*setup, 1008, QStringLiteral("5"));
-    typeInto(*setup, 1005, QStringLiteral("300"));
+    setup->findChild<QScrollBar*>(ui::controlName(1271))->setValue(5 - 1);
+    setup->findChild<QScrollBar*>(ui::controlName(1100))->setValue(300 - 1);
+    setup->OnTimer();
     setup->findChild<QPushButton*>(ui::controlName(1000))->click();
     setup->OnTimer();
     return setup;
@@ -133,6 +129,22 @@ std::unique_ptr<QWidget> consoleWithAChase() {
     return dmxConsole;
 }
 
+// The line window of ostrum-virtual while the manual setup sends its slot
+// frame: fixture 5 selected, with address 300.
+std::unique_ptr<QWidget> lineWindowDuringManualSetup() {
+    std::shared_ptr<sim::VirtualDmxInterface> device;
+    for (const auto& plugged : sim::Bus::instance().devices()) {
+        if (auto dmxInterface = std::dynamic_pointer_cast<sim::VirtualDmxInterface>(plugged)) {
+            device = dmxInterface;
+        }
+    }
+    const std::unique_ptr<QWidget> setup = manualSetupAddressing();
+    auto window = std::make_unique<dmxline::DmxLineWindow>(device);
+    window->show();
+    window->refresh();
+    return window;
+}
+
 }  // namespace
 
 std::vector<GalleryEntry> gallery() {
@@ -148,6 +160,7 @@ std::vector<GalleryEntry> gallery() {
         {QStringLiteral("manual_address_setup_waiting"), shown<CManualAddressSetup>},
         {QStringLiteral("manual_address_setup"), manualSetupAddressing},
         {QStringLiteral("standard_setup"), shown<CFixtureStandardSetup>},
+        {QStringLiteral("dmx_line_window"), lineWindowDuringManualSetup},
     };
 }
 

@@ -10,7 +10,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(device_strings firmware_image)
+  targets=(chase_file device_strings firmware_image)
 fi
 
 cmake --preset fuzz > /dev/null

@@ -235,7 +235,7 @@ ReportStatus VirtualDmxInterface::onPage(std::span<const std::uint8_t> report) {
 }
 
 void VirtualDmxInterface::putFrameOnLine() {
-    if (mode_ != Mode::Transmit || frameRecordLimit_ == 0) {
+    if (mode_ != Mode::Transmit) {
         return;
     }
     Bytes values(frameLength_, 0);
@@ -245,8 +245,10 @@ void VirtualDmxInterface::putFrameOnLine() {
         frameBeforeLast_ = lastFrame_->time;
     }
     lastFrame_ = FrameRecord{clock_(), startCode_, values};
-    frames_.push_back({lastFrame_->time, startCode_, std::move(values)});
-    dropOldest(frames_, frameRecordLimit_);
+    if (frameRecordLimit_ > 0) {
+        frames_.push_back({lastFrame_->time, startCode_, std::move(values)});
+        dropOldest(frames_, frameRecordLimit_);
+    }
 }
 
 ReportStatus VirtualDmxInterface::onGetFeatureReport(std::span<std::uint8_t> reply) {

@@ -73,7 +73,7 @@ public:
     void clearFrames();
     void setFrameRecordLimit(std::size_t limit);
     // Frames put on the line since the device was made, and the newest one;
-    // cheap to ask for, whatever the record limit (0 turns both off too).
+    // cheap to ask for, and kept whatever the record limit.
     std::uint64_t framesPutOnLine() const;
     std::optional<FrameRecord> lastFrame() const;
 

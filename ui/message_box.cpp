@@ -6,6 +6,9 @@ namespace ui {
 
 void showMessage(QWidget* owner, const QString& text, QMessageBox::Icon icon) {
     QMessageBox box(icon, QApplication::applicationName(), text, QMessageBox::Ok, owner);
+    if (owner != nullptr) {
+        box.setWindowModality(Qt::WindowModal);  // as its owner is
+    }
     box.exec();
 }
 

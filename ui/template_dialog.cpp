@@ -45,6 +45,14 @@ TemplateDialog::TemplateDialog(const QString& caption, int widthDu, int heightDu
     setFixedSize(frame.size());
 }
 
+int TemplateDialog::exec() {
+    // Modal to the window that opened it, not to the whole program: a window
+    // of another hierarchy (the virtual interface's DMX line window) stays in
+    // use while a tool runs.
+    setWindowModality(Qt::WindowModal);
+    return QDialog::exec();
+}
+
 QRect TemplateDialog::toPixels(const DialogRect& rect) const {
     return {scaled(rect.x, baseUnitX_, kHorizontalUnitsPerChar),
             scaled(rect.y, baseUnitY_, kVerticalUnitsPerChar),

@@ -31,6 +31,9 @@ class TemplateDialog : public QDialog {
 public:
     TemplateDialog(const QString& caption, int widthDu, int heightDu, QWidget* parent = nullptr);
 
+    // Runs the dialog modally, as its opener's: see the definition.
+    int exec() override;
+
     QRect toPixels(const DialogRect& rect) const;
 
     // Sets the control's id as its object name and places it.

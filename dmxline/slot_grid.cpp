@@ -1,0 +1,71 @@
+#include "dmxline/slot_grid.h"
+
+#include <QPainter>
+#include <utility>
+
+namespace dmxline {
+
+namespace {
+
+// Room for "255" and a little air; rows for the longest frame, 559 slots.
+constexpr char kWidestValue[] = "255";
+constexpr char kWidestRowHeader[] = "545";
+constexpr int kCellPadding = 6;
+constexpr int kMostRows = (559 + SlotGrid::kColumns - 1) / SlotGrid::kColumns;
+constexpr int kFullLevel = 255;
+
+}  // namespace
+
+SlotGrid::SlotGrid(QWidget* parent) : QWidget(parent) {
+    setAccessibleName(QStringLiteral("Slots"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void SlotGrid::setValues(std::vector<std::uint8_t> values) {
+    if (values == values_) {
+        return;
+    }
+    values_ = std::move(values);
+    setAccessibleDescription(QStringLiteral("%1 slots").arg(values_.size()));
+    update();
+}
+
+QSize SlotGrid::cellSize() const {
+    return {fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestValue)) + kCellPadding,
+            fontMetrics().height() + kCellPadding / 2};
+}
+
+int SlotGrid::rowHeaderWidth() const {
+    return fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestRowHeader)) + kCellPadding;
+}
+
+QSize SlotGrid::sizeHint() const {
+    const QSize cell = cellSize();
+    return {rowHeaderWidth() + kColumns * cell.width(), kMostRows * cell.height()};
+}
+
+void SlotGrid::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    const QSize cell = cellSize();
+    const QColor lit = palette().color(QPalette::Highlight);
+    for (std::size_t i = 0; i < values_.size(); ++i) {
+        const int row = static_cast<int>(i) / kColumns;
+        const int column = static_cast<int>(i) % kColumns;
+        if (column == 0) {
+            painter.setPen(palette().color(QPalette::PlaceholderText));
+            painter.drawText(
+                QRect(0, row * cell.height(), rowHeaderWidth() - kCellPadding / 2, cell.height()),
+                Qt::AlignRight | Qt::AlignVCenter, QString::number(i + 1));
+        }
+        const QRect box(rowHeaderWidth() + column * cell.width(), row * cell.height(),
+                        cell.width() - 1, cell.height() - 1);
+        // The brighter the level, the stronger the cell's colour.
+        QColor fill = lit;
+        fill.setAlpha(values_[i] * lit.alpha() / kFullLevel);
+        painter.fillRect(box, fill);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(box, Qt::AlignCenter, QString::number(values_[i]));
+    }
+}
+
+}  // namespace dmxline

@@ -1,0 +1,193 @@
+// The DMX line window of ostrum-virtual shows what each tool puts on the line,
+// gives the viewer the input chosen in it, and never waits for the console.
+#include "dmxline/dmx_line_window.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTimer>
+#include <chrono>
+#include <mutex>
+
+#include "console/console_output.h"
+#include "console/console_storage.h"
+#include "console/dmx_transmit_dialog.h"
+#include "dmx/interface_ids.h"
+#include "dmxline/line_monitor.h"
+#include "dmxline/slot_grid.h"
+#include "firmware/firmware_upgrade.h"
+#include "setup/auto_address_setup_dialog.h"
+#include "setup/manual_address_setup_dialog.h"
+#include "tests/firmware/firmware_files.h"
+#include "tests/support/bus_fixture.h"
+#include "tests/support/modal_driver.h"
+#include "ui/template_dialog.h"
+#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_input.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using firmware_test::block;
+using firmware_test::firmwareFile;
+using firmware_test::patternedData;
+
+class DmxLineWindowTest : public testing_support::BusTest {
+protected:
+    void SetUp() override {
+        BusTest::SetUp();
+        device_ = plugInterface(dmx::kKp30ProductId);
+        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        window_ = std::make_unique<dmxline::DmxLineWindow>(device_);
+    }
+    void TearDown() override {
+        window_.reset();
+        BusTest::TearDown();
+    }
+
+    QString text(const char* name) const {
+        return window_->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    const std::vector<std::uint8_t>& lineSlots() const {
+        return window_->findChild<dmxline::SlotGrid*>(QStringLiteral("slots"))->values();
+    }
+    template <typename Control>
+    static Control* control(QWidget& dialog, int id) {
+        return dialog.findChild<Control*>(ui::controlName(id));
+    }
+
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    std::unique_ptr<dmxline::DmxLineWindow> window_;
+};
+
+TEST_F(DmxLineWindowTest, ShowsTheChannelLevelsTheConsolePutsOnTheLine) {
+    console::selectConsoleOutput();
+    std::function<void()> tick;
+    CDmxTransmit dmxConsole;
+    dmxConsole.setTickTimerStarter([&](std::chrono::milliseconds, std::function<void()> started) {
+        tick = std::move(started);
+        return console::PeriodicTimerId{1};
+    });
+    dmxConsole.show();
+    control<QSlider>(dmxConsole, 1004)->setValue(255);          // channel 1
+    control<QSlider>(dmxConsole, 1004 + 3 * 5)->setValue(100);  // channel 6
+    tick();
+    window_->refresh();
+
+    EXPECT_EQ(text("mode"), "Transmitting: start code 0x00, 512 slots");
+    EXPECT_EQ(text("lastFrame"), "start code 0x00, 512 slots");
+    ASSERT_EQ(lineSlots().size(), 512U);
+    EXPECT_EQ(lineSlots()[0], 255);
+    EXPECT_EQ(lineSlots()[5], 100);
+    EXPECT_EQ(text("description"), "Channel levels (null start code)\n2 of 512 channels above 0");
+}
+
+TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
+    firmware_test::ScratchFolder folder;
+    CFirmwareUpgrade upgrade;
+    upgrade.show();
+    upgrade.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
+    control<QLineEdit>(upgrade, 1005)
+        ->setText(QString::fromStdString(
+            folder.write("f.mqv", firmwareFile({block(0x01, 0x02, 512, patternedData(1000))}))));
+    control<QPushButton>(upgrade, 1001)->click();
+    for (int tick = 0; tick < 3; ++tick) {  // the first two ticks of a slot start nothing
+        upgrade.OnTimer(CFirmwareUpgrade::kTransferTimerId);
+    }
+    window_->refresh();
+
+    EXPECT_EQ(text("mode"), "Transmitting: start code 0xF9, 559 slots");
+    ASSERT_EQ(lineSlots().size(), 559U);
+    EXPECT_EQ(lineSlots()[12], patternedData(1000)[0]);
+    EXPECT_EQ(text("description"),
+              "Upgrade data frame\nfile code 0A 0B 0C, block codes 0x01 0x02\n"
+              "block offset 0, 512 data bytes\nchecks hold");
+}
+
+TEST_F(DmxLineWindowTest, ShowsTheFirstAddressTheAutomaticSetupSends) {
+    CAutoAddressSetup setup;
+    setup.show();
+    control<QScrollBar>(setup, 1100)->setValue(17 - 1);
+    control<QPushButton>(setup, 1000)->click();
+    setup.OnTimer();
+    window_->refresh();
+
+    EXPECT_EQ(text("mode"), "Transmitting: start code 0xFC, 2 slots");
+    EXPECT_EQ(lineSlots(), (std::vector<std::uint8_t>{0x00, 0x10}));
+    EXPECT_EQ(text("description"), "First-address frame\nfirst address 17");
+}
+
+TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
+    CManualAddressSetup setup;
+    setup.show();
+    for (int tick = 0; tick < 200; ++tick) {
+        setup.OnTimer();
+    }
+    window_->refresh();
+    EXPECT_EQ(text("description"),
+              "Slot frame: 170 fixture slots\nselected: fixture 1\naddresses: none set");
+
+    control<QScrollBar>(setup, 1271)->setValue(5 - 1);
+    control<QScrollBar>(setup, 1100)->setValue(300 - 1);
+    setup.OnTimer();
+    control<QPushButton>(setup, 1000)->click();
+    setup.OnTimer();
+    window_->refresh();
+    EXPECT_EQ(text("mode"), "Transmitting: start code 0xFD, 512 slots");
+    EXPECT_EQ(lineSlots()[12], 0x01);
+    EXPECT_EQ(lineSlots()[13], 0x2C);
+    EXPECT_EQ(lineSlots()[14], 255);
+    EXPECT_EQ(text("description"),
+              "Slot frame: 170 fixture slots\nselected: fixture 5\naddresses: fixture 5 at 300");
+}
+
+TEST_F(DmxLineWindowTest, TheOutputLoopedBackIsWhatTheViewerShows) {
+    window_->findChild<QComboBox*>(QStringLiteral("inputChoice"))->setCurrentIndex(1);
+    EXPECT_EQ(device_->inputSource(), sim::VirtualDmxInterface::InputSource::Loopback);
+
+    // A frame of the console's on the line, then the viewer opened as the
+    // main menu does it.
+    console::selectConsoleOutput();
+    std::vector<std::uint8_t> page(142, 0);
+    page[0] = 200;
+    page[31] = 31;
+    ParlecTransmitStartWithPageValue(0, page.data());
+    ParlecStandBy();
+    viewer::selectViewerInput();
+    CDmxRecorder viewer;
+    viewer.show();
+    viewer.OnTimer();  // the info reply
+    viewer.OnTimer();  // the page reply
+    window_->refresh();
+
+    EXPECT_EQ(control<QLineEdit>(viewer, 1269)->text(), "512");
+    EXPECT_EQ(control<QLineEdit>(viewer, 1005)->text(), "200");
+    EXPECT_EQ(control<QLineEdit>(viewer, 1098)->text(), "31");
+    EXPECT_EQ(text("mode"), "Receiving");
+    EXPECT_EQ(text("inputFigures"), "mark code 12, start code 0x00, length 512, interval 0");
+}
+
+TEST_F(DmxLineWindowTest, RefreshingNeverWaitsForTheConsoleStorage) {
+    // Held by this very thread: a refresh that took the console's lock would
+    // never return.
+    const std::lock_guard consoleHeld(console::consoleStorage().mutex);
+    window_->refresh();
+    EXPECT_EQ(text("mode"), "Stand-by");
+}
+
+TEST_F(DmxLineWindowTest, FramesPerSecondAreCountedBetweenSamples) {
+    dmxline::LineMonitor monitor(device_);
+    const sim::Clock::time_point start{};
+    EXPECT_EQ(monitor.sample(start).framesPerSecond, 0.0);
+    console::selectConsoleOutput();
+    for (int frame = 0; frame < 20; ++frame) {
+        ParlecTransmitStart();
+    }
+    EXPECT_DOUBLE_EQ(monitor.sample(start + 500ms).framesPerSecond, 40.0);
+    EXPECT_DOUBLE_EQ(monitor.sample(start + 1500ms).framesPerSecond, 0.0);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Frames on the line told in words, as the DMX line window shows them.
+#include "dmxline/frame_description.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "firmware/upgrade_frame.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+std::vector<std::uint8_t> sealed(firmware::UpgradeFrame frame) {
+    firmware::sealFrame(frame);
+    return {frame.begin(), frame.begin() + firmware::kFrameLength};
+}
+
+struct DescriptionCase {
+    const char* name;
+    std::uint8_t startCode;
+    std::vector<std::uint8_t> slots;
+    Lines lines;
+};
+
+TEST(FrameDescription, EachKindOfFrameIsToldAsAFixtureReadsIt) {
+    std::vector<std::uint8_t> levels(512, 0);
+    levels[0] = 255;
+    levels[141] = 7;
+    std::vector<std::uint8_t> slotFrame(512, 0);
+    slotFrame[12] = 0x01;
+    slotFrame[13] = 0x2C;
+    slotFrame[14] = 255;
+    const firmware::FrameHeader header{{0x0A, 0x0B, 0x0C}, 0x02, 0x03};
+    const std::vector<std::uint8_t> chunk(488, 0x5A);
+    auto corrupted = sealed(firmware::makeDataFrame(header, 512, chunk));
+    corrupted[100] ^= 0xFF;
+    const DescriptionCase cases[] = {
+        {"channel levels",
+         0x00,
+         levels,
+         {"Channel levels (null start code)", "2 of 512 channels above 0"}},
+        {"upgrade data frame",
+         0xF9,
+         sealed(firmware::makeDataFrame(header, 512, chunk)),
+         {"Upgrade data frame", "file code 0A 0B 0C, block codes 0x02 0x03",
+          "block offset 512, 488 data bytes", "checks hold"}},
+        {"upgrade block end frame",
+         0xF9,
+         sealed(firmware::makeBlockEndFrame(header, 1000, {1, 2, 3, 4})),
+         {"Upgrade block end frame", "file code 0A 0B 0C, block codes 0x02 0x03",
+          "block length 1000, end value 01 02 03 04", "checks hold"}},
+        {"upgrade idle frame",
+         0xF9,
+         sealed(firmware::makeIdleFrame()),
+         {"Upgrade idle frame", "checks hold"}},
+        {"corrupted upgrade frame",
+         0xF9,
+         corrupted,
+         {"Upgrade data frame", "file code 0A 0B 0C, block codes 0x02 0x03",
+          "block offset 512, 488 data bytes", "checks DO NOT hold"}},
+        {"blank setup frame",
+         0xFE,
+         std::vector<std::uint8_t>(512, 0),
+         {"Blank setup frame", "all 512 channels 0"}},
+        {"slot frame",
+         0xFD,
+         slotFrame,
+         {"Slot frame: 170 fixture slots", "selected: fixture 5", "addresses: fixture 5 at 300"}},
+        {"first-address frame", 0xFC, {0x01, 0x00}, {"First-address frame", "first address 257"}},
+        {"another start code",
+         0x17,
+         {1, 2, 3},
+         {"Start code 0x17: not one of this program's frames"}},
+    };
+    for (const DescriptionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dmxline::describeFrame(c.startCode, c.slots), c.lines);
+    }
+}
+
+}  // namespace

@@ -3,8 +3,11 @@
 // is put into stand-by and closed.
 #include <QDialog>
 #include <csignal>
+#include <span>
 
 #include "app/vantrel_app.h"
+#include "console/dmx_transmit_dialog.h"
+#include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/fake_hidraw.h"
@@ -76,6 +79,39 @@ TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenT
         EXPECT_EQ(reports.back(), kStandBy);
         EXPECT_EQ(device_->openHandles(), 0);
     }
+}
+
+TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsByThenCloses) {
+    console::PeriodicTimerId tickTimer = console::kNoPeriodicTimer;
+    std::vector<std::string> events;  // as the interface sees them
+    device_->setReportObserver([&](std::span<const std::uint8_t> report) {
+        const std::string bytes = hex({report.begin(), report.end()});
+        if (bytes == kStandBy) {
+            events.push_back(console::isPeriodicTimerRunning(tickTimer) ? "stand-by, tick running"
+                                                                        : "stand-by");
+        } else if (report[0] == PARLEC_PAGE_REPORT_ID && !events.empty()) {
+            events.push_back("page after stand-by");
+        }
+    });
+    ModalDriver driver;
+    driver.then(clickOk);  // "find device "KP-30""
+    driver.then([](QWidget* menu) {
+        QMetaObject::invokeMethod(menu, "OnCommand", Qt::QueuedConnection, Q_ARG(int, 1000));
+    });
+    driver.then([&](QWidget* dmxConsole) {
+        tickTimer = static_cast<CDmxTransmit*>(dmxConsole)->timerId();
+        std::raise(SIGTERM);
+    });
+    runProgram(driver);
+    device_->setReportObserver(nullptr);
+
+    ASSERT_NE(tickTimer, console::kNoPeriodicTimer);
+    EXPECT_FALSE(console::isPeriodicTimerRunning(tickTimer));
+    // The menu's stand-by after the console, then ParlecClose's, then the
+    // device closed; no page of the tick's after the first stand-by.
+    EXPECT_EQ(events, (std::vector<std::string>{"stand-by", "stand-by"}));
+    EXPECT_EQ(device_->openHandles(), 0);
+    EXPECT_EQ(bus().events().back().kind, sim::BusEventKind::Closed);
 }
 
 TEST_F(OrderlyTerminationTest, ASignalDuringTheStartUpMessageEndsWithoutShowingTheMenu) {

@@ -47,7 +47,7 @@ struct ConsoleState {
     StepNumberView* stepNumberView = nullptr;
 };
 
-// One mutex guards all of it: the tick holds it for a whole tick, and each
+// One mutex guards all of it: the tick holds it for its whole work on it, and each
 // handler for its whole change, so neither sees half of the other's work.
 struct ConsoleStorage {
     std::mutex mutex;

@@ -60,14 +60,20 @@ bool advanceChase(ConsoleState& state) {
 }  // namespace
 
 void consoleTick(ConsoleStorage& storage) {
-    std::lock_guard lock(storage.mutex);
-    ConsoleState& state = storage.state;
-    const bool moved = state.running != 0 && advanceChase(state);
-    fadeOutput(state.fade, state.outputPage, chaseChannelsOf(state.universe));
-    ParlecTransmitStartWithPageValue(kOutputPageNumber, state.outputPage.data());
-    if (moved && state.stepNumberView != nullptr) {
-        state.stepNumberView->stepNumberChanged();
+    ChasePage sent;
+    {
+        std::lock_guard lock(storage.mutex);
+        ConsoleState& state = storage.state;
+        const bool moved = state.running != 0 && advanceChase(state);
+        fadeOutput(state.fade, state.outputPage, chaseChannelsOf(state.universe));
+        sent = state.outputPage;
+        if (moved && state.stepNumberView != nullptr) {
+            state.stepNumberView->stepNumberChanged();
+        }
     }
+    // Sent from a copy, with the storage free again: an interface that is
+    // slow to answer never holds up the dialog's handlers.
+    ParlecTransmitStartWithPageValue(kOutputPageNumber, sent.data());
 }
 
 }  // namespace console

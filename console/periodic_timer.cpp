@@ -76,6 +76,7 @@ public:
     }
 
     bool stopRequested() const { return stopping_; }
+    std::uint64_t skipped() const { return skipped_; }
 
     void waitUntilFinished() {
         std::unique_lock lock(mutex_);
@@ -93,6 +94,7 @@ private:
     std::function<void()> tick_;  // touched by the timer's thread only
     const TickScheduling scheduling_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> skipped_{0};
     std::mutex mutex_;
     std::condition_variable finishedChanged_;
     bool finished_ = false;
@@ -154,6 +156,8 @@ bool TimerThread::waitForDeadline() {
     while (!stopping_) {
         const ssize_t got = read(timerFd_, &expirations, sizeof expirations);
         if (got == sizeof expirations) {
+            // One tick for however many deadlines passed since the last read.
+            skipped_ += expirations - 1;
             return !stopping_;
         }
         if (got < 0 && errno != EINTR) {
@@ -248,6 +252,11 @@ bool requestRealTimeScheduling() {
 bool runsRealTime() {
     const int policy = sched_getscheduler(0);
     return policy != -1 && (policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
+}
+
+std::uint64_t skippedDeadlines(PeriodicTimerId id) {
+    const std::shared_ptr<TimerThread> timer = findTimer(id);
+    return timer == nullptr ? 0 : timer->skipped();
 }
 
 }  // namespace console

@@ -35,6 +35,10 @@ void killPeriodicTimer(PeriodicTimerId id);
 // Started and not yet killed.
 bool isPeriodicTimerRunning(PeriodicTimerId id);
 
+// Deadlines the timer has skipped because a tick ran past them; 0 for an id
+// that names no running timer.
+std::uint64_t skippedDeadlines(PeriodicTimerId id);
+
 // Asks for SCHED_FIFO at the lowest real-time priority for the calling thread.
 // Returns whether the system granted it; a refusal changes nothing.
 bool requestRealTimeScheduling();

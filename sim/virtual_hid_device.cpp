@@ -1,6 +1,7 @@
 #include "sim/virtual_hid_device.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace sim {
@@ -40,6 +41,40 @@ void VirtualHidDevice::setTransfersFail(bool fail) {
 void VirtualHidDevice::setReadsFail(bool fail) {
     std::lock_guard lock(mutex_);
     readsFail_ = fail;
+}
+
+void VirtualHidDevice::holdTransfers(bool held) {
+    {
+        std::lock_guard lock(mutex_);
+        transfersHeld_ = held;
+    }
+    holdChanged_.notify_all();
+}
+
+bool VirtualHidDevice::waitForHeldTransfers(std::size_t count,
+                                            std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return holdChanged_.wait_for(lock, timeout, [&] { return heldTransfers_ >= count; });
+}
+
+void VirtualHidDevice::setTransferDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    transferDelay_ = delay;
+}
+
+void VirtualHidDevice::stallAsAsked() {
+    std::unique_lock lock(mutex_);
+    if (transfersHeld_) {
+        ++heldTransfers_;
+        holdChanged_.notify_all();
+        holdChanged_.wait(lock, [this] { return !transfersHeld_; });
+        --heldTransfers_;
+    }
+    const std::chrono::milliseconds delay = transferDelay_;
+    lock.unlock();
+    if (delay.count() > 0) {
+        std::this_thread::sleep_for(delay);
+    }
 }
 
 void VirtualHidDevice::setDoneByteCount(std::optional<int> count) {
@@ -120,6 +155,7 @@ void VirtualHidDevice::setReportObserver(ReportObserver observer) {
 }
 
 bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report) {
+    stallAsAsked();
     ReportObserver observer;
     ReportStatus status;
     {
@@ -135,6 +171,7 @@ bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report) {
 }
 
 bool VirtualHidDevice::getFeatureReport(std::span<std::uint8_t> reply) {
+    stallAsAsked();
     std::lock_guard lock(mutex_);
     const ReportStatus status = (!connected_ || transfersFail_ || readsFail_)
                                     ? ReportStatus::Failed

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -66,6 +67,12 @@ public:
     void setProductUnreadable(bool unreadable);
     void setTransfersFail(bool fail);
     void setReadsFail(bool fail);  // get-feature transfers only
+    // Stalls. While transfers are held, each one waits before it is taken;
+    // a delay makes every transfer take that long, in real time.
+    void holdTransfers(bool held);
+    // Waits until `count` transfers wait on the hold; false on `timeout`.
+    bool waitForHeldTransfers(std::size_t count, std::chrono::milliseconds timeout) const;
+    void setTransferDelay(std::chrono::milliseconds delay);
     // What a done transfer reports as its byte count; backends differ here.
     // Unset: the report's length.
     void setDoneByteCount(std::optional<int> count);
@@ -110,6 +117,7 @@ protected:
 
 private:
     void record(ReportKind kind, ReportStatus status, std::span<const std::uint8_t> bytes);
+    void stallAsAsked();
 
     DeviceIdentity identity_;
     bool openFails_ = false;
@@ -118,6 +126,10 @@ private:
     bool manufacturerUnreadable_ = false;
     bool productUnreadable_ = false;
     bool transfersFail_ = false;
+    bool transfersHeld_ = false;
+    std::size_t heldTransfers_ = 0;
+    mutable std::condition_variable holdChanged_;
+    std::chrono::milliseconds transferDelay_{0};
     bool readsFail_ = false;
     std::optional<int> doneByteCount_;
     bool connected_ = true;

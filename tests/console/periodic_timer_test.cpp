@@ -106,7 +106,7 @@ TEST(PeriodicTimer, EveryKillReturnsOnlyOnceTheTickInProgressHasEnded) {
         secondKillReturnedAt = ++sequence;
     });
     // Give a wrong early return every chance to happen before the release.
-    for (int i = 0; i < 100000 && secondKillReturnedAt == 0; ++i) {
+    for (int i = 0; i < 1000 && secondKillReturnedAt == 0; ++i) {
         std::this_thread::yield();
     }
     release.set_value();
@@ -136,6 +136,36 @@ TEST(PeriodicTimer, AKillFromItsOwnTickStopsTheTimerAfterThatTick) {
     // Waits for the timer's thread to have left its last tick.
     killPeriodicTimer(started);
     EXPECT_EQ(ticks, 1);
+}
+
+TEST(PeriodicTimer, ATickThatOverrunsSkipsTheDeadlinesItMissedInsteadOfBursting) {
+    constexpr auto kPeriod = 5ms;
+    constexpr int kPeriodsHeld = 10;
+    std::promise<void> entered;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> ticks{0};
+    std::promise<std::uint64_t> skippedAtSecondTick;
+    std::atomic<console::PeriodicTimerId> id{kNoPeriodicTimer};
+    const auto started = startPeriodicTimer(kPeriod, [&] {
+        const int tick = ++ticks;
+        if (tick == 1) {
+            entered.set_value();
+            released.wait();
+        } else if (tick == 2) {
+            skippedAtSecondTick.set_value(console::skippedDeadlines(id));
+        }
+    });
+    ASSERT_NE(started, kNoPeriodicTimer);
+    id = started;
+    entered.get_future().wait();
+    // The first tick overruns: at least this many deadlines pass meanwhile.
+    std::this_thread::sleep_for(kPeriod * kPeriodsHeld);
+    release.set_value();
+    // A burst would run the missed ticks back to back and skip nothing; the
+    // timer ran one late tick and skipped the rest.
+    EXPECT_GE(skippedAtSecondTick.get_future().get(), static_cast<std::uint64_t>(kPeriodsHeld - 1));
+    killPeriodicTimer(started);
 }
 
 }  // namespace

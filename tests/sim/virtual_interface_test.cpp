@@ -2,6 +2,7 @@
 #include <hidapi.h>
 
 #include <array>
+#include <thread>
 
 #include "tests/support/bus_fixture.h"
 
@@ -199,6 +200,17 @@ TEST_F(VirtualInterfaceTest, TestPatternRunsADotOverTheFirst32Channels) {
         EXPECT_EQ(page[(step.head + 4) % 32], 0) << step.at.count();
         EXPECT_EQ(page[32], 0) << step.at.count();
     }
+}
+
+TEST_F(VirtualInterfaceTest, HeldTransfersWaitUntilReleasedAndAreThenTaken) {
+    using namespace std::chrono_literals;
+    device_->holdTransfers(true);
+    std::thread sender([this] { send("01 A5 00 00 00 02 00 A8"); });
+    ASSERT_TRUE(device_->waitForHeldTransfers(1, 10s));
+    EXPECT_TRUE(device_->reports().empty());
+    device_->holdTransfers(false);
+    sender.join();
+    EXPECT_EQ(device_->mode(), Mode::Transmit);
 }
 
 TEST_F(VirtualInterfaceTest, UnpluggedDeviceFailsTransfersAndLeavesTheList) {

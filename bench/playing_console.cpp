@@ -5,7 +5,6 @@
 #include "console/console_output.h"
 #include "console/console_storage.h"
 #include "parlec/parlec.h"
-#include "sim/virtual_bus.h"
 
 namespace console_bench {
 
@@ -16,13 +15,6 @@ constexpr std::uint8_t kStepCount = 2;
 }  // namespace
 
 PlayingConsole::PlayingConsole(std::uint16_t chaseSpeed, std::uint16_t fadeTime) {
-    sim::Bus::instance().reset();
-    device_ = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
-    // Records would grow without bound over millions of ticks.
-    device_->setRecordLimit(0);
-    device_->setFrameRecordLimit(0);
-    sim::Bus::instance().plug(device_);
-    ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
     console::selectConsoleOutput();
     console_ = std::make_unique<console::DmxConsole>();
     console_->setUp(nullptr);
@@ -38,10 +30,6 @@ PlayingConsole::PlayingConsole(std::uint16_t chaseSpeed, std::uint16_t fadeTime)
     console_->runOrStop();
 }
 
-PlayingConsole::~PlayingConsole() {
-    console_.reset();
-    ParlecClose();
-    sim::Bus::instance().reset();
-}
+PlayingConsole::~PlayingConsole() = default;
 
 }  // namespace console_bench

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "bench/virtual_session.h"
 #include "console/dmx_console.h"
-#include "sim/virtual_dmx_interface.h"
 
 namespace console_bench {
 
@@ -19,7 +19,7 @@ public:
     PlayingConsole& operator=(const PlayingConsole&) = delete;
 
 private:
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    bench_support::VirtualInterfaceSession session_;
     std::unique_ptr<console::DmxConsole> console_;
 };
 

@@ -5,24 +5,17 @@
 
 #include <memory>
 
+#include "bench/virtual_session.h"
 #include "parlec/parlec.h"
 #include "setup/manual_address_run.h"
 #include "setup/setup_frames.h"
-#include "sim/virtual_bus.h"
-#include "sim/virtual_dmx_interface.h"
 
 namespace {
 
 class SetupTick : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State&) override {
-        sim::Bus::instance().reset();
-        device_ = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
-        // Records would grow without bound over millions of iterations.
-        device_->setRecordLimit(0);
-        device_->setFrameRecordLimit(0);
-        sim::Bus::instance().plug(device_);
-        ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+        session_ = std::make_unique<bench_support::VirtualInterfaceSession>();
         run_ = std::make_unique<setup::ManualAddressRun>();
         while (!run_->inSlotPhase()) {
             run_->tick();
@@ -30,13 +23,11 @@ public:
     }
     void TearDown(const benchmark::State&) override {
         run_.reset();
-        ParlecClose();
-        sim::Bus::instance().reset();
-        device_.reset();
+        session_.reset();
     }
 
 protected:
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    std::unique_ptr<bench_support::VirtualInterfaceSession> session_;
     std::unique_ptr<setup::ManualAddressRun> run_;
 };
 

@@ -1,0 +1,22 @@
+#include "bench/virtual_session.h"
+
+#include "parlec/parlec.h"
+#include "sim/virtual_bus.h"
+
+namespace bench_support {
+
+VirtualInterfaceSession::VirtualInterfaceSession()
+    : device_(std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId)) {
+    sim::Bus::instance().reset();
+    device_->setRecordLimit(0);
+    device_->setFrameRecordLimit(0);
+    sim::Bus::instance().plug(device_);
+    ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+}
+
+VirtualInterfaceSession::~VirtualInterfaceSession() {
+    ParlecClose();
+    sim::Bus::instance().reset();
+}
+
+}  // namespace bench_support

@@ -73,7 +73,8 @@ public:
             }
         } else if (position.block != lastBlockShown_) {
             lastBlockShown_ = position.block;
-            reporting_.out << progressLine(transfer.progress(), position) << '\n';
+            // Flushed at once, so that a log followed as it grows is up to date.
+            reporting_.out << progressLine(transfer.progress(), position) << std::endl;
         }
     }
 

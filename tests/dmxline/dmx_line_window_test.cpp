@@ -20,6 +20,7 @@
 #include "dmxline/slot_grid.h"
 #include "firmware/firmware_upgrade.h"
 #include "setup/auto_address_setup_dialog.h"
+#include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
@@ -142,6 +143,17 @@ TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
     EXPECT_EQ(lineSlots()[14], 255);
     EXPECT_EQ(text("description"),
               "Slot frame: 170 fixture slots\nselected: fixture 5\naddresses: fixture 5 at 300");
+}
+
+TEST_F(DmxLineWindowTest, ShowsTheStandardSetupsBlankFrameSelectedButNeverSent) {
+    CFixtureStandardSetup setup;
+    setup.show();
+    setup.OnTimer();
+    window_->refresh();
+    EXPECT_EQ(text("mode"), "Transmitting: start code 0xFE, 512 slots");
+    EXPECT_EQ(text("lastFrame"), "none yet");
+    EXPECT_TRUE(lineSlots().empty());
+    EXPECT_EQ(text("description"), "");
 }
 
 TEST_F(DmxLineWindowTest, TheOutputLoopedBackIsWhatTheViewerShows) {

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The installed commands as a script runs them: exit statuses and messages of
+# ostrum-upgrade for help, a wrong command line, a bad file, a finished run on
+# the virtual interface (through --virtual), and a run stopped by SIGTERM.
+# Usage: check_command.sh path/to/ostrum-upgrade
+set -euo pipefail
+upgrade=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# status COMMAND...: runs it, keeping its output, and prints its exit status.
+status() { "$@" > "$scratch/out" 2> "$scratch/err" && echo 0 || echo $?; }
+
+# A firmware file: signature, file code, then blocks of (codes, length, chunk
+# size 512, an unused byte, end value, data).
+firmware() {
+  printf 'Torvan product firmware upgrade file\0\n\x0a\x0b\x0c'
+  for length in "$@"; do
+    printf '\x01\x02'
+    printf "\\x$(printf %02x $((length & 255)))\\x$(printf %02x $((length >> 8)))\\x00\\x00"
+    printf '\x00\x02\x00\x01\x02\x03\x04'
+    head -c "$length" /dev/zero | tr '\0' 'Z'
+  done
+}
+
+[[ $(status "$upgrade" --help) == 0 ]] || fail "--help"
+grep -q 'Usage: ostrum-upgrade' "$scratch/out" || fail "--help prints no usage"
+
+[[ $(status "$upgrade" --speed 0 x.mqv) == 2 ]] || fail "a speed of 0 is taken"
+
+printf 'not firmware' > "$scratch/bad.mqv"
+[[ $(status "$upgrade" "$scratch/bad.mqv" --virtual) == 1 ]] || fail "a bad file is taken"
+grep -q '^ostrum-upgrade: Upgrade file format error! ' "$scratch/err" || fail "no format error"
+[[ $(wc -l < "$scratch/err") == 1 ]] || fail "the error takes more than one line"
+
+firmware 100 > "$scratch/small.mqv"
+[[ $(status "$upgrade" "$scratch/small.mqv" --virtual) == 0 ]] || fail "the small file did not go through"
+grep -qx 'Firmware upgrade finish!' "$scratch/out" || fail "no finish"
+
+firmware 60000 > "$scratch/large.mqv"
+"$upgrade" "$scratch/large.mqv" --virtual > "$scratch/out" 2> "$scratch/err" &
+pid=$!
+# Waits for the first progress line: the transfer runs.
+for _ in $(seq 100); do
+  grep -q 'block 1/1' "$scratch/out" && break
+  sleep 0.1
+done
+kill -TERM "$pid"
+code=0
+wait "$pid" || code=$?
+[[ $code == 143 ]] || fail "SIGTERM ended with $code"
+grep -q 'stopped at a frame boundary before the upgrade finished; the interface is in stand-by' \
+  "$scratch/err" || fail "no word of the stop"
+
+echo "ostrum-upgrade: help, usage, bad file, finished and stopped runs as expected"

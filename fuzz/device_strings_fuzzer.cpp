@@ -1,11 +1,13 @@
 // The device search's handling of the strings a device reports: whatever a
-// device on the bus reports as its manufacturer and product strings, the
-// search neither crashes nor reads outside its buffers, and takes the device
-// exactly when both strings, up to their first 0 and as far as the search's
-// buffer holds them, are the interface's own.
+// device on the bus reports as its manufacturer and product strings, or fails
+// to report, the search neither crashes nor reads outside its buffers, takes
+// the device exactly when both strings, up to their first 0 and as far as the
+// search's buffer holds them, are the interface's own, and otherwise gives the
+// result that the first failing check calls for.
 //
-// Input: 16-bit units, low byte first. A high surrogate followed by a low one
-// makes one character above U+FFFF (a wchar_t holds a whole character here).
+// Input: a byte of faults (bit 0: the manufacturer string can't be read, bit
+// 1: the product string can't be read), then 16-bit units, low byte first. A high surrogate
+// followed by a low one makes one character above U+FFFF (a wchar_t holds a whole character here).
 // The unit 0xFFFF separates the manufacturer string from the product string.
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,9 @@ constexpr unsigned kSurrogateBits = 10;
 // The search reads each string into 256 units and keeps the last one for the
 // terminator.
 constexpr std::size_t kUnitsTheSearchReads = 255;
+
+constexpr std::uint8_t kManufacturerUnreadable = 0x01;
+constexpr std::uint8_t kProductUnreadable = 0x02;
 
 struct ReportedStrings {
     std::wstring manufacturer;
@@ -66,20 +71,41 @@ std::wstring asSearchReadsIt(const std::wstring& reported) {
     return seen.substr(0, seen.find(L'\0'));
 }
 
+// The result of a search over this one device: the manufacturer string is
+// read and compared first, then the product string.
+std::int32_t expectedResult(const ReportedStrings& strings, std::uint8_t faults) {
+    if ((faults & kManufacturerUnreadable) != 0) {
+        return PARLEC_OPEN_STRINGS_UNREADABLE;
+    }
+    if (asSearchReadsIt(strings.manufacturer) != sim::kManufacturerString) {
+        return PARLEC_OPEN_NOT_FOUND;
+    }
+    if ((faults & kProductUnreadable) != 0) {
+        return PARLEC_OPEN_STRINGS_UNREADABLE;
+    }
+    if (asSearchReadsIt(strings.product) != sim::kProductString) {
+        return PARLEC_OPEN_NOT_FOUND;
+    }
+    return PARLEC_OPEN_OK;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const ReportedStrings strings = decode(data, size);
+    if (size == 0) {
+        return 0;
+    }
+    const std::uint8_t faults = data[0];
+    const ReportedStrings strings = decode(data + 1, size - 1);
     sim::Bus& bus = sim::Bus::instance();
     bus.reset();
-    bus.plug(std::make_shared<sim::VirtualDmxInterface>(sim::DeviceIdentity{
-        sim::kVendorId, sim::kKp30ProductId, strings.manufacturer, strings.product}));
+    auto device = std::make_shared<sim::VirtualDmxInterface>(sim::DeviceIdentity{
+        sim::kVendorId, sim::kKp30ProductId, strings.manufacturer, strings.product});
+    device->setManufacturerUnreadable((faults & kManufacturerUnreadable) != 0);
+    device->setProductUnreadable((faults & kProductUnreadable) != 0);
+    bus.plug(device);
 
-    const std::int32_t result = ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
-    const bool isTheInterface = asSearchReadsIt(strings.manufacturer) == sim::kManufacturerString &&
-                                asSearchReadsIt(strings.product) == sim::kProductString;
-    if ((result == PARLEC_OPEN_OK) != isTheInterface ||
-        (result != PARLEC_OPEN_OK && result != PARLEC_OPEN_NOT_FOUND)) {
+    if (ParlecOpen(sim::kVendorId, sim::kKp30ProductId) != expectedResult(strings, faults)) {
         std::abort();
     }
     ParlecClose();

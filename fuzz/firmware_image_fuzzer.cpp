@@ -1,7 +1,7 @@
 // Firmware files as the upgrade takes them: whatever the bytes, the checks
 // either refuse the file with a reason or accept an image, and the whole
 // transfer of an accepted image reads nothing outside it, sends every data
-// byte once and finishes.
+// byte once, and finishes exactly when its time left said it would.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,15 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     firmware::UpgradeTransfer transfer;
     transfer.open();
     transfer.start(std::move(image));
+    std::uint64_t ticksLeft = transfer.position().ticksLeft;
     for (int tick = 0;; ++tick) {
-        if (tick == kTickLimit) {
-            std::abort();  // the transfer must finish
+        if (tick == kTickLimit || transfer.position().ticksLeft != ticksLeft) {
+            std::abort();  // the transfer must finish, and when it said it would
         }
+        --ticksLeft;
         if (transfer.tick() == firmware::TickResult::Finished) {
             break;
         }
     }
-    if (transfer.progress().sent != dataLength || transfer.position().ticksLeft != 0) {
+    if (transfer.progress().sent != dataLength || ticksLeft != 0) {
         std::abort();
     }
     return 0;

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include <span>
 #include <utility>
 
+#include "console/dmx_transmit_dialog.h"
 #include "dmx/interface_ids.h"
 #include "tests/console/console_fixture.h"
 
@@ -23,7 +26,6 @@ constexpr char kChaseFileType[] = "Lighting Chase File 1.1";
 constexpr std::size_t kFileTypeSize = 31;
 constexpr std::size_t kStepSize = 142;
 constexpr std::size_t kBankFaders = 32;
-constexpr int kFirstFaderId = 1004;
 constexpr int kIdsPerColumn = 3;
 
 void putWord(sim::Bytes& bytes, std::uint16_t value) {
@@ -49,15 +51,15 @@ void FaultTest::TearDown() {
     BusTest::TearDown();
 }
 
-void FaultTest::replugFreshInterface() {
+void FaultTest::replugFreshInterface(std::int32_t productId) {
     if (device_ != nullptr) {
         device_->setReportObserver(nullptr);
     }
     ParlecClose();
     bus().reset();
     ticks_ = 0;
-    device_ = plugInterface(dmx::kKp30ProductId);
-    ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+    device_ = plugInterface(static_cast<std::uint16_t>(productId));
+    ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, productId), PARLEC_OPEN_OK);
     countTicks();
 }
 
@@ -125,11 +127,41 @@ void click(const QWidget& window, int id) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+QString textOf(const QWidget& window, int id) {
+    if (const auto* label = window.findChild<QLabel*>(ui::controlName(id))) {
+        return label->text();
+    }
+    return control<QLineEdit>(window, id)->text();
+}
+
 void setBankFaders(const QWidget& console, int value) {
     for (std::size_t k = 0; k < kBankFaders; ++k) {
-        control<QSlider>(console, kFirstFaderId + kIdsPerColumn * static_cast<int>(k))
+        control<QSlider>(console, kFirstFader + kIdsPerColumn * static_cast<int>(k))
             ->setValue(value);
     }
+}
+
+void recordSteps(const QWidget& console, const std::vector<int>& values) {
+    for (const int value : values) {
+        setBankFaders(console, value);
+        click(console, kAdd);
+    }
+}
+
+void chooseChaseFile(QWidget* console, const std::filesystem::path& file) {
+    static_cast<CDmxTransmit*>(console)->setFileChooser([file](QWidget*, QFileDialog::AcceptMode) {
+        return QString::fromStdString(file.string());
+    });
+}
+
+bool stepNumberRunsThrough(const QWidget& console, const std::vector<QString>& texts) {
+    std::size_t shown = 0;
+    return waitUntil([&] {
+        if (textOf(console, kStepNumber) == texts[shown]) {
+            ++shown;
+        }
+        return shown == texts.size();
+    });
 }
 
 sim::Bytes chaseFile(std::uint16_t chaseSpeed, std::uint16_t fadeTime,
@@ -149,6 +181,12 @@ sim::Bytes chaseFile(std::uint16_t chaseSpeed, std::uint16_t fadeTime,
 sim::Bytes fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void tick(setup::SetupDialog& dialog, int count) {
+    for (int i = 0; i < count; ++i) {
+        dialog.OnTimer();
+    }
 }
 
 sim::Bytes lastFrameHead(const sim::VirtualDmxInterface& device, std::size_t count) {

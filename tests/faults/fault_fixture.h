@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "dmx/interface_ids.h"
+#include "setup/setup_dialog.h"
 #include "sim/virtual_dmx_interface.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -44,8 +46,9 @@ protected:
     void TearDown() override;
 
     void inflict(Fault fault);
-    // As at the start of the test again: a new interface, open in the library.
-    void replugFreshInterface();
+    // As at the start of the test again: a new interface alone on the bus,
+    // open in the library.
+    void replugFreshInterface(std::int32_t productId = dmx::kKp30ProductId);
     // For a test that runs the whole program, which opens the interface itself.
     void closeInterfaceForTheProgram();
 
@@ -83,9 +86,36 @@ Control* control(const QWidget& window, int id) {
 
 void click(const QWidget& window, int id);
 
+// The text of a label or an edit.
+QString textOf(const QWidget& window, int id);
+
+// The console's controls.
+inline constexpr int kStandAlone = 1000;
+inline constexpr int kCopy = 1003;
+inline constexpr int kBank = 1100;
+inline constexpr int kAdd = 1101;
+inline constexpr int kRun = 1102;
+inline constexpr int kFadeTime = 1104;
+inline constexpr int kSpeed = 1105;
+inline constexpr int kOpen = 1106;
+inline constexpr int kSave = 1108;
+inline constexpr int kStepSelector = 1266;
+inline constexpr int kTotalSteps = 1277;
+inline constexpr int kStepNumber = 1278;
+inline constexpr int kSpeedText = 1279;
+inline constexpr int kFadeTimeText = 1280;
+inline constexpr int kFirstFader = 1004;
+inline constexpr int kFirstValueBox = 1005;
+
 // The first 32 channels at `value` on the console's faders, the bank at
 // offset 0.
 void setBankFaders(const QWidget& console, int value);
+// Records a step of each value at the end of the chase.
+void recordSteps(const QWidget& console, const std::vector<int>& values);
+// Hands the console's Save and Open this file instead of a file dialog.
+void chooseChaseFile(QWidget* console, const std::filesystem::path& file);
+// Waits until the console's step-number label has shown each text in turn.
+bool stepNumberRunsThrough(const QWidget& console, const std::vector<QString>& texts);
 
 // A chase file as a technician's disk holds it: the file type, the step count,
 // chase speed and fade time, then each step's 142 channels; each step here
@@ -94,6 +124,9 @@ sim::Bytes chaseFile(std::uint16_t chaseSpeed, std::uint16_t fadeTime,
                      const std::vector<std::uint8_t>& stepValues);
 
 sim::Bytes fileBytes(const std::filesystem::path& path);
+
+// Runs a setup dialog's timer 1 `count` times, as the timer would.
+void tick(setup::SetupDialog& dialog, int count);
 
 // The first `count` slots of the last frame on the line; empty when none.
 sim::Bytes lastFrameHead(const sim::VirtualDmxInterface& device, std::size_t count);

@@ -35,60 +35,16 @@
 namespace {
 
 using console_testing::TemporaryFolder;
-using fault_testing::chaseFile;
-using fault_testing::click;
-using fault_testing::control;
-using fault_testing::Fault;
-using fault_testing::fileBytes;
-using fault_testing::nameOf;
-using fault_testing::setBankFaders;
-using fault_testing::thenClose;
-using fault_testing::waitUntil;
+using namespace fault_testing;
 using testing_support::clickOk;
 using testing_support::hex;
 using testing_support::ModalDriver;
 
 constexpr Fault kFaults[] = {Fault::Unplugged, Fault::TransfersFail};
 
-// The console.
-constexpr int kAdd = 1101;
-constexpr int kRun = 1102;
-constexpr int kOpen = 1106;
-constexpr int kSave = 1108;
-constexpr int kBank = 1100;
-constexpr int kStepSelector = 1266;
-constexpr int kTotalSteps = 1277;
-constexpr int kStepNumber = 1278;
-constexpr int kFirstValueBox = 1005;
-constexpr int kFirstFader = 1004;
 constexpr int kFirstLiveChannelIndex = 142;
 
 const char* const kStandBy = "01 55 00 00 00 00 00 56";
-
-QString textOf(const QWidget& window, int id) {
-    if (const auto* label = window.findChild<QLabel*>(ui::controlName(id))) {
-        return label->text();
-    }
-    return control<QLineEdit>(window, id)->text();
-}
-
-// Hands Save and Open this file instead of asking in a file dialog.
-void chooseFile(QWidget* console, const std::filesystem::path& file) {
-    static_cast<CDmxTransmit*>(console)->setFileChooser([file](QWidget*, QFileDialog::AcceptMode) {
-        return QString::fromStdString(file.string());
-    });
-}
-
-// Waits until the step-number label has shown each text in turn.
-bool stepNumberRunsThrough(const QWidget& console, const std::vector<QString>& texts) {
-    std::size_t shown = 0;
-    return waitUntil([&] {
-        if (textOf(console, kStepNumber) == texts[shown]) {
-            ++shown;
-        }
-        return shown == texts.size();
-    });
-}
 
 class VanishingInterfaceTest : public fault_testing::FaultTest {};
 
@@ -113,11 +69,8 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
         ModalDriver driver;
         driver.then(thenClose([&](QWidget* console) {
             tickTimer = static_cast<CDmxTransmit*>(console)->timerId();
-            chooseFile(console, file);
-            setBankFaders(*console, 10);
-            click(*console, kAdd);
-            setBankFaders(*console, 200);
-            click(*console, kAdd);
+            chooseChaseFile(console, file);
+            recordSteps(*console, {10, 200});
             click(*console, kRun);
             ASSERT_TRUE(stepNumberRunsThrough(*console, {"2", "1"}));
 
@@ -134,8 +87,7 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
             // One more step at the end of the chase.
             control<QScrollBar>(*console, kStepSelector)->setValue(0);
             control<QScrollBar>(*console, kStepSelector)->setValue(2);
-            setBankFaders(*console, 77);
-            click(*console, kAdd);
+            recordSteps(*console, {77});
             EXPECT_EQ(textOf(*console, kTotalSteps), "3");
             // A live channel: its command is refused, its fader and value box
             // show the value all the same.
@@ -186,11 +138,8 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
         firstRun.then(clickOk);  // "find device "KP-30""
         firstRun.then(thenClose(openConsole));
         firstRun.then(thenClose([&](QWidget* console) {
-            chooseFile(console, file);
-            setBankFaders(*console, 10);
-            click(*console, kAdd);
-            setBankFaders(*console, 200);
-            click(*console, kAdd);
+            chooseChaseFile(console, file);
+            recordSteps(*console, {10, 200});
             click(*console, kRun);
             ASSERT_TRUE(stepNumberRunsThrough(*console, {"2"}));
             bus().unplug(device_);
@@ -221,7 +170,7 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
         secondRun.then(clickOk);
         secondRun.then(thenClose(openConsole));
         secondRun.then(thenClose([&](QWidget* console) {
-            chooseFile(console, file);
+            chooseChaseFile(console, file);
             click(*console, kOpen);
             EXPECT_EQ(textOf(*console, kTotalSteps), "2");
             click(*console, kRun);
@@ -473,12 +422,6 @@ std::unique_ptr<Dialog> openSetupDialog() {
     dialog->show();
     dialog->template findChild<QTimer*>(QStringLiteral("timer1"))->stop();
     return dialog;
-}
-
-void tick(setup::SetupDialog& dialog, int count) {
-    for (int i = 0; i < count; ++i) {
-        dialog.OnTimer();
-    }
 }
 
 int commandsSentFrom(const sim::VirtualDmxInterface& device, std::size_t first, std::uint8_t code) {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "console/console_output.h"
 #include "console/dmx_transmit_dialog.h"
 #include "console/periodic_timer.h"
+#include "setup/address_remote_setup_dialog.h"
 #include "tests/console/console_fixture.h"
 #include "tests/faults/fault_fixture.h"
 
@@ -36,6 +38,7 @@ constexpr std::uint64_t kDeadlinesPassedPerSlowTick = kSlowTransfer / kTickPerio
 constexpr int kSlowTicks = 5;
 
 const char* const kStandBy = "01 55 00 00 00 00 00 56";
+constexpr int kSetupButton = 1000;
 
 class StalledTransferTest : public FaultTest {
 protected:
@@ -202,6 +205,89 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
                                              events.end());
     EXPECT_EQ(afterHold, (std::vector<std::string>{"page", "stand-by"}));
     EXPECT_EQ(device_->mode(), sim::VirtualDmxInterface::Mode::StandBy);
+}
+
+struct SlowToolCase {
+    const char* name;
+    int menuCommand;
+    // Queues the steps that answer the tool's windows; `waitForTicks` lets
+    // the tool's own timer tick on the slow interface.
+    std::function<void(ModalDriver&, const std::function<void(QWidget*)>& waitForTicks)> drive;
+};
+
+// The other tools send from the dialog's thread, so each of their ticks takes
+// as long as its transfers: driven by their own timers on an interface that
+// takes 200 ms for each transfer, they still close when the technician closes
+// them, and no tick follows their stand-by.
+TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) {
+    const auto chooser = [](void (CAddressRemoteSetup::*open)()) {
+        return thenClose(
+            [open](QWidget* window) { (static_cast<CAddressRemoteSetup*>(window)->*open)(); });
+    };
+    const SlowToolCase cases[] = {
+        {"viewer", app::IDC_DMX_VIEWER,
+         [](ModalDriver& driver, const auto& waitForTicks) {
+             driver.then(thenClose(waitForTicks));
+         }},
+        {"firmware upgrade", app::IDC_FIRMWARE_UPGRADE,
+         [](ModalDriver& driver, const auto& waitForTicks) {
+             driver.then(thenClose(waitForTicks));
+         }},
+        {"manual setup", app::IDC_FIXTURE_SETUP,
+         [&](ModalDriver& driver, const auto& waitForTicks) {
+             driver.then(chooser(&CAddressRemoteSetup::OnManualSetup));
+             driver.then(thenClose(waitForTicks));
+         }},
+        {"automatic setup under way", app::IDC_FIXTURE_SETUP,
+         [&](ModalDriver& driver, const auto& waitForTicks) {
+             driver.then(chooser(&CAddressRemoteSetup::OnAutoSetup));
+             driver.then(thenClose([waitForTicks](QWidget* automatic) {
+                 click(*automatic, kSetupButton);
+                 waitForTicks(automatic);
+             }));
+         }},
+    };
+    for (const SlowToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        replugFreshInterface();
+        std::atomic<int> toolTicks{0};  // start commands and receive selects
+        std::atomic<int> toolTicksAtStandBy{-1};
+        device_->setReportObserver([&](std::span<const std::uint8_t> report) {
+            if (report[0] != PARLEC_COMMAND_REPORT_ID) {
+                return;
+            }
+            switch (report[1]) {
+                case PARLEC_CMD_START:
+                case PARLEC_CMD_START_WITH_CHANNEL:
+                case PARLEC_CMD_RECEIVE_SELECT:
+                    ++toolTicks;
+                    break;
+                case PARLEC_CMD_STAND_BY:
+                    toolTicksAtStandBy = toolTicks.load();
+                    break;
+                default:
+                    break;
+            }
+        });
+        device_->setTransferDelay(kSlowTransfer);
+        const auto waitForTicks = [&](QWidget*) {
+            const int ticksBefore = toolTicks;
+            ASSERT_TRUE(waitUntil([&] { return toolTicks >= ticksBefore + 2; }));
+        };
+
+        CVantrelDlg menu;
+        menu.show();
+        ModalDriver driver;
+        c.drive(driver, waitForTicks);
+        menu.OnCommand(c.menuCommand);
+        device_->setTransferDelay(0ms);
+        device_->setReportObserver(nullptr);
+
+        EXPECT_EQ(driver.unexpected(), 0U);
+        EXPECT_GE(toolTicks, 2);
+        EXPECT_EQ(hex(device_->reports().back().bytes), kStandBy);
+        EXPECT_EQ(toolTicksAtStandBy, toolTicks) << "a tick after the stand-by";
+    }
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ using firmware_test::block;
 using firmware_test::firmwareFile;
 using firmware_test::patternedData;
 
-constexpr int kStandByCode = 0x55;
 constexpr int kNever = -1;
 
 // Ticks without waiting, and lets the test act before a given tick.
@@ -93,7 +92,7 @@ TEST_F(FlasherInterfaceLossTest, AnUpgradeThatLosesTheInterfaceStopsAndFails) {
         // The interface was still closed, with the stand-by tried last.
         EXPECT_EQ(device->openHandles(), 0);
         ASSERT_FALSE(device->reports().empty());
-        EXPECT_EQ(device->reports().back().bytes.at(1), kStandByCode);
+        EXPECT_EQ(device->reports().back().bytes.at(1), PARLEC_CMD_STAND_BY);
     }
 }
 

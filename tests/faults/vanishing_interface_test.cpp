@@ -106,7 +106,9 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
         EXPECT_TRUE(menu.isVisible());
         ASSERT_NE(tickTimer, console::kNoPeriodicTimer);
         EXPECT_FALSE(console::isPeriodicTimerRunning(tickTimer));
-        EXPECT_GE(ticksSeen(), ticksAtFault + 12);
+        // Four step changes, three ticks apart: every one of these ticks
+        // tried its page.
+        EXPECT_GE(ticksSeen(), ticksAtFault + 10);
         EXPECT_EQ(fileBytes(file), chaseFile(0, 0, {10, 200, 77}));
         // Nothing went out since; the menu's stand-by was tried last.
         EXPECT_EQ(device_->framesPutOnLine(), framesAtFault);
@@ -309,7 +311,6 @@ constexpr int kFigureIds[] = {1267, 1268, 1269, 1270};
 constexpr int kFirstChannelBox = 1005;
 constexpr int kShownChannels = 32;
 constexpr int kIdsPerChannelBox = 3;
-constexpr std::uint8_t kReceiveSelect = 0xAA;
 
 sim::DmxInput receivedSignal(std::uint8_t markCode, std::uint16_t interval, std::size_t slotCount,
                              std::uint8_t firstValue) {
@@ -378,7 +379,7 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         int selects = 0;
         for (std::size_t i = firstRecordAfterFault; i < records.size(); ++i) {
             if (records[i].kind == sim::ReportKind::SetFeature &&
-                records[i].bytes.at(1) == kReceiveSelect) {
+                records[i].bytes.at(1) == PARLEC_CMD_RECEIVE_SELECT) {
                 ++selects;
             } else {
                 EXPECT_EQ(records[i].status, sim::ReportStatus::Failed) << "record " << i;
@@ -412,8 +413,6 @@ constexpr int kAddressBar = 1100;
 constexpr int kFixtureBar = 1271;
 constexpr int kSetupFrames = 255;
 constexpr int kWaitingTicks = 200;
-constexpr std::uint8_t kStartCommand = 0xBA;
-constexpr std::uint8_t kStartWithChannelCommand = 0xAC;
 
 template <typename Dialog>
 std::unique_ptr<Dialog> openSetupDialog() {
@@ -464,7 +463,7 @@ TEST_F(VanishingInterfaceTest, AutomaticSetupRunsToItsEndMessageAndRunsAgainWith
         tick(*dialog, kSetupFrames);
         EXPECT_EQ(driver.seen().size(), 2U);
         EXPECT_EQ(driver.unexpected(), 0U);
-        EXPECT_EQ(commandsSentFrom(*device_, firstRecordAfterFault, kStartCommand),
+        EXPECT_EQ(commandsSentFrom(*device_, firstRecordAfterFault, PARLEC_CMD_START),
                   kSetupFrames - 100 + kSetupFrames);
         dialog.reset();
         EXPECT_EQ(hex(device_->reports().back().bytes), kStandBy);
@@ -529,7 +528,8 @@ TEST_F(VanishingInterfaceTest, ManualSetupKeepsTheAddressesGivenWhileTheInterfac
         EXPECT_EQ(textOf(*dialog, kAddressEdit), "300");
         tick(*dialog, 10);
         // Every slot-phase tick still tried its frame.
-        EXPECT_GE(commandsSentFrom(*device_, firstRecordAfterFault, kStartWithChannelCommand), 12);
+        EXPECT_GE(commandsSentFrom(*device_, firstRecordAfterFault, PARLEC_CMD_START_WITH_CHANNEL),
+                  12);
 
         dialog.reset();
         EXPECT_EQ(hex(device_->reports().back().bytes), kStandBy);

@@ -32,9 +32,9 @@ using testing_support::ModalDriver;
 
 constexpr auto kSlowTransfer = 200ms;
 constexpr auto kTickPeriod = 25ms;
-// A tick whose transfer takes kSlowTransfer runs past at least this many of
-// the deadlines after its own.
-constexpr std::uint64_t kDeadlinesPassedPerSlowTick = kSlowTransfer / kTickPeriod - 1;
+// While a tick's transfer takes kSlowTransfer, at least eight deadlines pass:
+// the next tick takes one of them and the timer skips the others.
+constexpr std::uint64_t kDeadlinesSkippedPerSlowTick = kSlowTransfer / kTickPeriod - 1;
 constexpr int kSlowTicks = 5;
 
 const char* const kStandBy = "01 55 00 00 00 00 00 56";
@@ -86,7 +86,7 @@ TEST_F(StalledTransferTest, TheTickSkipsTheDeadlinesASlowTransferMissesAndSendsT
     // The first of these ticks may have begun before the delay, and the last
     // one's missed deadlines are counted only when the next tick begins.
     EXPECT_GE(console::skippedDeadlines(console.timer()) - skippedBefore,
-              kDeadlinesPassedPerSlowTick * (kSlowTicks - 2));
+              kDeadlinesSkippedPerSlowTick * (kSlowTicks - 2));
     EXPECT_EQ(lastFrameHead(*device_, 32), sim::Bytes(32, 99));
 }
 

@@ -90,7 +90,6 @@ void click(const QWidget& window, int id);
 QString textOf(const QWidget& window, int id);
 
 // The console's controls.
-inline constexpr int kStandAlone = 1000;
 inline constexpr int kCopy = 1003;
 inline constexpr int kBank = 1100;
 inline constexpr int kAdd = 1101;

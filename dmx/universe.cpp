@@ -6,16 +6,22 @@ namespace dmx {
 
 static_assert(kPageSize == PARLEC_PAGE_SIZE);
 
-void sendUniversePages(const UniverseBuffer& buffer) {
+namespace {
+constexpr std::int32_t kTransferDone = 1;
+}  // namespace
+
+bool sendUniversePages(const UniverseBuffer& buffer) {
+    bool allTaken = true;
     for (std::size_t page = 0; page < kPageCount; ++page) {
-        ParlecTransmitSetPageValue(static_cast<std::int32_t>(page),
-                                   buffer.data() + page * kPageSize);
+        allTaken &= ParlecTransmitSetPageValue(static_cast<std::int32_t>(page),
+                                               buffer.data() + page * kPageSize) == kTransferDone;
     }
+    return allTaken;
 }
 
-void selectTransmitMode(std::uint8_t startCode, std::uint8_t secondModeByte,
-                        std::uint16_t length) {
-    ParlecSetMode(PARLEC_CMD_TRANSMIT_MODE, startCode, secondModeByte, length);
+bool selectTransmitMode(std::uint8_t startCode, std::uint8_t secondModeByte, std::uint16_t length) {
+    return ParlecSetMode(PARLEC_CMD_TRANSMIT_MODE, startCode, secondModeByte, length) ==
+           kTransferDone;
 }
 
 }  // namespace dmx

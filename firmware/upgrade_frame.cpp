@@ -114,8 +114,8 @@ void sealFrame(UpgradeFrame& frame) {
                     sizeof(std::uint16_t));
 }
 
-void loadFrame(const UpgradeFrame& frame) {
-    dmx::sendUniversePages(frame);
+bool loadFrame(const UpgradeFrame& frame) {
+    return dmx::sendUniversePages(frame);
 }
 
 std::optional<FrameReading> readUpgradeFrame(std::span<const std::uint8_t> slots) {

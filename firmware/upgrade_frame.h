@@ -49,7 +49,8 @@ UpgradeFrame makeIdleFrame();
 void sealFrame(UpgradeFrame& frame);
 
 // Loads the frame into the interface, page 0 to page 3, without starting it.
-void loadFrame(const UpgradeFrame& frame);
+// Returns whether the interface took the whole frame.
+bool loadFrame(const UpgradeFrame& frame);
 
 // An upgrade frame as a fixture reads it off the line.
 struct FrameReading {

@@ -10,10 +10,7 @@ namespace firmware {
 
 namespace {
 
-void loadSealed(UpgradeFrame frame) {
-    sealFrame(frame);
-    loadFrame(frame);
-}
+constexpr std::int32_t kTransferDone = 1;
 
 // Data frames a block is sent as: one per chunk, and one without data for an
 // empty block.
@@ -48,8 +45,9 @@ ProgressBarScale scaleForProgressBar(const Progress& progress, int rangeLimit) {
 }
 
 void UpgradeTransfer::open() {
-    dmx::selectTransmitMode(kUpgradeStartCode, kUpgradeModeByte,
-                            static_cast<std::uint16_t>(kFrameLength));
+    interfaceRefused_ = false;
+    noteTaken(dmx::selectTransmitMode(kUpgradeStartCode, kUpgradeModeByte,
+                                      static_cast<std::uint16_t>(kFrameLength)));
     loadIdleFrame();
 }
 
@@ -72,13 +70,13 @@ void UpgradeTransfer::start(FirmwareImage image) {
 
 TickResult UpgradeTransfer::tick() {
     if (idle_) {
-        ParlecTransmitStart();
+        noteTaken(ParlecTransmitStart() == kTransferDone);
         return TickResult::Idle;
     }
     --tickCountdown_;
     if (tickCountdown_ > 0) {
         if (reload_ - tickCountdown_ > kQuietTicksAfterLoad) {
-            ParlecTransmitStart();
+            noteTaken(ParlecTransmitStart() == kTransferDone);
         }
         return TickResult::InSlot;
     }
@@ -91,6 +89,11 @@ void UpgradeTransfer::setSpeed(std::uint8_t slotTicks) {
     if (speed_ < tickCountdown_) {
         tickCountdown_ = speed_;
     }
+}
+
+void UpgradeTransfer::loadSealed(UpgradeFrame frame) {
+    sealFrame(frame);
+    noteTaken(loadFrame(frame));
 }
 
 void UpgradeTransfer::loadIdleFrame() {

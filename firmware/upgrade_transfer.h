@@ -100,10 +100,17 @@ public:
     std::uint8_t speed() const { return speed_; }
 
     bool running() const { return !idle_; }
+    // Whether the interface has refused a transfer since open(). The transfer
+    // itself goes on regardless, as the dialog's does without an interface;
+    // the command-line flasher stops on it, so that no script is told of an
+    // upgrade whose frames never reached the line.
+    bool interfaceRefused() const { return interfaceRefused_; }
     Progress progress() const { return progress_; }
     TransferPosition position() const;
 
 private:
+    void noteTaken(bool taken) { interfaceRefused_ = interfaceRefused_ || !taken; }
+    void loadSealed(UpgradeFrame frame);
     void loadIdleFrame();
     void startBlock();
     void loadDataFrame();
@@ -126,6 +133,7 @@ private:
     Progress progress_;
     bool idle_ = true;
     bool endFrameSent_ = false;
+    bool interfaceRefused_ = false;
 };
 
 }  // namespace firmware

@@ -20,6 +20,8 @@ constexpr char kProgram[] = "ostrum-upgrade";
 constexpr char kFoundKp30[] = "find device \"KP-30\"";
 constexpr char kNotFound[] = "Cound not find USB to DMX device";
 constexpr char kFinished[] = "Firmware upgrade finish!";
+constexpr char kInterfaceRefused[] =
+    "the interface refused a transfer (was it unplugged?); the upgrade did not finish";
 constexpr int kBarWidth = 30;
 constexpr int kPercent = 100;
 constexpr int kSecondsPerMinute = 60;
@@ -163,23 +165,31 @@ int runUpgrade(const Options& options, Pacer& pacer, const std::atomic<int>& sto
     ProgressDisplay display(reporting);
     display.update(transfer, true);
 
-    int status = kExitFinished;
-    for (;;) {
+    // A frame the interface refused never reached the fixtures, and the
+    // transfer does not send it again: the upgrade cannot succeed any more.
+    int status = transfer.interfaceRefused() ? kExitFailed : kExitFinished;
+    while (status == kExitFinished) {
         pacer.waitForNextTick();
         if (const int signal = stopSignal.load(); signal != 0) {
             status = kExitBySignalBase + signal;
             break;
         }
-        if (transfer.tick() == firmware::TickResult::Finished) {
+        const bool finished = transfer.tick() == firmware::TickResult::Finished;
+        if (transfer.interfaceRefused()) {
+            status = kExitFailed;
+        } else if (finished) {
             break;
+        } else {
+            display.update(transfer);
         }
-        display.update(transfer);
     }
     display.end();
     // Stand-by, then the interface is closed: no frame follows.
     ParlecClose();
     if (status == kExitFinished) {
         reporting.out << kFinished << '\n';
+    } else if (status == kExitFailed) {
+        reporting.err << kProgram << ": " << kInterfaceRefused << '\n';
     } else {
         reporting.err << kProgram
                       << ": stopped at a frame boundary before the upgrade finished; the "

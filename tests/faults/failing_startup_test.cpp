@@ -1,0 +1,191 @@
+// The whole program on an interface that is found, its strings read, but that
+// refuses every transfer from start-up on, or that leaves the bus while the
+// start-up message is shown: the main menu opens and every tool runs its
+// course as with a working interface, the chase the technician records is
+// saved, and the program closes the interface and ends as usual.
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/menu_ids.h"
+#include "app/vantrel_app.h"
+#include "app/vantrel_dialog.h"
+#include "firmware/firmware_upgrade.h"
+#include "setup/address_remote_setup_dialog.h"
+#include "setup/setup_dialog.h"
+#include "tests/console/console_fixture.h"
+#include "tests/faults/fault_fixture.h"
+#include "tests/firmware/firmware_files.h"
+#include "viewer/dmx_recorder_dialog.h"
+
+namespace {
+
+using namespace fault_testing;
+using testing_support::clickOk;
+using testing_support::ModalDriver;
+
+// The firmware upgrade.
+constexpr int kUpgrade = 1001;
+constexpr int kFirmwarePath = 1005;
+constexpr int kProgress = 1272;
+constexpr int kFirmwareTickLimit = 1000;
+// The viewer's four figures and its first channel box.
+constexpr int kViewerBoxes[] = {1267, 1268, 1269, 1270, 1005};
+// The setup dialogs.
+constexpr int kSetup = 1000;
+constexpr int kAddressEdit = 1005;
+constexpr int kAddressBar = 1100;
+constexpr int kFixtureBar = 1271;
+constexpr int kWaitingTicks = 200;
+constexpr int kSetupFrames = 255;
+
+struct StartupCase {
+    const char* name;
+    std::int32_t productId;
+    bool unpluggedDuringStartUpMessage;  // else: found, but refusing every transfer
+};
+
+class FailingStartupTest : public FaultTest {};
+
+TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTransfer) {
+    const StartupCase cases[] = {
+        {"KP-30 refusing every transfer", dmx::kKp30ProductId, false},
+        {"older interface refusing every transfer", dmx::kClassicProductId, false},
+        {"KP-30 unplugged while the start-up message shows", dmx::kKp30ProductId, true},
+    };
+    const firmware_test::ScratchFolder firmwareFolder;
+    const QString firmwareFile = QString::fromStdString(firmwareFolder.write(
+        "fixture.mqv", firmware_test::firmwareFile({firmware_test::block(
+                           0x01, 0x02, 512, firmware_test::patternedData(700))})));
+    for (const StartupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        replugFreshInterface(c.productId);
+        closeInterfaceForTheProgram();
+        console_testing::resetConsoleStorage();
+        if (!c.unpluggedDuringStartUpMessage) {
+            inflict(Fault::TransfersFail);
+        }
+        const console_testing::TemporaryFolder chaseFolder;
+        const std::filesystem::path chase = chaseFolder.path() / "show.mqk";
+        std::vector<QString> viewerShows;
+        std::vector<QString> manualSetupShows;
+
+        ModalDriver driver;
+        if (c.productId == dmx::kKp30ProductId) {
+            driver.then([&](QWidget* message) {
+                if (c.unpluggedDuringStartUpMessage) {
+                    inflict(Fault::Unplugged);
+                }
+                clickOk(message);
+            });
+        }
+        driver.then(thenClose([](QWidget* menu) {
+            for (const int command : {app::IDC_DMX_CONSOLE, app::IDC_DMX_VIEWER,
+                                      app::IDC_FIRMWARE_UPGRADE, app::IDC_FIXTURE_SETUP}) {
+                static_cast<CVantrelDlg*>(menu)->OnCommand(command);
+            }
+        }));
+        driver.then(thenClose([&](QWidget* console) {
+            chooseChaseFile(console, chase);
+            recordSteps(*console, {10, 200});
+            click(*console, kRun);
+            ASSERT_TRUE(stepNumberRunsThrough(*console, {"2", "1", "2"}));
+            click(*console, kRun);
+            click(*console, kSave);
+        }));
+        driver.then(thenClose([&](QWidget* viewer) {
+            for (int poll = 0; poll < 4; ++poll) {
+                static_cast<CDmxRecorder*>(viewer)->OnTimer();
+            }
+            for (const int id : kViewerBoxes) {
+                viewerShows.push_back(textOf(*viewer, id));
+            }
+        }));
+        driver.then(thenClose([&](QWidget* upgrade) {
+            control<QLineEdit>(*upgrade, kFirmwarePath)->setText(firmwareFile);
+            click(*upgrade, kUpgrade);
+            const auto* progress = control<QProgressBar>(*upgrade, kProgress);
+            EXPECT_TRUE(progress->isVisible());
+            // Hidden once the finish message has been answered.
+            for (int tick = 0; tick < kFirmwareTickLimit && progress->isVisible(); ++tick) {
+                static_cast<CFirmwareUpgrade*>(upgrade)->OnTimer(
+                    CFirmwareUpgrade::kTransferTimerId);
+            }
+        }));
+        driver.then(clickOk);  // "    Firmware upgrade finish!"
+        driver.then(thenClose([](QWidget* chooser) {
+            auto* setups = static_cast<CAddressRemoteSetup*>(chooser);
+            setups->OnManualSetup();
+            setups->OnAutoSetup();
+            setups->OnStandardSetup();
+        }));
+        driver.then(thenClose([&](QWidget* window) {
+            auto& manual = static_cast<setup::SetupDialog&>(*window);
+            tick(manual, kWaitingTicks);
+            control<QScrollBar>(manual, kFixtureBar)->setValue(4);
+            control<QLineEdit>(manual, kAddressEdit)->setText("300");
+            click(manual, kSetup);
+            tick(manual, 1);
+            control<QScrollBar>(manual, kFixtureBar)->setValue(2);
+            manualSetupShows.push_back(textOf(manual, kAddressEdit));
+            control<QScrollBar>(manual, kFixtureBar)->setValue(4);
+            manualSetupShows.push_back(textOf(manual, kAddressEdit));
+        }));
+        driver.then(thenClose([](QWidget* window) {
+            auto& automatic = static_cast<setup::SetupDialog&>(*window);
+            control<QLineEdit>(automatic, kAddressEdit)->setText("100");
+            click(automatic, kSetup);
+            tick(automatic, kSetupFrames);
+        }));
+        driver.then(clickOk);  // "The Fixture DMX Address Setup Finish"
+        driver.then(thenClose([](QWidget* standard) {
+            control<QScrollBar>(*standard, kAddressBar)->setValue(511);
+            EXPECT_EQ(textOf(*standard, kAddressEdit), "512");
+        }));
+
+        CVantrelApp app;
+        EXPECT_FALSE(app.InitInstance());
+
+        EXPECT_EQ(app.exitCode(), 0);
+        EXPECT_EQ(driver.unexpected(), 0U);
+        std::vector<std::string> windows;
+        for (const testing_support::SeenModal& seen : driver.seen()) {
+            windows.push_back(seen.className.toStdString() +
+                              (seen.text.isEmpty() ? "" : ": " + seen.text.toStdString()));
+        }
+        std::vector<std::string> expected{
+            "CVantrelDlg",
+            "CDmxTransmit",
+            "CDmxRecorder",
+            "CFirmwareUpgrade",
+            "QMessageBox:     Firmware upgrade finish!",
+            "CAddressRemoteSetup",
+            "CManualAddressSetup",
+            "CAutoAddressSetup",
+            "QMessageBox: The Fixture DMX Address Setup Finish",
+            "CFixtureStandardSetup",
+        };
+        if (c.productId == dmx::kKp30ProductId) {
+            expected.insert(expected.begin(), "QMessageBox: find device \"KP-30\"");
+        }
+        EXPECT_EQ(windows, expected);
+
+        // The technician's work, as with a working interface.
+        EXPECT_EQ(fileBytes(chase), chaseFile(0, 0, {10, 200}));
+        EXPECT_EQ(viewerShows, std::vector<QString>(std::size(kViewerBoxes)));  // nothing received
+        EXPECT_EQ(manualSetupShows, (std::vector<QString>{"", "300"}));
+        // Every tool tried the interface; it took nothing and sent nothing,
+        // and the program closed it.
+        EXPECT_GT(recordCount(), 0U);
+        EXPECT_TRUE(everyTransferRefusedFrom(0));
+        EXPECT_EQ(device_->framesPutOnLine(), 0U);
+        EXPECT_EQ(device_->openHandles(), 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dmx/interface_ids.h"
+#include "setup/setup_dialog.h"
+#include "sim/virtual_dmx_interface.h"
+#include "tests/support/bus_fixture.h"
+#include "tests/support/modal_driver.h"
+#include "ui/template_dialog.h"
+
+// The tools when the interface fails or goes away under them: what the
+// technician keeps, and what the interface and the line see.
+namespace fault_testing {
+
+using namespace std::chrono_literals;
+
+// Long enough for a sanitizer build on a busy machine: reaching it means the
+// program hangs.
+inline constexpr auto kHangLimit = 30s;
+
+enum class Fault {
+    Unplugged,     // the interface leaves the bus; the library keeps its dead handle
+    TransfersFail  // the interface stays, but refuses every feature-report transfer
+};
+
+const char* nameOf(Fault fault);
+
+// Each test starts with a KP-30 interface open in the library and the console
+// storage as at program start.
+class FaultTest : public testing_support::BusTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void inflict(Fault fault);
+    // As at the start of the test again: a new interface alone on the bus,
+    // open in the library.
+    void replugFreshInterface(std::int32_t productId = dmx::kKp30ProductId);
+    // For a test that runs the whole program, which opens the interface itself.
+    void closeInterfaceForTheProgram();
+
+    // Start-flagged pages the interface was handed, taken or not: each is one
+    // console tick.
+    int ticksSeen() const { return ticks_; }
+
+    // The interface's records from `first` on, all refused.
+    ::testing::AssertionResult everyTransferRefusedFrom(std::size_t first) const;
+    std::size_t recordCount() const { return device_->reports().size(); }
+
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+
+private:
+    void countTicks();
+
+    std::atomic<int> ticks_{0};
+};
+
+// A ModalDriver step that runs `work` on the window from the window's own
+// event loop, once the driver has returned, so that the driver is free to
+// answer the windows `work` opens; then closes the window, also when an
+// assertion in `work` gave up.
+testing_support::ModalDriver::Step thenClose(std::function<void(QWidget*)> work);
+
+// Handles events until `condition` holds; false when the hang limit passed.
+bool waitUntil(const std::function<bool()>& condition);
+
+template <typename Control>
+Control* control(const QWidget& window, int id) {
+    auto* found = window.findChild<Control*>(ui::controlName(id));
+    EXPECT_NE(found, nullptr) << "control " << id;
+    return found;
+}
+
+void click(const QWidget& window, int id);
+
+// The text of a label or an edit.
+QString textOf(const QWidget& window, int id);
+
+// The console's controls.
+inline constexpr int kCopy = 1003;
+inline constexpr int kBank = 1100;
+inline constexpr int kAdd = 1101;
+inline constexpr int kRun = 1102;
+inline constexpr int kFadeTime = 1104;
+inline constexpr int kSpeed = 1105;
+inline constexpr int kOpen = 1106;
+inline constexpr int kSave = 1108;
+inline constexpr int kStepSelector = 1266;
+inline constexpr int kTotalSteps = 1277;
+inline constexpr int kStepNumber = 1278;
+inline constexpr int kSpeedText = 1279;
+inline constexpr int kFadeTimeText = 1280;
+inline constexpr int kFirstFader = 1004;
+inline constexpr int kFirstValueBox = 1005;
+
+// The first 32 channels at `value` on the console's faders, the bank at
+// offset 0.
+void setBankFaders(const QWidget& console, int value);
+// Records a step of each value at the end of the chase.
+void recordSteps(const QWidget& console, const std::vector<int>& values);
+// Hands the console's Save and Open this file instead of a file dialog.
+void chooseChaseFile(QWidget* console, const std::filesystem::path& file);
+// Waits until the console's step-number label has shown each text in turn.
+bool stepNumberRunsThrough(const QWidget& console, const std::vector<QString>& texts);
+
+// A chase file as a technician's disk holds it: the file type, the step count,
+// chase speed and fade time, then each step's 142 channels; each step here
+// has its first 32 channels at the value given and the rest 0.
+sim::Bytes chaseFile(std::uint16_t chaseSpeed, std::uint16_t fadeTime,
+                     const std::vector<std::uint8_t>& stepValues);
+
+sim::Bytes fileBytes(const std::filesystem::path& path);
+
+// Runs a setup dialog's timer 1 `count` times, as the timer would.
+void tick(setup::SetupDialog& dialog, int count);
+
+// The first `count` slots of the last frame on the line; empty when none.
+sim::Bytes lastFrameHead(const sim::VirtualDmxInterface& device, std::size_t count);
+
+}  // namespace fault_testing

@@ -1,0 +1,293 @@
+// The interface is slow to take a transfer, or holds it, while the console's
+// tick thread sends: the tick skips the deadlines it misses instead of
+// catching up in a burst, and the console's own handlers, which work on its
+// storage only, complete meanwhile on the dialog's thread.
+#include <QDeadlineTimer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/menu_ids.h"
+#include "app/vantrel_dialog.h"
+#include "console/console_output.h"
+#include "console/dmx_transmit_dialog.h"
+#include "console/periodic_timer.h"
+#include "setup/address_remote_setup_dialog.h"
+#include "tests/console/console_fixture.h"
+#include "tests/faults/fault_fixture.h"
+
+namespace {
+
+using namespace fault_testing;
+using testing_support::hex;
+using testing_support::ModalDriver;
+
+constexpr auto kSlowTransfer = 200ms;
+constexpr auto kTickPeriod = 25ms;
+// While a tick's transfer takes kSlowTransfer, at least eight deadlines pass:
+// the next tick takes one of them and the timer skips the others.
+constexpr std::uint64_t kDeadlinesSkippedPerSlowTick = kSlowTransfer / kTickPeriod - 1;
+constexpr int kSlowTicks = 5;
+
+const char* const kStandBy = "01 55 00 00 00 00 00 56";
+constexpr int kSetupButton = 1000;
+
+class StalledTransferTest : public FaultTest {
+protected:
+    void TearDown() override {
+        device_->holdTransfers(false);
+        device_->setTransferDelay(0ms);
+        FaultTest::TearDown();
+    }
+};
+
+// The console as the main menu runs it: in its transmit mode, on the real
+// tick thread, which the main menu stops when the console has closed.
+class RunningConsole {
+public:
+    RunningConsole() {
+        console::selectConsoleOutput();
+        console_ = std::make_unique<CDmxTransmit>();
+        console_->show();
+        timer_ = console_->timerId();
+    }
+    ~RunningConsole() { console::killPeriodicTimer(timer_); }
+    RunningConsole(const RunningConsole&) = delete;
+    RunningConsole& operator=(const RunningConsole&) = delete;
+
+    CDmxTransmit& dialog() { return *console_; }
+    console::PeriodicTimerId timer() const { return timer_; }
+
+private:
+    std::unique_ptr<CDmxTransmit> console_;
+    console::PeriodicTimerId timer_ = console::kNoPeriodicTimer;
+};
+
+TEST_F(StalledTransferTest, TheTickSkipsTheDeadlinesASlowTransferMissesAndSendsTheNewestPage) {
+    RunningConsole console;
+    ASSERT_NE(console.timer(), console::kNoPeriodicTimer);
+    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= 2; }));
+
+    const std::uint64_t skippedBefore = console::skippedDeadlines(console.timer());
+    device_->setTransferDelay(kSlowTransfer);
+    const int ticksAtDelay = ticksSeen();
+    // Chase channels go to the storage only: the slow tick does not hold them up.
+    setBankFaders(console.dialog(), 99);
+    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= ticksAtDelay + kSlowTicks; }));
+
+    // The first of these ticks may have begun before the delay, and the last
+    // one's missed deadlines are counted only when the next tick begins.
+    EXPECT_GE(console::skippedDeadlines(console.timer()) - skippedBefore,
+              kDeadlinesSkippedPerSlowTick * (kSlowTicks - 2));
+    EXPECT_EQ(lastFrameHead(*device_, 32), sim::Bytes(32, 99));
+}
+
+struct HandlerCase {
+    const char* name;
+    std::function<void()> act;
+    std::function<QString()> shown;
+    QString expected;
+};
+
+// While the tick waits for its transfer, the technician composes and records a
+// chase, sets speed and fade time, plays it, takes a step by hand, stops it and
+// saves it; the tick is still held after each of these. Released, the tick
+// sends the page the console holds now.
+TEST_F(StalledTransferTest, WhileTheTicksTransferIsHeldTheConsolesStorageHandlersComplete) {
+    const console_testing::TemporaryFolder folder;
+    const std::filesystem::path file = folder.path() / "held.mqk";
+    RunningConsole console;
+    CDmxTransmit& dialog = console.dialog();
+    chooseChaseFile(&dialog, file);
+    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= 1; }));
+    device_->holdTransfers(true);
+    ASSERT_TRUE(device_->waitForHeldTransfers(1, kHangLimit));
+
+    const auto text = [&](int id) { return [&dialog, id] { return textOf(dialog, id); }; };
+    const auto buttonText = [&](int id) {
+        return [&dialog, id] { return control<QPushButton>(dialog, id)->text(); };
+    };
+    const auto enabled = [&](int id) {
+        return [&dialog, id] {
+            return QString(control<QWidget>(dialog, id)->isEnabled() ? "enabled" : "disabled");
+        };
+    };
+    const HandlerCase cases[] = {
+        {"chase faders", [&] { setBankFaders(dialog, 50); }, text(kFirstValueBox), "50"},
+        {"Add", [&] { click(dialog, kAdd); }, text(kTotalSteps), "1"},
+        {"more chase faders", [&] { setBankFaders(dialog, 150); }, text(kFirstValueBox), "150"},
+        {"Add again", [&] { click(dialog, kAdd); }, text(kTotalSteps), "2"},
+        {"Copy", [&] { click(dialog, kCopy); }, enabled(1103), "enabled"},
+        {"Speed", [&] { control<QSlider>(dialog, kSpeed)->setValue(9); }, text(kSpeedText),
+         "0'1.0\""},
+        {"Fade Time", [&] { control<QSlider>(dialog, kFadeTime)->setValue(10); },
+         text(kFadeTimeText), "0'1.0\""},
+        {"Run", [&] { click(dialog, kRun); }, buttonText(kRun), "Stop"},
+        {"a step by hand", [&] { control<QScrollBar>(dialog, kStepSelector)->setValue(0); },
+         enabled(kSpeed), "disabled"},
+        {"Stop", [&] { click(dialog, kRun); }, buttonText(kRun), "Run"},
+        {"Save", [&] { click(dialog, kSave); }, [&] { return dialog.windowTitle(); },
+         "DMX Console V1.1 - held.mqk"},
+    };
+    for (const HandlerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(c.shown(), c.expected);
+        EXPECT_TRUE(device_->waitForHeldTransfers(1, 0ms)) << "the tick's transfer went through";
+    }
+    EXPECT_EQ(fileBytes(file), chaseFile(9, 10, {50, 150}));
+
+    // No tick ran during play, so Stop left the chase on its first step.
+    device_->holdTransfers(false);
+    const int ticksAtRelease = ticksSeen();
+    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= ticksAtRelease + 2; }));
+    EXPECT_EQ(lastFrameHead(*device_, 32), sim::Bytes(32, 50));
+}
+
+// Closing the console while its tick waits for the interface: the main menu's
+// stop of the tick waits for that transfer, and only then stands by, so no
+// page follows the stand-by.
+TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThatTick) {
+    std::mutex eventsMutex;
+    std::vector<std::string> events;  // as the interface took them
+    device_->setReportObserver([&](std::span<const std::uint8_t> report) {
+        const std::lock_guard lock(eventsMutex);
+        if (hex({report.begin(), report.end()}) == kStandBy) {
+            events.emplace_back("stand-by");
+        } else if (report[0] == PARLEC_PAGE_REPORT_ID && (report[1] & PARLEC_PAGE_START_FLAG)) {
+            events.emplace_back("page");
+        }
+    });
+    const auto eventCount = [&] {
+        const std::lock_guard lock(eventsMutex);
+        return events.size();
+    };
+
+    console::PeriodicTimerId timer = console::kNoPeriodicTimer;
+    std::size_t eventsAtHold = 0;
+    std::thread releaser;
+    CVantrelDlg menu;
+    menu.show();
+    ModalDriver driver;
+    driver.then(thenClose([&](QWidget* console) {
+        timer = static_cast<CDmxTransmit*>(console)->timerId();
+        ASSERT_TRUE(waitUntil([&] { return eventCount() >= 1; }));
+        device_->holdTransfers(true);
+        ASSERT_TRUE(device_->waitForHeldTransfers(1, kHangLimit));
+        eventsAtHold = eventCount();
+        // Lets the held transfer go once the menu has begun to stop the tick.
+        releaser = std::thread([this, timer] {
+            const QDeadlineTimer deadline(kHangLimit);
+            while (console::isPeriodicTimerRunning(timer) && !deadline.hasExpired()) {
+                std::this_thread::yield();
+            }
+            device_->holdTransfers(false);
+        });
+    }));
+    menu.OnCommand(app::IDC_DMX_CONSOLE);
+    if (releaser.joinable()) {
+        releaser.join();
+    }
+    device_->setReportObserver(nullptr);
+
+    EXPECT_EQ(driver.unexpected(), 0U);
+    EXPECT_FALSE(console::isPeriodicTimerRunning(timer));
+    // The held page, then the stand-by.
+    const std::vector<std::string> afterHold(events.begin() + static_cast<long>(eventsAtHold),
+                                             events.end());
+    EXPECT_EQ(afterHold, (std::vector<std::string>{"page", "stand-by"}));
+    EXPECT_EQ(device_->mode(), sim::VirtualDmxInterface::Mode::StandBy);
+}
+
+struct SlowToolCase {
+    const char* name;
+    int menuCommand;
+    // Queues the steps that answer the tool's windows; `waitForTicks` lets
+    // the tool's own timer tick on the slow interface.
+    std::function<void(ModalDriver&, const std::function<void(QWidget*)>& waitForTicks)> drive;
+};
+
+// The other tools send from the dialog's thread, so each of their ticks takes
+// as long as its transfers: driven by their own timers on an interface that
+// takes 200 ms for each transfer, they still close when the technician closes
+// them, and no tick follows their stand-by.
+TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) {
+    const auto chooser = [](void (CAddressRemoteSetup::*open)()) {
+        return thenClose(
+            [open](QWidget* window) { (static_cast<CAddressRemoteSetup*>(window)->*open)(); });
+    };
+    const SlowToolCase cases[] = {
+        {"viewer", app::IDC_DMX_VIEWER,
+         [](ModalDriver& driver, const auto& waitForTicks) {
+             driver.then(thenClose(waitForTicks));
+         }},
+        {"firmware upgrade", app::IDC_FIRMWARE_UPGRADE,
+         [](ModalDriver& driver, const auto& waitForTicks) {
+             driver.then(thenClose(waitForTicks));
+         }},
+        {"manual setup", app::IDC_FIXTURE_SETUP,
+         [&](ModalDriver& driver, const auto& waitForTicks) {
+             driver.then(chooser(&CAddressRemoteSetup::OnManualSetup));
+             driver.then(thenClose(waitForTicks));
+         }},
+        {"automatic setup under way", app::IDC_FIXTURE_SETUP,
+         [&](ModalDriver& driver, const auto& waitForTicks) {
+             driver.then(chooser(&CAddressRemoteSetup::OnAutoSetup));
+             driver.then(thenClose([waitForTicks](QWidget* automatic) {
+                 click(*automatic, kSetupButton);
+                 waitForTicks(automatic);
+             }));
+         }},
+    };
+    for (const SlowToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        replugFreshInterface();
+        std::atomic<int> toolTicks{0};  // start commands and receive selects
+        std::atomic<int> toolTicksAtStandBy{-1};
+        device_->setReportObserver([&](std::span<const std::uint8_t> report) {
+            if (report[0] != PARLEC_COMMAND_REPORT_ID) {
+                return;
+            }
+            switch (report[1]) {
+                case PARLEC_CMD_START:
+                case PARLEC_CMD_START_WITH_CHANNEL:
+                case PARLEC_CMD_RECEIVE_SELECT:
+                    ++toolTicks;
+                    break;
+                case PARLEC_CMD_STAND_BY:
+                    toolTicksAtStandBy = toolTicks.load();
+                    break;
+                default:
+                    break;
+            }
+        });
+        device_->setTransferDelay(kSlowTransfer);
+        const auto waitForTicks = [&](QWidget*) {
+            const int ticksBefore = toolTicks;
+            ASSERT_TRUE(waitUntil([&] { return toolTicks >= ticksBefore + 2; }));
+        };
+
+        CVantrelDlg menu;
+        menu.show();
+        ModalDriver driver;
+        c.drive(driver, waitForTicks);
+        menu.OnCommand(c.menuCommand);
+        device_->setTransferDelay(0ms);
+        device_->setReportObserver(nullptr);
+
+        EXPECT_EQ(driver.unexpected(), 0U);
+        EXPECT_GE(toolTicks, 2);
+        EXPECT_EQ(hex(device_->reports().back().bytes), kStandBy);
+        EXPECT_EQ(toolTicksAtStandBy, toolTicks) << "a tick after the stand-by";
+    }
+}
+
+}  // namespace

@@ -73,6 +73,9 @@ constexpr int kStep1Channel2 = 10;
 constexpr int kStep2Channel1 = 50;
 constexpr int kStep2Channel2 = 100;
 
+constexpr std::uintmax_t kChaseFileHeadSize = 36;
+constexpr std::uintmax_t kChaseChannels = 142;
+
 // The viewer's figures and two of its channel boxes (channels 2 and 128).
 constexpr int kMarkCodeBox = 1267;
 constexpr int kLengthBox = 1269;
@@ -321,7 +324,8 @@ void ScriptedSessionTest::recordPlaySaveAndOpenAChase(QWidget* console) {
     const std::string chase = (folder_.path() / "round.mqk").string();
     answering({chooseFile(chase, QFileDialog::AcceptSave)}, [&] { click(console, kSaveChase); });
     EXPECT_EQ(console->windowTitle(), "DMX Console V1.1 - round.mqk");
-    EXPECT_TRUE(std::filesystem::exists(chase));
+    // The file's head, then the two steps' chase channels.
+    EXPECT_EQ(std::filesystem::file_size(chase), kChaseFileHeadSize + 2 * kChaseChannels);
 
     click(console, kDeleteStep);
     EXPECT_EQ(textOf(console, kTotalSteps), "1");

@@ -10,14 +10,10 @@
 // mapped files such as the shared libraries.
 //
 //   resident_memory [runs] [seconds of play]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -28,20 +24,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/menu_ids.h"
 #include "app/vantrel_app.h"
 #include "app/vantrel_dialog.h"
+#include "bench/spawned_child.h"
 #include "console/dmx_transmit_dialog.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
 #include "ui/template_dialog.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,6 +51,7 @@ constexpr char kEmptyDialogMode[] = "--child-empty-dialog";
 // seconds of play.
 constexpr int kSamplesPerChild = 2;
 constexpr int kExitFailed = 1;
+constexpr std::size_t kReadChunk = 256;
 
 // As ostrum-virtual runs it: the interface keeps no records.
 constexpr std::size_t kKeptRecords = 0;
@@ -212,38 +211,24 @@ int runEmptyDialogChild(int argc, char** argv, int playSeconds) {
 // failed.
 std::optional<std::vector<Sample>> sampleChild(const char* self, const char* mode,
                                                int playSeconds) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    const std::optional<bench_support::SpawnedChild> child =
+        bench_support::spawnChild(self, {mode, std::to_string(playSeconds)});
+    if (!child) {
         return std::nullopt;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string seconds = std::to_string(playSeconds);
-    char* childArgv[] = {const_cast<char*>(self), const_cast<char*>(mode), seconds.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, childArgv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        return std::nullopt;
+    std::string output;
+    char buffer[kReadChunk];
+    for (ssize_t got = 0; (got = read(child->output, buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(got));
     }
+    const bool exited = bench_support::finishChild(*child);
     std::vector<Sample> samples;
-    FILE* out = fdopen(pipeFds[0], "r");
+    std::istringstream lines(output);
     Sample sample;
-    while (out != nullptr &&
-           std::fscanf(out, "%ld %ld %ld", &sample.rssKb, &sample.hwmKb, &sample.anonKb) == 3) {
+    while (lines >> sample.rssKb >> sample.hwmKb >> sample.anonKb) {
         samples.push_back(sample);
     }
-    if (out != nullptr) {
-        std::fclose(out);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || samples.size() != kSamplesPerChild) {
+    if (!exited || samples.size() != kSamplesPerChild) {
         return std::nullopt;
     }
     return samples;

@@ -102,10 +102,12 @@ Control* control(const QWidget* window, int id) {
     return found;
 }
 
-// Calls `then` once, after `window` has first been painted.
+// Calls `then` once, after `window` has first been painted. Owned by the
+// window.
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QWidget* window, std::function<void()> then) : then_(std::move(then)) {
+    FirstPaint(QWidget* window, std::function<void()> then)
+        : QObject(window), then_(std::move(then)) {
         window->installEventFilter(this);
     }
 
@@ -152,7 +154,7 @@ private:
     void watchFirstPaint(QWidget* window, std::function<void()> then) {
         if (!painted_.contains(window)) {
             painted_.push_back(window);
-            new FirstPaint(window, std::move(then));  // owned by the application object
+            new FirstPaint(window, std::move(then));
         }
     }
 
@@ -196,7 +198,7 @@ int runProgramChild(int argc, char** argv, int playSeconds) {
 int runEmptyDialogChild(int argc, char** argv, int playSeconds) {
     QApplication application(argc, argv);
     QDialog dialog;
-    const FirstPaint painted(&dialog, [playSeconds] {
+    new FirstPaint(&dialog, [playSeconds] {
         reportSample();
         QTimer::singleShot(std::chrono::seconds(playSeconds), [] {
             reportSample();

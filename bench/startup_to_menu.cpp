@@ -4,9 +4,6 @@
 // fresh processes, run interleaved.
 //
 //   startup_to_menu [runs]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -19,15 +16,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/vantrel_app.h"
 #include "app/vantrel_dialog.h"
+#include "bench/spawned_child.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
-
-extern char** environ;
 
 namespace {
 
@@ -94,33 +91,17 @@ int runEmptyDialogChild(int argc, char** argv) {
 // Starts this program in `mode` and returns the milliseconds until it reported
 // its window shown, or a negative value when it failed.
 double timeChild(const char* self, const char* mode) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
-        return -1;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char* childArgv[] = {const_cast<char*>(self), const_cast<char*>(mode), nullptr};
-
     const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, childArgv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (spawned != 0) {
-        close(pipeFds[0]);
+    const std::optional<bench_support::SpawnedChild> child =
+        bench_support::spawnChild(self, {mode});
+    if (!child) {
         return -1;
     }
     char line = 0;
-    const ssize_t got = read(pipeFds[0], &line, 1);
+    const ssize_t got = read(child->output, &line, 1);
     const auto shown = Clock::now();
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got != 1 || line != kShownLine) {
+    const bool exited = bench_support::finishChild(*child);
+    if (got != 1 || line != kShownLine || !exited) {
         return -1;
     }
     return std::chrono::duration<double, std::milli>(shown - start).count();

@@ -9,6 +9,13 @@
 namespace testing_support {
 
 ModalDriver::ModalDriver() {
+    // A driver made inside a modal run leaves that run's window alone: it
+    // comes back to the top once the windows the driver answers are gone.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isModal()) {
+            handled_.emplace_back(window);
+        }
+    }
     timer_.setInterval(0);
     connect(&timer_, &QTimer::timeout, this, &ModalDriver::poll);
     timer_.start();

@@ -23,6 +23,7 @@ struct SeenModal {
 // Answers the modal windows a test causes, in order: each one that comes up is
 // handed to the next queued step, which looks at it and closes it. A modal window
 // with no step left is recorded and rejected, so a test never hangs on it.
+// Modal windows already open when the driver is made are not its to answer.
 class ModalDriver : public QObject {
 public:
     using Step = std::function<void(QWidget*)>;

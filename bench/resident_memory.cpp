@@ -1,0 +1,301 @@
+// Resident memory of the program on the virtual interface, offscreen: once the
+// main menu is shown, and after a few seconds of console play (the console
+// open, a two-step chase playing on its own tick thread). Next to each figure,
+// the baseline from the same run: an empty Qt dialog, once shown and after the
+// same seconds. Each figure is the median over several fresh processes, run
+// interleaved; each process reports its own /proc/self/status.
+//
+// VmRSS is what is resident at that moment, VmHWM the most that ever was,
+// RssAnon the part that is the process's own (heap, stacks) rather than
+// mapped files such as the shared libraries.
+//
+//   resident_memory [runs] [seconds of play]
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/menu_ids.h"
+#include "app/vantrel_app.h"
+#include "app/vantrel_dialog.h"
+#include "bench/spawned_child.h"
+#include "console/dmx_transmit_dialog.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
+#include "ui/template_dialog.h"
+
+namespace {
+
+constexpr int kDefaultRuns = 9;
+constexpr int kDefaultPlaySeconds = 5;
+constexpr char kProgramMode[] = "--child-program";
+constexpr char kEmptyDialogMode[] = "--child-empty-dialog";
+// A child reports two samples: when its first window is shown, and after the
+// seconds of play.
+constexpr int kSamplesPerChild = 2;
+constexpr int kExitFailed = 1;
+constexpr std::size_t kReadChunk = 256;
+
+// As ostrum-virtual runs it: the interface keeps no records.
+constexpr std::size_t kKeptRecords = 0;
+
+// The console's chase: two steps on the first two faders.
+constexpr int kFirstFader = 1004;
+constexpr int kSecondFader = 1007;
+constexpr int kAddStep = 1101;
+constexpr int kRunStop = 1102;
+constexpr int kStepValues[][2] = {{255, 0}, {0, 255}};
+
+struct Sample {
+    long rssKb = 0;
+    long hwmKb = 0;
+    long anonKb = 0;
+};
+
+long statusField(const std::string& text, const char* field) {
+    const std::size_t at = text.find(field);
+    return at == std::string::npos ? -1 : std::atol(text.c_str() + at + std::strlen(field));
+}
+
+Sample ownMemory() {
+    std::ifstream status("/proc/self/status");
+    const std::string text((std::istreambuf_iterator<char>(status)),
+                           std::istreambuf_iterator<char>());
+    return {statusField(text, "VmRSS:"), statusField(text, "VmHWM:"),
+            statusField(text, "RssAnon:")};
+}
+
+void reportSample() {
+    const Sample sample = ownMemory();
+    std::printf("%ld %ld %ld\n", sample.rssKb, sample.hwmKb, sample.anonKb);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void fail(const char* why) {
+    std::fprintf(stderr, "resident_memory: %s\n", why);
+    std::_Exit(kExitFailed);
+}
+
+template <typename Control>
+Control* control(const QWidget* window, int id) {
+    auto* found = window->findChild<Control*>(ui::controlName(id));
+    if (found == nullptr) {
+        fail("a console control is missing");
+    }
+    return found;
+}
+
+// Calls `then` once, after `window` has first been painted. Owned by the
+// window.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* window, std::function<void()> then)
+        : QObject(window), then_(std::move(then)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && then_) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, std::exchange(then_, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+// Drives the program from its start-up message to a playing console: samples
+// the memory once the menu is painted, opens the console, records the chase,
+// runs it, and samples again after the seconds of play.
+class SessionDriver : public QObject {
+public:
+    SessionDriver(std::shared_ptr<sim::VirtualDmxInterface> device, int playSeconds)
+        : device_(std::move(device)), playSeconds_(playSeconds) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) {
+            return false;
+        }
+        if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+            QTimer::singleShot(0, box, &QDialog::accept);  // "find device "KP-30""
+        } else if (auto* menu = qobject_cast<CVantrelDlg*>(watched)) {
+            watchFirstPaint(menu, [menu] {
+                reportSample();
+                menu->OnCommand(app::IDC_DMX_CONSOLE);
+            });
+        } else if (auto* console = qobject_cast<CDmxTransmit*>(watched)) {
+            watchFirstPaint(console, [this, console] { playAChase(console); });
+        }
+        return false;
+    }
+
+private:
+    void watchFirstPaint(QWidget* window, std::function<void()> then) {
+        if (!painted_.contains(window)) {
+            painted_.push_back(window);
+            new FirstPaint(window, std::move(then));
+        }
+    }
+
+    void playAChase(QWidget* console) {
+        for (const auto& step : kStepValues) {
+            control<QSlider>(console, kFirstFader)->setValue(step[0]);
+            control<QSlider>(console, kSecondFader)->setValue(step[1]);
+            control<QPushButton>(console, kAddStep)->click();
+        }
+        control<QPushButton>(console, kRunStop)->click();
+        const std::uint64_t framesAtRun = device_->framesPutOnLine();
+        QTimer::singleShot(std::chrono::seconds(playSeconds_), [this, console, framesAtRun] {
+            if (control<QPushButton>(console, kRunStop)->text() != QStringLiteral("Stop") ||
+                device_->framesPutOnLine() == framesAtRun) {
+                fail("the chase did not play");
+            }
+            reportSample();
+            std::_Exit(0);
+        });
+    }
+
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    int playSeconds_;
+    QList<QWidget*> painted_;
+};
+
+int runProgramChild(int argc, char** argv, int playSeconds) {
+    auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
+    device->setRecordLimit(kKeptRecords);
+    device->setFrameRecordLimit(kKeptRecords);
+    sim::Bus::instance().plug(device);
+    QApplication application(argc, argv);
+    app::configureApplication();
+    SessionDriver driver(device, playSeconds);
+    application.installEventFilter(&driver);
+    CVantrelApp theApp;
+    theApp.InitInstance();
+    fail("the program ended before the console had played");
+}
+
+int runEmptyDialogChild(int argc, char** argv, int playSeconds) {
+    QApplication application(argc, argv);
+    QDialog dialog;
+    new FirstPaint(&dialog, [playSeconds] {
+        reportSample();
+        QTimer::singleShot(std::chrono::seconds(playSeconds), [] {
+            reportSample();
+            std::_Exit(0);
+        });
+    });
+    dialog.exec();
+    fail("the empty dialog closed");
+}
+
+// Starts this program in `mode` and returns its samples, or nothing when it
+// failed.
+std::optional<std::vector<Sample>> sampleChild(const char* self, const char* mode,
+                                               int playSeconds) {
+    const std::optional<bench_support::SpawnedChild> child =
+        bench_support::spawnChild(self, {mode, std::to_string(playSeconds)});
+    if (!child) {
+        return std::nullopt;
+    }
+    std::string output;
+    char buffer[kReadChunk];
+    for (ssize_t got = 0; (got = read(child->output, buffer, sizeof buffer)) > 0;) {
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    const bool exited = bench_support::finishChild(*child);
+    std::vector<Sample> samples;
+    std::istringstream lines(output);
+    Sample sample;
+    while (lines >> sample.rssKb >> sample.hwmKb >> sample.anonKb) {
+        samples.push_back(sample);
+    }
+    if (!exited || samples.size() != kSamplesPerChild) {
+        return std::nullopt;
+    }
+    return samples;
+}
+
+double medianMb(std::vector<long> kilobytes) {
+    std::sort(kilobytes.begin(), kilobytes.end());
+    const std::size_t middle = kilobytes.size() / 2;
+    const double kb = kilobytes.size() % 2 == 1 ? static_cast<double>(kilobytes[middle])
+                                                : (kilobytes[middle - 1] + kilobytes[middle]) / 2.0;
+    return kb / 1024.0;
+}
+
+// Every run's sample `index`, for each of the three figures.
+struct Column {
+    std::vector<long> rss, hwm, anon;
+};
+
+Column column(const std::vector<std::vector<Sample>>& runs, std::size_t index) {
+    Column c;
+    for (const auto& samples : runs) {
+        c.rss.push_back(samples[index].rssKb);
+        c.hwm.push_back(samples[index].hwmKb);
+        c.anon.push_back(samples[index].anonKb);
+    }
+    return c;
+}
+
+void printRow(const char* what, const Column& c) {
+    std::printf("%-44s VmRSS %6.1f MiB  VmHWM %6.1f MiB  RssAnon %6.1f MiB\n", what,
+                medianMb(c.rss), medianMb(c.hwm), medianMb(c.anon));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    }
+    if (argc > 2 && std::strcmp(argv[1], kProgramMode) == 0) {
+        return runProgramChild(argc, argv, std::atoi(argv[2]));
+    }
+    if (argc > 2 && std::strcmp(argv[1], kEmptyDialogMode) == 0) {
+        return runEmptyDialogChild(argc, argv, std::atoi(argv[2]));
+    }
+
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+    const int playSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultPlaySeconds;
+    std::vector<std::vector<Sample>> program;
+    std::vector<std::vector<Sample>> empty;
+    for (int i = 0; i < runs; ++i) {
+        const auto p = sampleChild(argv[0], kProgramMode, playSeconds);
+        const auto e = sampleChild(argv[0], kEmptyDialogMode, playSeconds);
+        if (!p || !e) {
+            std::fprintf(stderr, "a child failed to report its memory\n");
+            return kExitFailed;
+        }
+        program.push_back(*p);
+        empty.push_back(*e);
+    }
+    std::printf("platform: %s, runs: %d, seconds of play: %d, medians\n",
+                std::getenv("QT_QPA_PLATFORM"), runs, playSeconds);
+    printRow("main menu shown (ostrum on the virtual KP-30)", column(program, 0));
+    printRow("empty dialog shown (baseline)", column(empty, 0));
+    printRow("console playing a chase", column(program, 1));
+    printRow("empty dialog after as long (baseline)", column(empty, 1));
+    return 0;
+}

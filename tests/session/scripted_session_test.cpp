@@ -1,0 +1,489 @@
+// One whole run of the program as a technician would have it: every tool
+// opened from the main menu and used to its end, then the menu closed. Each
+// tool's window is answered by a driver of its own, so the session reads in
+// the order the technician works. Under the asan preset LeakSanitizer checks
+// the process when it ends: whatever the run allocated and lost shows there.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/menu_ids.h"
+#include "app/vantrel_app.h"
+#include "app/vantrel_dialog.h"
+#include "console/dmx_transmit_dialog.h"
+#include "console/periodic_timer.h"
+#include "dmx/interface_ids.h"
+#include "firmware/firmware_upgrade.h"
+#include "setup/auto_address_run.h"
+#include "setup/manual_address_run.h"
+#include "setup/setup_dialog.h"
+#include "setup/setup_frames.h"
+#include "tests/firmware/firmware_files.h"
+#include "tests/support/bus_fixture.h"
+#include "tests/support/modal_driver.h"
+#include "ui/template_dialog.h"
+#include "viewer/dmx_recorder_dialog.h"
+
+namespace {
+
+using testing_support::clickOk;
+using testing_support::closeDialog;
+using testing_support::ModalDriver;
+using testing_support::SeenModal;
+using Mode = sim::VirtualDmxInterface::Mode;
+
+// Generous: the console's tick thread shares the machine with sanitizers and
+// other builds. Only a tick that never comes runs into it.
+constexpr int kTickDeadlineMs = 20000;
+constexpr int kFirmwareTickLimit = 100000;
+constexpr int kAutoSetupTickLimit = 2 * setup::AutoAddressRun::kFrameCount;
+
+// Console controls.
+constexpr int kFirstFader = 1004;
+constexpr int kFirstValueBox = 1005;
+constexpr int kIdsPerFaderColumn = 3;
+constexpr int kDeleteStep = 1002;
+constexpr int kAddStep = 1101;
+constexpr int kRunStop = 1102;
+constexpr int kOpenChase = 1106;
+constexpr int kSaveChase = 1108;
+constexpr int kTotalSteps = 1277;
+constexpr int kStepNumber = 1278;
+
+// The chase: two steps on channels 1 and 2.
+constexpr int kStep1Channel1 = 200;
+constexpr int kStep1Channel2 = 10;
+constexpr int kStep2Channel1 = 50;
+constexpr int kStep2Channel2 = 100;
+
+constexpr std::uintmax_t kChaseFileHeadSize = 36;
+constexpr std::uintmax_t kChaseChannels = 142;
+
+// The viewer's figures and two of its channel boxes (channels 2 and 128).
+constexpr int kMarkCodeBox = 1267;
+constexpr int kLengthBox = 1269;
+constexpr int kIntervalBox = 1270;
+constexpr int kChannel2Box = 1008;
+constexpr int kChannel128Box = 1228;
+constexpr std::uint8_t kReceivedMarkCode = 12;
+constexpr std::uint16_t kReceivedInterval = 23;
+constexpr std::size_t kReceivedSlots = 512;
+
+constexpr int kAutoFirstAddress = 17;
+constexpr int kManualAddress = 33;
+constexpr int kStandardOptionCount = 5;
+
+template <typename Control>
+Control* control(const QWidget* window, int id) {
+    auto* found = window->findChild<Control*>(ui::controlName(id));
+    EXPECT_NE(found, nullptr) << "control " << id;
+    return found;
+}
+
+void click(const QWidget* window, int id) {
+    auto* button = control<QPushButton>(window, id);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled()) << "control " << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QString textOf(const QWidget* window, int id) {
+    if (const auto* label = window->findChild<QLabel*>(ui::controlName(id))) {
+        return label->text();
+    }
+    if (const auto* edit = window->findChild<QLineEdit*>(ui::controlName(id))) {
+        return edit->text();
+    }
+    ADD_FAILURE() << "no text shown by control " << id;
+    return {};
+}
+
+void chooseFromWindowMenu(const QWidget* menu, const QString& entry) {
+    const auto* mainMenu = qobject_cast<const CVantrelDlg*>(menu);
+    ASSERT_NE(mainMenu, nullptr);
+    for (QAction* action : mainMenu->systemMenu()->actions()) {
+        if (action->text() == entry) {
+            action->trigger();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no entry " << entry.toStdString() << " in the window menu";
+}
+
+// Stops a dialog's window timer: the session calls its tick handler instead.
+void stopTimer1(QWidget* dialog) {
+    auto* timer = dialog->findChild<QTimer*>(QStringLiteral("timer1"));
+    ASSERT_NE(timer, nullptr);
+    timer->stop();
+}
+
+// Does `action`, answering the modal windows it brings up with `steps`, in
+// order. A step that gave up half-way leaves its window open; it is closed
+// here, so that the session goes on.
+std::vector<SeenModal> answering(std::initializer_list<ModalDriver::Step> steps,
+                                 const std::function<void()>& action) {
+    ModalDriver driver;
+    for (const ModalDriver::Step& step : steps) {
+        driver.then([step](QWidget* window) {
+            const QPointer<QWidget> guard(window);
+            step(window);
+            if (guard != nullptr && guard->isVisible()) {
+                closeDialog(guard);
+            }
+        });
+    }
+    action();
+    EXPECT_EQ(driver.unexpected(), 0U);
+    EXPECT_EQ(driver.seen().size(), steps.size()) << [&driver] {
+        std::string shown = "windows that came up:";
+        for (const SeenModal& window : driver.seen()) {
+            shown += " " + window.className.toStdString() + " \"" + window.title.toStdString() +
+                     "\" \"" + window.text.toStdString() + "\";";
+        }
+        return shown;
+    }();
+    return driver.seen();
+}
+
+// Calls a dialog's tick handler until the message that ends its run has come
+// up and been answered, at most `limit` times.
+std::vector<SeenModal> tickUntilItsMessage(const std::function<void()>& tick, int limit) {
+    bool answered = false;
+    return answering({[&answered](QWidget* message) {
+                         answered = true;
+                         clickOk(message);
+                     }},
+                     [&] {
+                         for (int i = 0; i < limit && !answered; ++i) {
+                             tick();
+                         }
+                     });
+}
+
+ModalDriver::Step chooseFile(const std::string& path, QFileDialog::AcceptMode mode) {
+    return [path, mode](QWidget* window) {
+        auto* files = qobject_cast<QFileDialog*>(window);
+        ASSERT_NE(files, nullptr);
+        EXPECT_EQ(files->acceptMode(), mode);
+        files->selectFile(QString::fromStdString(path));
+        // Public as QDialog's, as a click on the dialog's own button reaches it.
+        static_cast<QDialog*>(files)->accept();
+    };
+}
+
+// What the fixtures on the line saw last.
+sim::Bytes lastFrameSlots(const sim::VirtualDmxInterface& device) {
+    const std::optional<sim::FrameRecord> frame = device.lastFrame();
+    return frame ? frame->dmxSlots : sim::Bytes{};
+}
+
+// The kinds of firmware frames on the line in order, each however often it
+// went out: "idle", "data 02.03 @0 n512", ...
+std::vector<std::string> firmwareFramesOnLine(const sim::VirtualDmxInterface& device) {
+    std::vector<std::string> kinds;
+    for (const firmware_test::LineSlot& slot : firmware_test::slotsOnLine(device)) {
+        const std::string summary = firmware_test::summary(slot);
+        kinds.push_back(summary.substr(0, summary.rfind(" x")));
+    }
+    return kinds;
+}
+
+class ScriptedSessionTest : public testing_support::BusTest {
+protected:
+    void SetUp() override {
+        BusTest::SetUp();
+        device_ = plugInterface(dmx::kKp30ProductId);
+        sim::DmxInput received;
+        received.markCode = kReceivedMarkCode;
+        received.interval = kReceivedInterval;
+        received.dmxSlots.resize(kReceivedSlots);
+        for (std::size_t i = 0; i < received.dmxSlots.size(); ++i) {
+            received.dmxSlots[i] = static_cast<std::uint8_t>(i);
+        }
+        device_->setDmxInput(received);
+    }
+
+    // The technician's whole session on the open main menu, which it closes.
+    void workThroughEveryTool(QWidget* menu);
+
+    void recordPlaySaveAndOpenAChase(QWidget* console);
+    void recordStep(QWidget* console, int channel1, int channel2);
+    void waitForTheLine(int channel1Value);
+    void upgradeASmallFirmwareFile(QWidget* upgrade);
+    void runEachSetup(QWidget* chooser);
+    void runTheAutomaticSetup(QWidget* dialog);
+    void setUpOneFixtureByHand(QWidget* dialog);
+    void lookAtTheStandardSetup(QWidget* dialog);
+    void pollTheViewer(QWidget* viewer);
+
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    firmware_test::ScratchFolder folder_;
+    console::PeriodicTimerId consoleTick_ = console::kNoPeriodicTimer;
+};
+
+void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
+    EXPECT_EQ(menu->windowTitle(), "Ostrum V1.0");
+    // What a tool leaves under the menu would pile up over a day's work and
+    // go only when the program ends, out of a leak checker's sight.
+    const qsizetype menuObjects = menu->findChildren<QObject*>().size();
+    const auto nothingLeftUnderTheMenu = [&](const char* tool) {
+        EXPECT_EQ(menu->findChildren<QObject*>().size(), menuObjects) << "after " << tool;
+    };
+
+    answering({[this](QWidget* w) { recordPlaySaveAndOpenAChase(w); }},
+              [menu] { click(menu, app::IDC_DMX_CONSOLE); });
+    nothingLeftUnderTheMenu("the console");
+    // The menu stopped the console's tick before it put the interface into
+    // stand-by: nothing goes out any more.
+    EXPECT_NE(consoleTick_, console::kNoPeriodicTimer);
+    EXPECT_FALSE(console::isPeriodicTimerRunning(consoleTick_));
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+
+    device_->clearRecords();
+    device_->clearFrames();
+    answering({[this](QWidget* w) { upgradeASmallFirmwareFile(w); }},
+              [menu] { click(menu, app::IDC_FIRMWARE_UPGRADE); });
+    nothingLeftUnderTheMenu("the firmware upgrade");
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+
+    answering({[this](QWidget* w) { runEachSetup(w); }},
+              [menu] { chooseFromWindowMenu(menu, QStringLiteral("Fixture Setup")); });
+    nothingLeftUnderTheMenu("the fixture setup");
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+
+    answering({[this](QWidget* w) { pollTheViewer(w); }},
+              [menu] { chooseFromWindowMenu(menu, QStringLiteral("DMX Viewer")); });
+    nothingLeftUnderTheMenu("the viewer");
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+
+    const auto about = answering({[](QWidget* box) { click(box, app::IDOK); }}, [menu] {
+        chooseFromWindowMenu(menu, QString::fromLatin1(app::IDS_ABOUTBOX));
+    });
+    ASSERT_EQ(about.size(), 1U);
+    EXPECT_EQ(about[0].title, "About Ostrum");
+    nothingLeftUnderTheMenu("the about box");
+    closeDialog(menu);
+}
+
+void ScriptedSessionTest::recordStep(QWidget* console, int channel1, int channel2) {
+    control<QSlider>(console, kFirstFader)->setValue(channel1);
+    control<QSlider>(console, kFirstFader + kIdsPerFaderColumn)->setValue(channel2);
+    click(console, kAddStep);
+}
+
+// Lets the console's own tick thread run until the line carries
+// `channel1Value` on channel 1, while the dialog takes what the tick posts.
+void ScriptedSessionTest::waitForTheLine(int channel1Value) {
+    const bool seen = QTest::qWaitFor(
+        [&] {
+            const sim::Bytes onLine = lastFrameSlots(*device_);
+            return !onLine.empty() && onLine[0] == channel1Value;
+        },
+        kTickDeadlineMs);
+    EXPECT_TRUE(seen) << "channel 1 never went out at " << channel1Value;
+}
+
+void ScriptedSessionTest::recordPlaySaveAndOpenAChase(QWidget* console) {
+    EXPECT_EQ(console->windowTitle(), "DMX512 V1.0");
+    consoleTick_ = static_cast<CDmxTransmit*>(console)->timerId();
+    ASSERT_NE(consoleTick_, console::kNoPeriodicTimer);
+    recordStep(console, kStep1Channel1, kStep1Channel2);
+    recordStep(console, kStep2Channel1, kStep2Channel2);
+    EXPECT_EQ(textOf(console, kTotalSteps), "2");
+
+    click(console, kRunStop);
+    EXPECT_EQ(control<QPushButton>(console, kRunStop)->text(), "Stop");
+    // Round the chase and back again, on the real tick.
+    waitForTheLine(kStep2Channel1);
+    waitForTheLine(kStep1Channel1);
+    waitForTheLine(kStep2Channel1);
+    EXPECT_EQ(lastFrameSlots(*device_).at(1), kStep2Channel2);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return textOf(console, kStepNumber) == "2"; }, kTickDeadlineMs))
+        << "the step number never followed the chase";
+    click(console, kRunStop);
+    EXPECT_EQ(control<QPushButton>(console, kRunStop)->text(), "Run");
+
+    const std::string chase = (folder_.path() / "round.mqk").string();
+    answering({chooseFile(chase, QFileDialog::AcceptSave)}, [&] { click(console, kSaveChase); });
+    EXPECT_EQ(console->windowTitle(), "DMX Console V1.1 - round.mqk");
+    // The file's head, then the two steps' chase channels.
+    EXPECT_EQ(std::filesystem::file_size(chase), kChaseFileHeadSize + 2 * kChaseChannels);
+
+    click(console, kDeleteStep);
+    EXPECT_EQ(textOf(console, kTotalSteps), "1");
+    answering({chooseFile(chase, QFileDialog::AcceptOpen)}, [&] { click(console, kOpenChase); });
+    EXPECT_EQ(textOf(console, kTotalSteps), "2");
+    EXPECT_EQ(textOf(console, kStepNumber), "1");
+    // The first step, as saved, on the faders.
+    EXPECT_EQ(control<QSlider>(console, kFirstFader)->value(), kStep1Channel1);
+    EXPECT_EQ(textOf(console, kFirstValueBox), QString::number(kStep1Channel1));
+    EXPECT_EQ(control<QSlider>(console, kFirstFader + kIdsPerFaderColumn)->value(), kStep1Channel2);
+    closeDialog(console);
+}
+
+void ScriptedSessionTest::upgradeASmallFirmwareFile(QWidget* upgrade) {
+    constexpr int kOpenFile = 1000;
+    constexpr int kUpgrade = 1001;
+    constexpr int kFilePath = 1005;
+    constexpr int kProgress = 1272;
+    EXPECT_EQ(upgrade->windowTitle(), "Firmware Upgrade V1.0");
+    stopTimer1(upgrade);
+    const std::string firmware =
+        folder_.write("fixture.mqv", firmware_test::firmwareFile({firmware_test::block(
+                                         0x02, 0x03, 512, firmware_test::patternedData(1000))}));
+    answering({chooseFile(firmware, QFileDialog::AcceptOpen)}, [&] { click(upgrade, kOpenFile); });
+    EXPECT_EQ(textOf(upgrade, kFilePath), QString::fromStdString(firmware));
+
+    click(upgrade, kUpgrade);
+    EXPECT_TRUE(control<QProgressBar>(upgrade, kProgress)->isVisible());
+    auto* dialog = static_cast<CFirmwareUpgrade*>(upgrade);
+    const auto finished = tickUntilItsMessage(
+        [dialog] { dialog->OnTimer(CFirmwareUpgrade::kTransferTimerId); }, kFirmwareTickLimit);
+    ASSERT_EQ(finished.size(), 1U);
+    EXPECT_EQ(finished[0].text, "    Firmware upgrade finish!");
+    EXPECT_TRUE(control<QProgressBar>(upgrade, kProgress)->isHidden());
+    EXPECT_EQ(firmwareFramesOnLine(*device_),
+              (std::vector<std::string>{"idle", "data 02.03 @0 n512", "data 02.03 @512 n488",
+                                        "end 02.03 L1000", "idle"}));
+    closeDialog(upgrade);
+}
+
+void ScriptedSessionTest::runEachSetup(QWidget* chooser) {
+    constexpr int kAutoSetup = 1000;
+    constexpr int kManualSetup = 1001;
+    constexpr int kStandardSetup = 1002;
+    EXPECT_EQ(chooser->windowTitle(), "Fixture Setup V1.0");
+    answering({[this](QWidget* w) { runTheAutomaticSetup(w); }},
+              [chooser] { click(chooser, kAutoSetup); });
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+    answering({[this](QWidget* w) { setUpOneFixtureByHand(w); }},
+              [chooser] { click(chooser, kManualSetup); });
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+    answering({[this](QWidget* w) { lookAtTheStandardSetup(w); }},
+              [chooser] { click(chooser, kStandardSetup); });
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+    closeDialog(chooser);
+}
+
+void ScriptedSessionTest::runTheAutomaticSetup(QWidget* dialog) {
+    constexpr int kSetup = 1000;
+    constexpr int kFirstAddress = 1005;
+    constexpr int kProgress = 1272;
+    EXPECT_EQ(dialog->windowTitle(), "DMX Address Auto Remote Setup V1.0");
+    stopTimer1(dialog);
+    control<QLineEdit>(dialog, kFirstAddress)->setText(QString::number(kAutoFirstAddress));
+    click(dialog, kSetup);
+    EXPECT_TRUE(control<QProgressBar>(dialog, kProgress)->isVisible());
+
+    auto* setupDialog = static_cast<setup::SetupDialog*>(dialog);
+    const auto finished =
+        tickUntilItsMessage([setupDialog] { setupDialog->OnTimer(); }, kAutoSetupTickLimit);
+    ASSERT_EQ(finished.size(), 1U);
+    EXPECT_EQ(finished[0].text, "The Fixture DMX Address Setup Finish");
+    EXPECT_EQ(setup::readFirstAddressFrame(lastFrameSlots(*device_)), kAutoFirstAddress);
+    EXPECT_FALSE(control<QProgressBar>(dialog, kProgress)->isVisible());
+    closeDialog(dialog);
+}
+
+void ScriptedSessionTest::setUpOneFixtureByHand(QWidget* dialog) {
+    constexpr int kSetup = 1000;
+    constexpr int kAddress = 1005;
+    constexpr int kFixture = 1008;
+    constexpr int kFixtureBar = 1271;
+    constexpr int kProgress = 1272;
+    EXPECT_EQ(dialog->windowTitle(), "DMX Address Manual Remote Setup V1.0");
+    stopTimer1(dialog);
+    auto* setupDialog = static_cast<setup::SetupDialog*>(dialog);
+    // The waiting phase, behind the progress bar.
+    EXPECT_TRUE(control<QProgressBar>(dialog, kProgress)->isVisible());
+    EXPECT_FALSE(control<QPushButton>(dialog, kSetup)->isVisible());
+    for (int tick = 0; tick < setup::ManualAddressRun::kWaitingTicks; ++tick) {
+        setupDialog->OnTimer();
+    }
+    EXPECT_FALSE(control<QProgressBar>(dialog, kProgress)->isVisible());
+    EXPECT_TRUE(control<QPushButton>(dialog, kSetup)->isVisible());
+    EXPECT_EQ(textOf(dialog, kFixture), "1");
+
+    // Fixture 2, one click along its scroll bar, gets its address.
+    control<QScrollBar>(dialog, kFixtureBar)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(textOf(dialog, kFixture), "2");
+    control<QLineEdit>(dialog, kAddress)->setText(QString::number(kManualAddress));
+    click(dialog, kSetup);
+    setupDialog->OnTimer();
+    const auto reading = setup::readSlotFrame(lastFrameSlots(*device_));
+    ASSERT_TRUE(reading.has_value());
+    EXPECT_EQ(reading->litSlots, std::vector<int>{1});
+    ASSERT_EQ(reading->addresses.size(), 1U);
+    EXPECT_EQ(reading->addresses[0].slot, 1);
+    EXPECT_EQ(reading->addresses[0].address, kManualAddress);
+    closeDialog(dialog);
+}
+
+void ScriptedSessionTest::lookAtTheStandardSetup(QWidget* dialog) {
+    EXPECT_EQ(dialog->windowTitle(), "Fixture Standard Setup");
+    EXPECT_EQ(dialog->findChildren<QCheckBox*>().size(), kStandardOptionCount);
+    // The blank setup frame stands ready in the interface.
+    EXPECT_EQ(device_->mode(), Mode::Transmit);
+    EXPECT_EQ(device_->startCode(), setup::kBlankFrameStartCode);
+    closeDialog(dialog);
+}
+
+void ScriptedSessionTest::pollTheViewer(QWidget* viewer) {
+    EXPECT_EQ(viewer->windowTitle(), "DMX Viewer V1.0");
+    auto* recorder = static_cast<CDmxRecorder*>(viewer);
+    // An info poll and a page poll.
+    recorder->OnTimer();
+    recorder->OnTimer();
+    EXPECT_EQ(textOf(viewer, kMarkCodeBox), QString::number(kReceivedMarkCode));
+    EXPECT_EQ(textOf(viewer, kLengthBox), QString::number(kReceivedSlots));
+    EXPECT_EQ(textOf(viewer, kIntervalBox), QString::number(kReceivedInterval));
+    EXPECT_EQ(textOf(viewer, kChannel2Box), "1");
+    EXPECT_EQ(textOf(viewer, kChannel128Box), "127");
+    closeDialog(viewer);
+}
+
+TEST_F(ScriptedSessionTest, EveryToolUsedToItsEndInOneRunThenTheInterfaceIsClosedInStandBy) {
+    ModalDriver driver;
+    driver.then(clickOk);  // "find device "KP-30""
+    driver.then([this](QWidget* menu) {
+        workThroughEveryTool(menu);
+        if (menu->isVisible()) {
+            closeDialog(menu);
+        }
+    });
+    CVantrelApp app;
+    app.InitInstance();
+
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_EQ(driver.unexpected(), 0U);
+    ASSERT_EQ(driver.seen().size(), 2U);
+    EXPECT_EQ(driver.seen()[0].text, "find device \"KP-30\"");
+    EXPECT_EQ(driver.seen()[1].className, "CVantrelDlg");
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+    EXPECT_EQ(device_->openHandles(), 0);
+    QStringList windowsLeft;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        windowsLeft << QString::fromLatin1(window->metaObject()->className());
+    }
+    EXPECT_TRUE(windowsLeft.isEmpty()) << windowsLeft.join(' ').toStdString();
+}
+
+}  // namespace

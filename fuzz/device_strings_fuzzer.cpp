@@ -6,9 +6,10 @@
 // result that the first failing check calls for.
 //
 // Input: a byte of faults (bit 0: the manufacturer string can't be read, bit
-// 1: the product string can't be read), then 16-bit units, low byte first. A high surrogate
-// followed by a low one makes one character above U+FFFF (a wchar_t holds a whole character here).
-// The unit 0xFFFF separates the manufacturer string from the product string.
+// 1: the product string can't be read), then 16-bit units, low byte first. A
+// high surrogate followed by a low one makes one character above U+FFFF (a
+// wchar_t holds a whole character here). The unit 0xFFFF separates the
+// manufacturer string from the product string.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

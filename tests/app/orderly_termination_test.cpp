@@ -38,11 +38,7 @@ protected:
         EXPECT_EQ(driver.unexpected(), 0U);
     }
     std::vector<std::string> sent() const {
-        std::vector<std::string> reports;
-        for (const auto& bytes : device_->sentReports()) {
-            reports.push_back(hex(bytes));
-        }
-        return reports;
+        return testing_support::hexEach(device_->sentReports());
     }
     std::shared_ptr<sim::VirtualDmxInterface> device_;
 };

@@ -139,11 +139,7 @@ protected:
     void select(int step) { stepSelector()->setValue(step); }
 
     std::vector<std::string> sentReports() const {
-        std::vector<std::string> reports;
-        for (const auto& bytes : device_->sentReports()) {
-            reports.push_back(hex(bytes));
-        }
-        return reports;
+        return testing_support::hexEach(device_->sentReports());
     }
 
     std::map<int, bool> enabledStates(std::initializer_list<int> ids) const {

@@ -99,11 +99,7 @@ protected:
         return flasher::runUpgrade(options, pacer, stopSignal_, reporting);
     }
     std::vector<std::string> sent() const {
-        std::vector<std::string> reports;
-        for (const auto& bytes : device_->sentReports()) {
-            reports.push_back(hex(bytes));
-        }
-        return reports;
+        return testing_support::hexEach(device_->sentReports());
     }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;

@@ -22,14 +22,14 @@ using Lines = std::vector<std::string>;
 class ChooserTest : public setup_testing::InterfaceTest {
 protected:
     void SetUp() override {
-        InterfaceTest::SetUp();
+        OpenInterfaceTest::SetUp();
         chooser_ = std::make_unique<CAddressRemoteSetup>();
         chooser_->show();
         QApplication::setActiveWindow(chooser_.get());
     }
     void TearDown() override {
         chooser_.reset();
-        InterfaceTest::TearDown();
+        OpenInterfaceTest::TearDown();
     }
     QPushButton* button(int id) { return control<QPushButton>(*chooser_, id); }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "dmx/interface_ids.h"
+
 namespace testing_support {
 
 std::string hex(const sim::Bytes& bytes) {
@@ -28,6 +30,15 @@ sim::Bytes bytesFromHex(const std::string& text) {
     return bytes;
 }
 
+std::vector<std::string> hexEach(const std::vector<sim::Bytes>& reports) {
+    std::vector<std::string> texts;
+    texts.reserve(reports.size());
+    for (const auto& bytes : reports) {
+        texts.push_back(hex(bytes));
+    }
+    return texts;
+}
+
 void BusTest::SetUp() {
     ParlecClose();
     bus().reset();
@@ -48,6 +59,12 @@ std::shared_ptr<sim::VirtualHidDevice> BusTest::plugDevice(sim::DeviceIdentity i
     auto device = std::make_shared<sim::VirtualHidDevice>(std::move(identity));
     bus().plug(device);
     return device;
+}
+
+void OpenInterfaceTest::SetUp() {
+    BusTest::SetUp();
+    device_ = plugInterface(dmx::kKp30ProductId);
+    ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
 }
 
 }  // namespace testing_support

@@ -7,12 +7,10 @@
 #include <map>
 #include <vector>
 
-#include "dmx/interface_ids.h"
 #include "tests/support/bus_fixture.h"
 
 namespace {
 
-using testing_support::BusTest;
 using testing_support::bytesFromHex;
 using viewer::ChannelWrite;
 using viewer::Figure;
@@ -48,16 +46,7 @@ sim::Bytes receivedSlots(std::size_t count, const std::map<int, std::uint8_t>& c
     return values;
 }
 
-class ViewerStateTest : public BusTest {
-protected:
-    void SetUp() override {
-        BusTest::SetUp();
-        device_ = plugInterface(dmx::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
-    }
-
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
-};
+class ViewerStateTest : public testing_support::OpenInterfaceTest {};
 
 TEST_F(ViewerStateTest, EachPollWritesOnlyWhatDiffersFromWhatItLastShowedAtTheSamePlace) {
     // One viewer through successive inputs: each step is an info poll, then a

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "dmx/universe.h"
-#include "setup/entry_pair_controls.h"
 #include "setup/setup_frames.h"
 #include "ui/controls.h"
 #include "ui/kill_focus_edit.h"

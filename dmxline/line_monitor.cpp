@@ -17,7 +17,6 @@ LineState LineMonitor::sample(sim::Clock::time_point now) {
     state.frameLength = device_->frameLength();
     state.framesPutOnLine = device_->framesPutOnLine();
     state.lastFrame = device_->lastFrame();
-    state.inputSource = device_->inputSource();
     state.input = device_->currentInput();
     if (state.lastFrame.has_value()) {
         state.lastFrameDescription =

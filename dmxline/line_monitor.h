@@ -19,8 +19,6 @@ struct LineState {
     std::uint64_t framesPutOnLine = 0;
     std::optional<sim::FrameRecord> lastFrame;
     std::vector<std::string> lastFrameDescription;
-    sim::VirtualDmxInterface::InputSource inputSource =
-        sim::VirtualDmxInterface::InputSource::Fixed;
     sim::DmxInput input;  // what the viewer's replies now carry
 };
 

@@ -3,15 +3,18 @@
 #include <QPainter>
 #include <utility>
 
+#include "firmware/upgrade_frame.h"
+
 namespace dmxline {
 
 namespace {
 
-// Room for "255" and a little air; rows for the longest frame, 559 slots.
+// Room for "255" and a little air; rows for the longest frame, an upgrade frame.
 constexpr char kWidestValue[] = "255";
 constexpr char kWidestRowHeader[] = "545";
 constexpr int kCellPadding = 6;
-constexpr int kMostRows = (559 + SlotGrid::kColumns - 1) / SlotGrid::kColumns;
+constexpr int kMostRows =
+    (static_cast<int>(firmware::kFrameLength) + SlotGrid::kColumns - 1) / SlotGrid::kColumns;
 constexpr int kFullLevel = 255;
 
 }  // namespace

@@ -24,9 +24,9 @@ AddressBytes slotAddressBytes(int address) {
     return bytesOf(static_cast<std::uint16_t>(address));
 }
 
-int recordedAddress(const dmx::UniverseBuffer& buffer, int slot) {
+int recordedAddress(std::span<const std::uint8_t> slots, int slot) {
     const auto channel = static_cast<std::size_t>(slotAddressChannel(slot));
-    return (buffer[channel] << kBitsPerByte) | buffer[channel + 1];
+    return (slots[channel] << kBitsPerByte) | slots[channel + 1];
 }
 
 std::optional<SlotFrameReading> readSlotFrame(std::span<const std::uint8_t> slots) {
@@ -35,8 +35,7 @@ std::optional<SlotFrameReading> readSlotFrame(std::span<const std::uint8_t> slot
     }
     SlotFrameReading reading;
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const auto channel = static_cast<std::size_t>(slotAddressChannel(slot));
-        const int address = (slots[channel] << kBitsPerByte) | slots[channel + 1];
+        const int address = recordedAddress(slots, slot);
         if (address != kNoAddress) {
             reading.addresses.push_back({slot, address});
         }

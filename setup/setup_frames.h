@@ -53,7 +53,7 @@ constexpr int slotSelectChannel(int slot) {
 }
 
 // Addresses as a slot-frame buffer records them; kNoAddress where none is set.
-int recordedAddress(const dmx::UniverseBuffer& buffer, int slot);
+int recordedAddress(std::span<const std::uint8_t> slots, int slot);
 void recordAddress(dmx::UniverseBuffer& buffer, int slot, int address);
 
 // What a fixture reads off the line in the two address frames.

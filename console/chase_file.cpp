@@ -7,20 +7,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "console/console_storage.h"
+#include "dmx/file_descriptor.h"
 
 namespace console {
 
 namespace {
 
 namespace fs = std::filesystem;
+using dmx::FileDescriptor;
+using dmx::readUpTo;
 
-constexpr std::size_t kStepCountOffset = 31;
+constexpr std::size_t kStepCountOffset = kChaseFileTypeSize;
 constexpr std::size_t kChaseSpeedOffset = 32;
 constexpr std::size_t kFadeTimeOffset = 34;
 constexpr std::size_t kMaxChaseFileSize = kChaseFileHeaderSize + kMaxStepCount * kChaseChannelCount;
@@ -32,32 +34,6 @@ constexpr std::uint8_t kLowByteMask = 0xFF;
 constexpr mode_t kNewFileMode = 0666;
 constexpr mode_t kPermissionBits = 07777;
 constexpr int kTemporaryNameAttempts = 100;
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(FileDescriptor&&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Returns 0, or the error number of a close that failed: a write can show
-    // its failure only there.
-    int close() {
-        if (fd_ < 0) {
-            return 0;
-        }
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 ChaseFileStatus systemFault(int error) {
     return {ChaseFileFault::System, error};
@@ -86,37 +62,17 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-// Reads up to bytes.size() bytes; returns how many, or -1 with errno set.
-ssize_t readUpTo(int fd, std::span<std::uint8_t> bytes) {
-    std::size_t total = 0;
-    while (total < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + total, bytes.size() - total);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(total);
-}
-
 // A hidden name beside the target that no other save uses at the same time.
-fs::path temporaryNameFor(const fs::path& target, int attempt) {
+fs::path temporaryNameFor(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     const std::string name = "." + target.filename().string() + ".saving-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                             std::to_string(attempt);
+                             std::to_string(::getpid()) + "-" + std::to_string(counter++);
     return target.parent_path() / name;
 }
 
 FileDescriptor createTemporaryBeside(const fs::path& target, fs::path& temporary) {
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        temporary = temporaryNameFor(target, attempt);
+        temporary = temporaryNameFor(target);
         FileDescriptor file(
             ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
         if (file.valid() || errno != EEXIST) {

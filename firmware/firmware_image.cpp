@@ -12,6 +12,8 @@
 #include <system_error>
 #include <utility>
 
+#include "dmx/file_descriptor.h"
+
 namespace firmware {
 
 namespace {
@@ -91,23 +93,6 @@ std::string systemMessage(int error) {
     return std::generic_category().message(error);
 }
 
-// A descriptor that is closed when it goes out of scope.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 struct FileBytes {
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
@@ -117,8 +102,8 @@ struct FileBytes {
 std::variant<FileBytes, std::string> readWholeFile(const std::string& path) {
     // Non-blocking, so that opening a FIFO cannot hang the caller; it is
     // refused below as not a regular file.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0) {
+    const dmx::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.valid()) {
         return systemMessage(errno);
     }
     struct stat status {};
@@ -141,20 +126,11 @@ std::variant<FileBytes, std::string> readWholeFile(const std::string& path) {
     }
     // A file that shrinks while it is read ends where its data ends; bytes
     // appended meanwhile are not part of what was chosen.
-    while (read.size < expected) {
-        const ssize_t count =
-            ::read(file.get(), read.bytes.get() + read.size, expected - read.size);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return systemMessage(errno);
-        }
-        if (count == 0) {
-            break;
-        }
-        read.size += static_cast<std::size_t>(count);
+    const ssize_t count = dmx::readUpTo(file.get(), {read.bytes.get(), expected});
+    if (count < 0) {
+        return systemMessage(errno);
     }
+    read.size = static_cast<std::size_t>(count);
     return read;
 }
 

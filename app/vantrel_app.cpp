@@ -5,15 +5,12 @@
 
 #include "app/orderly_termination.h"
 #include "app/vantrel_dialog.h"
-#include "dmx/interface_ids.h"
 #include "parlec/parlec.h"
 #include "ui/message_box.h"
 #include "ui/template_dialog.h"
 
 namespace {
 
-constexpr char kFoundKp30[] = "find device \"KP-30\"";
-constexpr char kNotFound[] = "Cound not find USB to DMX device";
 constexpr int kExitNoInterface = 1;
 
 }  // namespace
@@ -31,9 +28,10 @@ void configureApplication() {
 
 bool CVantrelApp::InitInstance() {
     const app::OrderlyTermination termination;
-    if (ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId) == PARLEC_OPEN_OK) {
-        ui::showMessage(nullptr, QString::fromLatin1(kFoundKp30));
-    } else if (ParlecOpen(dmx::kInterfaceVendorId, dmx::kClassicProductId) != PARLEC_OPEN_OK) {
+    const dmx::OpenedInterface opened = dmx::openInterface();
+    if (opened == dmx::OpenedInterface::Kp30) {
+        ui::showMessage(nullptr, QString::fromLatin1(dmx::kFoundKp30Message));
+    } else if (opened == dmx::OpenedInterface::None) {
         reportMissingInterface();
         m_exitCode = kExitNoInterface;
         return false;
@@ -50,9 +48,9 @@ bool CVantrelApp::InitInstance() {
 void CVantrelApp::reportMissingInterface() {
     const std::vector<dmx::InterfaceNode> nodes = dmx::findInterfaceNodes(m_hidraw);
     const std::string why = dmx::explainMissingInterface(nodes);
-    std::fprintf(stderr, "ostrum: %s\nostrum: %s\n", kNotFound, why.c_str());
+    std::fprintf(stderr, "ostrum: %s\nostrum: %s\n", dmx::kNotFoundMessage, why.c_str());
 
-    QString message = QString::fromLatin1(kNotFound);
+    QString message = QString::fromLatin1(dmx::kNotFoundMessage);
     if (dmx::someNodeInaccessible(nodes)) {
         message += QLatin1Char('\n') + QString::fromStdString(why);
     }

@@ -8,8 +8,19 @@
 #include <system_error>
 
 #include "dmx/interface_ids.h"
+#include "parlec/parlec.h"
 
 namespace dmx {
+
+OpenedInterface openInterface() {
+    if (ParlecOpen(kInterfaceVendorId, kKp30ProductId) == PARLEC_OPEN_OK) {
+        return OpenedInterface::Kp30;
+    }
+    if (ParlecOpen(kInterfaceVendorId, kClassicProductId) == PARLEC_OPEN_OK) {
+        return OpenedInterface::Classic;
+    }
+    return OpenedInterface::None;
+}
 
 namespace {
 

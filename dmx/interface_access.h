@@ -6,6 +6,15 @@
 
 namespace dmx {
 
+// What the start-up tells the technician about the search, word for word.
+inline constexpr char kFoundKp30Message[] = "find device \"KP-30\"";
+inline constexpr char kNotFoundMessage[] = "Cound not find USB to DMX device";
+
+enum class OpenedInterface { None, Kp30, Classic };
+
+// The program's device search: the KP-30 first, then the older interface.
+OpenedInterface openInterface();
+
 // Where the kernel lists hidraw nodes and where their device files are.
 struct HidrawLocations {
     std::filesystem::path sysClassHidraw = "/sys/class/hidraw";

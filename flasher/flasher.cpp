@@ -1,14 +1,12 @@
 #include "flasher/flasher.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <ostream>
 #include <sstream>
 #include <thread>
 #include <variant>
 
 #include "dmx/interface_access.h"
-#include "dmx/interface_ids.h"
 #include "firmware/firmware_image.h"
 #include "parlec/parlec.h"
 
@@ -17,8 +15,6 @@ namespace flasher {
 namespace {
 
 constexpr char kProgram[] = "ostrum-upgrade";
-constexpr char kFoundKp30[] = "find device \"KP-30\"";
-constexpr char kNotFound[] = "Cound not find USB to DMX device";
 constexpr char kFinished[] = "Firmware upgrade finish!";
 constexpr char kInterfaceRefused[] =
     "the interface refused a transfer (was it unplugged?); the upgrade did not finish";
@@ -40,14 +36,16 @@ std::string oneLine(std::string text) {
 }
 
 bool openInterface(const Reporting& reporting) {
-    if (ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId) == PARLEC_OPEN_OK) {
-        reporting.out << kFoundKp30 << '\n';
-        return true;
+    switch (dmx::openInterface()) {
+        case dmx::OpenedInterface::Kp30:
+            reporting.out << dmx::kFoundKp30Message << '\n';
+            return true;
+        case dmx::OpenedInterface::Classic:
+            return true;
+        case dmx::OpenedInterface::None:
+            break;
     }
-    if (ParlecOpen(dmx::kInterfaceVendorId, dmx::kClassicProductId) == PARLEC_OPEN_OK) {
-        return true;
-    }
-    reporting.err << kProgram << ": " << kNotFound << ": "
+    reporting.err << kProgram << ": " << dmx::kNotFoundMessage << ": "
                   << dmx::explainMissingInterface(dmx::findInterfaceNodes()) << '\n';
     return false;
 }
@@ -104,8 +102,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--speed", options.speed,
                    "the speed as the dialog's Speed shows it: 1 (slowest) to 100 (fastest)")
         ->check(CLI::Range(firmware::kSliderFirstPosition, firmware::kSliderLastPosition));
-    app.add_flag("--virtual", options.virtualInterface,
-                 "run on the virtual interface instead of a plugged-in one");
+    // ostrum-upgrade has handed a --virtual run over to ostrum-upgrade-virtual
+    // before it parses; the flag is listed for --help and accepted here.
+    app.add_flag("--virtual")->description(
+        "run on the virtual interface instead of a plugged-in one");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

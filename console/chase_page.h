@@ -14,12 +14,7 @@ namespace console {
 // play and fade. The interface gets them only as the output page of the tick.
 inline constexpr std::size_t kChaseChannelCount = dmx::kPageSize;
 using ChasePage = std::array<std::uint8_t, kChaseChannelCount>;
-using ChaseChannels = std::span<std::uint8_t, kChaseChannelCount>;
 using ConstChaseChannels = std::span<const std::uint8_t, kChaseChannelCount>;
-
-inline ChaseChannels chaseChannelsOf(dmx::UniverseBuffer& universe) {
-    return ChaseChannels(universe.data(), kChaseChannelCount);
-}
 
 inline ConstChaseChannels chaseChannelsOf(const dmx::UniverseBuffer& universe) {
     return ConstChaseChannels(universe.data(), kChaseChannelCount);

@@ -13,7 +13,7 @@ constexpr std::uint8_t kCleanValue = 0;
 constexpr std::uint8_t kAllValue = 255;
 }  // namespace
 
-DmxConsole::DmxConsole(ConsoleStorage& storage) : storage_(storage) {
+DmxConsole::DmxConsole() : storage_(consoleStorage()) {
     dmx::UniverseBuffer pages;
     {
         std::lock_guard lock(storage_.mutex);

@@ -66,7 +66,7 @@ class DmxConsole {
 public:
     // Construction of the console: a zero universe and output page, the fade
     // reset, and four zero pages sent.
-    explicit DmxConsole(ConsoleStorage& storage = consoleStorage());
+    DmxConsole();
     ~DmxConsole();
     DmxConsole(const DmxConsole&) = delete;
     DmxConsole& operator=(const DmxConsole&) = delete;

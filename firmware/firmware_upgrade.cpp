@@ -89,9 +89,7 @@ bool CFirmwareUpgrade::OnInitDialog() {
     ui::setRangeQuietly(m_speedSlider, firmware::kSliderFirstPosition,
                         firmware::kSliderLastPosition);
     ui::setValueQuietly(m_speedSlider, firmware::kSliderFirstPosition);
-    m_speedValue->setText(
-        QString::number(firmware::shownSpeedForSliderPosition(firmware::kSliderFirstPosition)));
-    m_transfer.setSpeed(firmware::slotTicksForSliderPosition(firmware::kSliderFirstPosition));
+    OnHScroll(firmware::kSliderFirstPosition);
     m_transfer.open();
     m_timer->start();
     return true;

@@ -1,6 +1,7 @@
 #include "firmware/upgrade_transfer.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "dmx/universe.h"
@@ -32,19 +33,21 @@ std::size_t countBlocks(const FirmwareImage& image) {
 
 }  // namespace
 
-ProgressBarScale scaleForProgressBar(const Progress& progress, int rangeLimit) {
+ProgressBarScale scaleForProgressBar(const Progress& progress) {
+    constexpr auto kRangeLimit = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     if (progress.total == 0) {
         return {1, 1};
     }
     const std::uint64_t sent = std::min(progress.sent, progress.total);
     unsigned shift = 0;
-    while ((progress.total >> shift) > static_cast<std::uint64_t>(rangeLimit)) {
+    while ((progress.total >> shift) > kRangeLimit) {
         ++shift;
     }
     return {static_cast<int>(sent >> shift), static_cast<int>(progress.total >> shift)};
 }
 
 void UpgradeTransfer::open() {
+    image_.reset();
     interfaceRefused_ = false;
     noteTaken(dmx::selectTransmitMode(kUpgradeStartCode, kUpgradeModeByte,
                                       static_cast<std::uint16_t>(kFrameLength)));
@@ -53,7 +56,6 @@ void UpgradeTransfer::open() {
 
 void UpgradeTransfer::close() {
     image_.reset();
-    idle_ = true;
     ParlecStandBy();
 }
 
@@ -64,12 +66,11 @@ void UpgradeTransfer::start(FirmwareImage image) {
     readPosition_ = FirmwareImage::firstBlockOffset();
     blockNumber_ = 0;
     blockCount_ = countBlocks(*image_);
-    idle_ = false;
     startBlock();
 }
 
 TickResult UpgradeTransfer::tick() {
-    if (idle_) {
+    if (!image_) {
         noteTaken(ParlecTransmitStart() == kTransferDone);
         return TickResult::Idle;
     }
@@ -97,7 +98,6 @@ void UpgradeTransfer::loadSealed(UpgradeFrame frame) {
 }
 
 void UpgradeTransfer::loadIdleFrame() {
-    idle_ = true;
     loadSealed(makeIdleFrame());
 }
 
@@ -119,7 +119,7 @@ TickResult UpgradeTransfer::loadNextFrame() {
 }
 
 TransferPosition UpgradeTransfer::position() const {
-    if (idle_) {
+    if (!image_) {
         return {};
     }
     const std::uint64_t dataFramesLeft =
@@ -133,7 +133,7 @@ TransferPosition UpgradeTransfer::position() const {
 // current speed for every other data frame and for its end frame.
 std::uint64_t UpgradeTransfer::ticksOfLaterBlocks() const {
     std::uint64_t ticks = 0;
-    for (std::size_t offset = blockStart_ + kBlockHeaderSize + block_.dataLength;
+    for (std::size_t offset = readPosition_ + blockRemaining();
          !image_->isEnd(offset); offset += kBlockHeaderSize + image_->blockAt(offset).dataLength) {
         const BlockHeader later = image_->blockAt(offset);
         ticks += kBlockStartSlotTicks + dataFrameCount(later.dataLength, later.chunkSize) * speed_;
@@ -142,7 +142,6 @@ std::uint64_t UpgradeTransfer::ticksOfLaterBlocks() const {
 }
 
 void UpgradeTransfer::startBlock() {
-    blockStart_ = readPosition_;
     ++blockNumber_;
     block_ = image_->blockAt(readPosition_);
     header_.blockCodeA = block_.codeA;

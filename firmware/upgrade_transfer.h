@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 
 #include "firmware/firmware_image.h"
@@ -59,8 +58,7 @@ struct ProgressBarScale {
     int value = 0;
     int maximum = 0;
 };
-ProgressBarScale scaleForProgressBar(const Progress& progress,
-                                     int rangeLimit = std::numeric_limits<int>::max());
+ProgressBarScale scaleForProgressBar(const Progress& progress);
 
 // Where a transfer stands, for a progress display: the block being sent (1 to
 // blockCount; 0 when idle) and the ticks left until it finishes at the current
@@ -99,7 +97,7 @@ public:
     void setSpeed(std::uint8_t slotTicks);
     std::uint8_t speed() const { return speed_; }
 
-    bool running() const { return !idle_; }
+    bool running() const { return image_.has_value(); }
     // Whether the interface has refused a transfer since open(). The transfer
     // itself goes on regardless, as the dialog's does without an interface;
     // the command-line flasher stops on it, so that no script is told of an
@@ -121,7 +119,6 @@ private:
 
     std::optional<FirmwareImage> image_;
     std::size_t readPosition_ = 0;  // in the image: the next data byte or block header
-    std::size_t blockStart_ = 0;    // in the image: the current block's header
     std::size_t blockNumber_ = 0;   // of the current block, from 1
     std::size_t blockCount_ = 0;
     FrameHeader header_;
@@ -131,7 +128,6 @@ private:
     BlockHeader block_;
     std::uint32_t blockOffset_ = 0;  // data bytes of the block loaded so far
     Progress progress_;
-    bool idle_ = true;
     bool endFrameSent_ = false;
     bool interfaceRefused_ = false;
 };

@@ -16,7 +16,6 @@ struct Options {
     std::string file;
     // As the dialog's slider shows it: 1 (slowest) to 100 (fastest).
     int speed = firmware::kShownSpeedAtFirstPosition;
-    bool virtualInterface = false;
 };
 
 // Exit statuses. An interrupted run ends with 128 + the signal's number.

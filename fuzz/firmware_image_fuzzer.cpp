@@ -1,7 +1,8 @@
 // Firmware files as the upgrade takes them: whatever the bytes, the checks
-// either refuse the file with a reason or accept an image, and the whole
-// transfer of an accepted image reads nothing outside it, sends every data
-// byte once, and finishes exactly when its time left said it would.
+// either refuse the file with a reason or accept an image no larger than the
+// file, and the whole transfer of an accepted image reads nothing outside it,
+// sends every data byte once, and finishes exactly when its time left said it
+// would.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     auto& image = std::get<firmware::FirmwareImage>(loaded);
+    if (image.bytes().size() > size) {
+        std::abort();  // an image is made of the file's bytes alone
+    }
     const std::uint64_t dataLength = image.dataLength();
 
     firmware::UpgradeTransfer transfer;

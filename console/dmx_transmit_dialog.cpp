@@ -13,6 +13,7 @@
 
 #include "console/console_tick.h"
 #include "ui/controls.h"
+#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/quiet_update.h"
 
@@ -91,18 +92,10 @@ QString chaseFileFailure(const char* verb, const QString& file,
 }
 
 QString chooseChaseFile(QWidget* owner, QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(owner);
-    dialog.setAcceptMode(mode);
-    // Open reads an existing file only.
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
-    dialog.setNameFilters(
-        {QStringLiteral("Lighting Chase Files (*.mqk)"), QStringLiteral("All Files (*)")});
-    dialog.setDefaultSuffix(QStringLiteral("mqk"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().constFirst();
+    return ui::chooseFile(
+        owner, mode,
+        {QStringLiteral("Lighting Chase Files (*.mqk)"), QStringLiteral("All Files (*)")},
+        QStringLiteral("mqk"));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "firmware/firmware_upgrade.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -13,6 +12,7 @@
 
 #include "firmware/firmware_image.h"
 #include "ui/controls.h"
+#include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/quiet_update.h"
 
@@ -35,15 +35,8 @@ constexpr char kFileFilter[] = "Lighting Firmware Files (*.ekl *.mqv)";
 constexpr char kDefaultSuffix[] = "mqv";
 
 QString chooseFirmwareFile(QWidget* parent) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromLatin1(kFileFilter));
-    dialog.setDefaultSuffix(QString::fromLatin1(kDefaultSuffix));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return {};
-    }
-    return dialog.selectedFiles().first();
+    return ui::chooseFile(parent, QFileDialog::AcceptOpen, {QString::fromLatin1(kFileFilter)},
+                          QString::fromLatin1(kDefaultSuffix));
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "app/menu_ids.h"
 #include "app/vantrel_app.h"
 #include "app/vantrel_dialog.h"
+#include "bench/median.h"
 #include "bench/spawned_child.h"
 #include "console/dmx_transmit_dialog.h"
 #include "sim/virtual_bus.h"
@@ -236,12 +237,10 @@ std::optional<std::vector<Sample>> sampleChild(const char* self, const char* mod
     return samples;
 }
 
-double medianMb(std::vector<long> kilobytes) {
-    std::sort(kilobytes.begin(), kilobytes.end());
-    const std::size_t middle = kilobytes.size() / 2;
-    const double kb = kilobytes.size() % 2 == 1 ? static_cast<double>(kilobytes[middle])
-                                                : (kilobytes[middle - 1] + kilobytes[middle]) / 2.0;
-    return kb / 1024.0;
+double medianMb(const std::vector<long>& kilobytes) {
+    constexpr double kKilobytesPerMb = 1024.0;
+    return bench_support::median(std::vector<double>(kilobytes.begin(), kilobytes.end())) /
+           kKilobytesPerMb;
 }
 
 // Every run's sample `index`, for each of the three figures.

@@ -22,6 +22,7 @@
 
 #include "app/vantrel_app.h"
 #include "app/vantrel_dialog.h"
+#include "bench/median.h"
 #include "bench/spawned_child.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
@@ -107,12 +108,6 @@ double timeChild(const char* self, const char* mode) {
     return std::chrono::duration<double, std::milli>(shown - start).count();
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,7 +136,7 @@ int main(int argc, char** argv) {
     }
     std::printf("platform: %s, runs: %d\n",
                 std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default", runs);
-    std::printf("start to shown main menu (ostrum-virtual): median %.1f ms\n", median(menu));
-    std::printf("start to shown empty dialog (baseline):    median %.1f ms\n", median(empty));
+    std::printf("start to shown main menu (ostrum-virtual): median %.1f ms\n", bench_support::median(menu));
+    std::printf("start to shown empty dialog (baseline):    median %.1f ms\n", bench_support::median(empty));
     return 0;
 }

@@ -12,8 +12,10 @@
 #include "firmware/firmware_upgrade.h"
 #include "flasher/flasher.h"
 #include "tests/firmware/firmware_files.h"
+#include "tests/flasher/counting_pacer.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/temporary_folder.h"
 #include "ui/template_dialog.h"
 
 namespace {
@@ -22,11 +24,6 @@ using firmware_test::block;
 using firmware_test::firmwareFile;
 using firmware_test::patternedData;
 using testing_support::ModalDriver;
-
-class NoWait : public flasher::Pacer {
-public:
-    void waitForNextTick() override {}
-};
 
 struct SpeedCase {
     int sliderPosition;
@@ -72,7 +69,7 @@ protected:
         options.speed = shownSpeed;
         std::ostringstream out;
         std::ostringstream err;
-        NoWait pacer;
+        flasher_testing::CountingPacer pacer;
         const std::atomic<int> noSignal{0};
         EXPECT_EQ(flasher::runUpgrade(options, pacer, noSignal, {out, err, false}),
                   flasher::kExitFinished);
@@ -80,7 +77,7 @@ protected:
     }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
-    firmware_test::ScratchFolder folder_;
+    testing_support::TemporaryFolder folder_;
 };
 
 TEST_F(FlasherMatchesDialogTest, SameFramesInTheSameOrderAndNumber) {

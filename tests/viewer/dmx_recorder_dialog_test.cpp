@@ -2,7 +2,6 @@
 // the virtual interface got them, and the texts the technician sees.
 #include "viewer/dmx_recorder_dialog.h"
 
-#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,15 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "dmx/interface_ids.h"
 #include "tests/support/bus_fixture.h"
+#include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 #include "viewer/viewer_input.h"
 
 namespace {
 
-using testing_support::BusTest;
+using testing_support::accessibleName;
 using testing_support::hex;
+using testing_support::receivedSlots;
 
 constexpr int kChannelCount = 128;
 constexpr int kChannelsPerRow = 32;
@@ -61,39 +61,26 @@ const FigureBox kFigures[] = {
     {1270, "Interval", "Interval :"},
 };
 
-QString accessibleName(QWidget* widget) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
-}
-
-// Received slots: `count` of them, all 0 but the channels given (1-based).
-sim::Bytes receivedSlots(std::size_t count, const std::map<int, std::uint8_t>& channels) {
-    sim::Bytes values(count, 0);
-    for (const auto& [channel, value] : channels) {
-        values[static_cast<std::size_t>(channel - 1)] = value;
-    }
-    return values;
-}
-
 // What the viewer shows: the four figures, then channels 1 to 128.
 struct Shown {
     std::vector<std::string> figures;
     std::map<int, std::string> channels;  // the boxes not named here are empty
 };
 
-class ViewerDialogTest : public BusTest {
+class ViewerDialogTest : public testing_support::OpenInterfaceTest {
 protected:
     void SetUp() override {
-        BusTest::SetUp();
-        device_ = plugInterface(dmx::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        OpenInterfaceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         viewer::selectViewerInput();
         dialog_ = std::make_unique<CDmxRecorder>();
         device_->clearRecords();
     }
     void TearDown() override {
         dialog_.reset();
-        BusTest::TearDown();
+        OpenInterfaceTest::TearDown();
     }
 
     QLineEdit* edit(int id) const { return dialog_->findChild<QLineEdit*>(ui::controlName(id)); }
@@ -120,7 +107,6 @@ protected:
         }
     }
 
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
     std::unique_ptr<CDmxRecorder> dialog_;
 };
 

@@ -239,8 +239,8 @@ TEST_F(ChaseFileTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
         {"open a file shorter than its step count says", false,
          fileWith(slice(threeSteps, 0, threeSteps.size() - 1)), ChaseFileFault::Truncated, 0},
         {"open a missing file", false,
-         [](const TemporaryFolder& f) { return f.path() / "missing.mqk"; },
-         ChaseFileFault::System, ENOENT},
+         [](const TemporaryFolder& f) { return f.path() / "missing.mqk"; }, ChaseFileFault::System,
+         ENOENT},
         {"open a folder", false,
          [](const TemporaryFolder& f) {
              fs::create_directory(f.path() / "folder.mqk");
@@ -262,8 +262,7 @@ TEST_F(ChaseFileTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
          ChaseFileFault::NotAFile, 0},
         {"save into a missing folder", true,
          [](const TemporaryFolder& f) { return f.path() / "missing" / "chase.mqk"; },
-         ChaseFileFault::System,
-         ENOENT},
+         ChaseFileFault::System, ENOENT},
     };
     recordSteps(*console_, {pageOf(40), pageOf(50)});
     console_->setChaseSpeed(5);

@@ -31,10 +31,10 @@
 namespace {
 
 using console_testing::ConsoleTest;
-using testing_support::TemporaryFolder;
 using testing_support::clickOk;
 using testing_support::closeDialog;
 using testing_support::ModalDriver;
+using testing_support::TemporaryFolder;
 
 constexpr console::PeriodicTimerId kFakeTimerId = 77;
 constexpr int kAdd = 1101;

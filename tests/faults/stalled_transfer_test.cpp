@@ -38,7 +38,6 @@ constexpr auto kTickPeriod = 25ms;
 constexpr std::uint64_t kDeadlinesSkippedPerSlowTick = kSlowTransfer / kTickPeriod - 1;
 constexpr int kSlowTicks = 5;
 
-
 class StalledTransferTest : public FaultTest {
 protected:
     void TearDown() override {

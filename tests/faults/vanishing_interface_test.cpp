@@ -45,7 +45,6 @@ constexpr Fault kFaults[] = {Fault::Unplugged, Fault::TransfersFail};
 
 constexpr int kFirstLiveChannelIndex = 142;
 
-
 class VanishingInterfaceTest : public fault_testing::FaultTest {};
 
 // The chase plays on the real tick thread, the interface goes, the chase plays

@@ -77,8 +77,7 @@ protected:
         BusTest::SetUp();
         device_ = plugInterface(dmx::kKp30ProductId);
     }
-    int run(const std::string& file, CountingPacer& pacer, int speed = 100,
-            bool terminal = false) {
+    int run(const std::string& file, CountingPacer& pacer, int speed = 100, bool terminal = false) {
         flasher::Options options;
         options.file = file;
         options.speed = speed;

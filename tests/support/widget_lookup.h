@@ -26,11 +26,15 @@ Control* control(const QWidget* window, int id) {
 
 // Clicks the button, which must be there and enabled.
 void click(const QWidget& window, int id);
-inline void click(const QWidget* window, int id) { click(*window, id); }
+inline void click(const QWidget* window, int id) {
+    click(*window, id);
+}
 
 // The text of a label or an edit.
 QString textOf(const QWidget& window, int id);
-inline QString textOf(const QWidget* window, int id) { return textOf(*window, id); }
+inline QString textOf(const QWidget* window, int id) {
+    return textOf(*window, id);
+}
 
 // The name a screen reader gives the widget.
 QString accessibleName(QWidget* widget);

@@ -16,14 +16,13 @@
 #include "app/vantrel_dialog.h"
 #include "console/dmx_transmit_dialog.h"
 #include "console/periodic_timer.h"
-#include "dmx/interface_ids.h"
 #include "dmx/universe.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/widget_lookup.h"
 
 namespace {
 
-using testing_support::BusTest;
 using testing_support::closeDialog;
 using testing_support::hex;
 using testing_support::ModalDriver;
@@ -83,25 +82,23 @@ QAction* menuAction(const CVantrelDlg& menu, const QString& text) {
     return nullptr;
 }
 
-class MainMenuTest : public BusTest {
+class MainMenuTest : public testing_support::OpenInterfaceTest {
 protected:
     void SetUp() override {
-        BusTest::SetUp();
-        device_ = plugInterface(dmx::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        OpenInterfaceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         menu_ = std::make_unique<CVantrelDlg>();
         menu_->show();
     }
     void TearDown() override {
         menu_.reset();
-        BusTest::TearDown();
+        OpenInterfaceTest::TearDown();
     }
 
-    QPushButton* button(int id) const {
-        return menu_->findChild<QPushButton*>(ui::controlName(id));
-    }
+    QPushButton* button(int id) const { return testing_support::control<QPushButton>(*menu_, id); }
 
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
     std::unique_ptr<CVantrelDlg> menu_;
 };
 

@@ -16,13 +16,14 @@
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temporary_folder.h"
-#include "ui/template_dialog.h"
+#include "tests/support/widget_lookup.h"
 
 namespace {
 
 using firmware_test::block;
 using firmware_test::firmwareFile;
 using firmware_test::patternedData;
+using testing_support::control;
 using testing_support::ModalDriver;
 
 struct SpeedCase {
@@ -43,10 +44,10 @@ protected:
         dialog.setUpdatesEnabled(false);
         dialog.show();
         dialog.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
-        dialog.findChild<QSlider*>(ui::controlName(1004))->setValue(sliderPosition);
-        dialog.findChild<QLineEdit*>(ui::controlName(1005))->setText(QString::fromStdString(file));
+        control<QSlider>(dialog, 1004)->setValue(sliderPosition);
+        control<QLineEdit>(dialog, 1005)->setText(QString::fromStdString(file));
         device_->clearFrames();
-        QTest::mouseClick(dialog.findChild<QPushButton*>(ui::controlName(1001)), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(dialog, 1001), Qt::LeftButton);
         bool finished = false;
         ModalDriver driver;
         driver.then([&](QWidget* message) {

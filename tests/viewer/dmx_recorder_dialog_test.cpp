@@ -83,7 +83,7 @@ protected:
         OpenInterfaceTest::TearDown();
     }
 
-    QLineEdit* edit(int id) const { return dialog_->findChild<QLineEdit*>(ui::controlName(id)); }
+    QLineEdit* edit(int id) const { return testing_support::control<QLineEdit>(*dialog_, id); }
     QLineEdit* channelBox(int channel) const {
         return edit(channelBoxIds()[static_cast<std::size_t>(channel - 1)]);
     }
@@ -171,7 +171,7 @@ TEST_F(ViewerDialogTest, ShowsTheFourFiguresAndTheChannelBoxesUnderTheirIdsNumbe
         EXPECT_LT((*number)->y(), box->geometry().bottom() + box->height());
     }
 
-    const auto* scrollBar = dialog_->findChild<QScrollBar*>(ui::controlName(1271));
+    const auto* scrollBar = testing_support::control<QScrollBar>(*dialog_, 1271);
     ASSERT_NE(scrollBar, nullptr);
     EXPECT_EQ(scrollBar->orientation(), Qt::Vertical);
     EXPECT_TRUE(group->geometry().contains(scrollBar->geometry()));
@@ -269,7 +269,7 @@ TEST_F(ViewerDialogTest, ShowsFiguresAndChannelsAsReceivedAndLeavesUnchangedZero
 
     // The scroll bar has nothing to move: all 128 channels are in view.
     device_->clearRecords();
-    auto* scrollBar = dialog_->findChild<QScrollBar*>(ui::controlName(1271));
+    auto* scrollBar = testing_support::control<QScrollBar>(*dialog_, 1271);
     scrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
     expectShown(steps[std::size(steps) - 1].shown);

@@ -16,13 +16,13 @@
 #include "app/vantrel_dialog.h"
 #include "console/dmx_transmit_dialog.h"
 #include "console/periodic_timer.h"
-#include "dmx/interface_ids.h"
+#include "dmx/universe.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/widget_lookup.h"
 
 namespace {
 
-using testing_support::BusTest;
 using testing_support::closeDialog;
 using testing_support::hex;
 using testing_support::ModalDriver;
@@ -40,42 +40,32 @@ const char* const kStart = "01 BA 00 00 00 00 00 BB";
 std::vector<std::string> hexReports(const sim::VirtualDmxInterface& device) {
     std::vector<std::string> reports;
     for (const auto& bytes : device.sentReports()) {
-        const bool startedPage =
-            bytes.at(0) == PARLEC_PAGE_REPORT_ID && (bytes.at(1) & PARLEC_PAGE_START_FLAG) != 0;
-        if (hex(bytes) != kStart && !startedPage) {
+        if (hex(bytes) != kStart && !testing_support::isStartedPage(bytes)) {
             reports.push_back(hex(bytes));
         }
     }
     return reports;
 }
 
+std::vector<std::string> modeAndPages(const char* mode, const dmx::UniverseBuffer& universe) {
+    std::vector<std::string> reports{mode};
+    const std::vector<std::string> pages = testing_support::pageReports(universe);
+    reports.insert(reports.end(), pages.begin(), pages.end());
+    return reports;
+}
+
 // The firmware upgrade's transmit mode, then its idle frame as four pages:
 // 0x01 in slot 0 and the frame sum's high byte 0x01 in slot 558.
 std::vector<std::string> upgradeModeAndIdleFrame() {
-    sim::Bytes frame(4 * 142, 0);
+    dmx::UniverseBuffer frame{};
     frame[0] = 0x01;
     frame[558] = 0x01;
-    std::vector<std::string> reports{kUpgradeMode};
-    for (std::uint8_t page = 0; page < 4; ++page) {
-        sim::Bytes report(2 + 142, 0);
-        report[0] = 0x02;
-        report[1] = page;
-        std::copy_n(frame.begin() + page * 142, 142, report.begin() + 2);
-        reports.push_back(hex(report));
-    }
-    return reports;
+    return modeAndPages(kUpgradeMode, frame);
 }
 
 // The console's four zero pages, sent as it is built.
 std::vector<std::string> consoleModeAndZeroPages() {
-    std::vector<std::string> reports{kTransmitMode512};
-    for (std::uint8_t page = 0; page < 4; ++page) {
-        sim::Bytes report(2 + 142, 0);
-        report[0] = 0x02;
-        report[1] = page;
-        reports.push_back(hex(report));
-    }
-    return reports;
+    return modeAndPages(kTransmitMode512, dmx::UniverseBuffer{});
 }
 
 std::vector<std::string> followedBy(std::vector<std::string> reports, const char* last) {
@@ -92,25 +82,23 @@ QAction* menuAction(const CVantrelDlg& menu, const QString& text) {
     return nullptr;
 }
 
-class MainMenuTest : public BusTest {
+class MainMenuTest : public testing_support::OpenInterfaceTest {
 protected:
     void SetUp() override {
-        BusTest::SetUp();
-        device_ = plugInterface(dmx::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        OpenInterfaceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         menu_ = std::make_unique<CVantrelDlg>();
         menu_->show();
     }
     void TearDown() override {
         menu_.reset();
-        BusTest::TearDown();
+        OpenInterfaceTest::TearDown();
     }
 
-    QPushButton* button(int id) const {
-        return menu_->findChild<QPushButton*>(ui::controlName(id));
-    }
+    QPushButton* button(int id) const { return testing_support::control<QPushButton>(*menu_, id); }
 
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
     std::unique_ptr<CVantrelDlg> menu_;
 };
 

@@ -22,6 +22,7 @@
 #include "console/console_storage.h"
 #include "console/dmx_console.h"
 #include "tests/console/console_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ using console::DmxConsole;
 using console_testing::ConsoleTest;
 using console_testing::pageOf;
 using console_testing::recordSteps;
-using console_testing::TemporaryFolder;
+using testing_support::TemporaryFolder;
 
 ChasePage rampPage(int start) {
     ChasePage page;
@@ -53,12 +54,6 @@ std::optional<Bytes> fileBytes(const fs::path& path) {
         return std::nullopt;
     }
     return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 Bytes slice(const Bytes& bytes, std::size_t from, std::size_t to) {
@@ -200,7 +195,7 @@ TEST_F(ChaseFileTest, SaveReplacesTheWholeFileAndKeepsItsPermissions) {
     // An older version's file: a longer chase written over an even longer one.
     Bytes old = console::encodeChaseFile({0, 0, {pageOf(1), pageOf(2), pageOf(3)}});
     old.resize(old.size() + 500, 0xEE);
-    writeBytes(file, old);
+    folder_.write("show.mqk", old);
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
     ASSERT_TRUE(console_->open(file).ok()) << "stale bytes after the steps still load";
     EXPECT_EQ(console_->readout().stepCount, 3);
@@ -226,7 +221,7 @@ struct BadFileCase {
     const char* name;
     bool saving;
     // Prepares the folder and returns the file the technician chose.
-    std::function<fs::path(const fs::path& folder)> prepare;
+    std::function<fs::path(const TemporaryFolder& folder)> prepare;
     ChaseFileFault fault;
     int error;  // for ChaseFileFault::System
 };
@@ -234,9 +229,8 @@ struct BadFileCase {
 TEST_F(ChaseFileTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
     const Bytes threeSteps = console::encodeChaseFile({1, 2, {pageOf(7), pageOf(8), pageOf(9)}});
     const auto fileWith = [](Bytes bytes) {
-        return [bytes](const fs::path& folder) {
-            writeBytes(folder / "chase.mqk", bytes);
-            return folder / "chase.mqk";
+        return [bytes](const TemporaryFolder& folder) {
+            return fs::path(folder.write("chase.mqk", bytes));
         };
     };
     const BadFileCase cases[] = {
@@ -244,30 +238,31 @@ TEST_F(ChaseFileTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
         {"open a 10-byte file", false, fileWith(Bytes(10, 3)), ChaseFileFault::Truncated, 0},
         {"open a file shorter than its step count says", false,
          fileWith(slice(threeSteps, 0, threeSteps.size() - 1)), ChaseFileFault::Truncated, 0},
-        {"open a missing file", false, [](const fs::path& f) { return f / "missing.mqk"; },
-         ChaseFileFault::System, ENOENT},
+        {"open a missing file", false,
+         [](const TemporaryFolder& f) { return f.path() / "missing.mqk"; }, ChaseFileFault::System,
+         ENOENT},
         {"open a folder", false,
-         [](const fs::path& f) {
-             fs::create_directory(f / "folder.mqk");
-             return f / "folder.mqk";
+         [](const TemporaryFolder& f) {
+             fs::create_directory(f.path() / "folder.mqk");
+             return f.path() / "folder.mqk";
          },
          ChaseFileFault::NotAFile, 0},
         {"save into an unwritable folder", true,
-         [&](const fs::path& f) {
-             writeBytes(f / "chase.mqk", threeSteps);
-             fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec);
-             return f / "chase.mqk";
+         [&](const TemporaryFolder& f) {
+             const fs::path file = f.write("chase.mqk", threeSteps);
+             fs::permissions(f.path(), fs::perms::owner_read | fs::perms::owner_exec);
+             return file;
          },
          ChaseFileFault::System, EACCES},
         {"save over a folder", true,
-         [](const fs::path& f) {
-             fs::create_directory(f / "folder.mqk");
-             return f / "folder.mqk";
+         [](const TemporaryFolder& f) {
+             fs::create_directory(f.path() / "folder.mqk");
+             return f.path() / "folder.mqk";
          },
          ChaseFileFault::NotAFile, 0},
         {"save into a missing folder", true,
-         [](const fs::path& f) { return f / "missing" / "chase.mqk"; }, ChaseFileFault::System,
-         ENOENT},
+         [](const TemporaryFolder& f) { return f.path() / "missing" / "chase.mqk"; },
+         ChaseFileFault::System, ENOENT},
     };
     recordSteps(*console_, {pageOf(40), pageOf(50)});
     console_->setChaseSpeed(5);
@@ -276,7 +271,7 @@ TEST_F(ChaseFileTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
     for (const BadFileCase& c : cases) {
         SCOPED_TRACE(c.name);
         const TemporaryFolder folder;
-        const fs::path chosen = c.prepare(folder.path());
+        const fs::path chosen = c.prepare(folder);
         const std::optional<Bytes> fileBefore = fileBytes(chosen);
         const std::set<fs::path> listingBefore = folderListing(folder.path());
         const ConsoleSnapshot consoleBefore = snapshotOf(*console_);

@@ -12,6 +12,7 @@
 #include "console/console_tick.h"
 #include "console/dmx_console.h"
 #include "tests/console/console_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -229,7 +230,7 @@ TEST_F(ChasePlaybackTest, IdleChaseChannelsReachTheLineAtTheNextTickWhateverTheF
 }
 
 TEST_F(ChasePlaybackTest, EmptyChaseFromAFilePlaysSlotZeroAlone) {
-    const console_testing::TemporaryFolder folder;
+    const testing_support::TemporaryFolder folder;
     const auto file = folder.path() / "empty.mqk";
     ASSERT_TRUE(console::writeChaseFile(file, {}).ok());
 

@@ -16,23 +16,17 @@
 #include "console/dmx_transmit_dialog.h"
 #include "console/periodic_timer.h"
 #include "tests/console/console_fixture.h"
-#include "ui/template_dialog.h"
+#include "tests/support/widget_lookup.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using console_testing::ConsoleTest;
+using testing_support::control;
 
 constexpr int kRecordLimit = 1000;
 constexpr int kRounds = 12;
 constexpr int kMovesPerRound = 4;
-
-template <typename Control>
-Control* controlOf(const QWidget& dialog, int id) {
-    auto* control = dialog.findChild<Control*>(ui::controlName(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
 
 class ConsoleConcurrencyTest : public ConsoleTest {
 protected:
@@ -41,7 +35,7 @@ protected:
         device_->setRecordLimit(kRecordLimit);
         device_->setFrameRecordLimit(kRecordLimit);
         device_->setReportObserver([this](std::span<const std::uint8_t> report) {
-            if (report[0] == PARLEC_PAGE_REPORT_ID && (report[1] & PARLEC_PAGE_START_FLAG) != 0) {
+            if (testing_support::isStartedPage(report)) {
                 ++ticks_;
             }
         });
@@ -77,16 +71,16 @@ TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndClose
     dialog->show();
     timer_ = dialog->timerId();
     ASSERT_NE(timer_, console::kNoPeriodicTimer);
-    auto* add = controlOf<QPushButton>(*dialog, 1101);
-    auto* run = controlOf<QPushButton>(*dialog, 1102);
-    auto* copy = controlOf<QPushButton>(*dialog, 1003);
-    auto* paste = controlOf<QPushButton>(*dialog, 1103);
-    auto* insert = controlOf<QPushButton>(*dialog, 1107);
-    auto* selector = controlOf<QScrollBar>(*dialog, 1266);
-    auto* speed = controlOf<QSlider>(*dialog, 1105);
-    auto* fadeTime = controlOf<QSlider>(*dialog, 1104);
-    auto* firstFader = controlOf<QSlider>(*dialog, 1004);
-    auto* bank = controlOf<QScrollBar>(*dialog, 1100);
+    auto* add = control<QPushButton>(*dialog, 1101);
+    auto* run = control<QPushButton>(*dialog, 1102);
+    auto* copy = control<QPushButton>(*dialog, 1003);
+    auto* paste = control<QPushButton>(*dialog, 1103);
+    auto* insert = control<QPushButton>(*dialog, 1107);
+    auto* selector = control<QScrollBar>(*dialog, 1266);
+    auto* speed = control<QSlider>(*dialog, 1105);
+    auto* fadeTime = control<QSlider>(*dialog, 1104);
+    auto* firstFader = control<QSlider>(*dialog, 1004);
+    auto* bank = control<QScrollBar>(*dialog, 1100);
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);

@@ -1,30 +1,26 @@
 #include "tests/console/console_fixture.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <mutex>
-#include <string>
-#include <system_error>
 
 #include "console/console_output.h"
 #include "console/console_tick.h"
-#include "dmx/interface_ids.h"
 
 namespace console_testing {
 
 void ConsoleTest::SetUp() {
-    BusTest::SetUp();
+    OpenInterfaceTest::SetUp();
+    if (HasFatalFailure()) {
+        return;
+    }
     resetConsoleStorage();
-    device_ = plugInterface(dmx::kKp30ProductId);
-    ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
     console::selectConsoleOutput();
     device_->clearRecords();
 }
 
 void ConsoleTest::TearDown() {
     resetConsoleStorage();
-    BusTest::TearDown();
+    OpenInterfaceTest::TearDown();
 }
 
 void ConsoleTest::tick(int count) {
@@ -51,23 +47,6 @@ std::uint8_t ConsoleTest::lastFrameSlot(std::size_t index) const {
         return 0;
     }
     return frames.back().dmxSlots.at(index);
-}
-
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "ostrum-console-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot create a temporary folder";
-    }
-    path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    // A test may have taken the write permission away.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
 }
 
 void resetConsoleStorage() {

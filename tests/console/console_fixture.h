@@ -14,7 +14,7 @@ namespace console_testing {
 
 // Each test starts with the console storage as at program start and a KP-30
 // interface open in the console's transmit mode, with nothing recorded yet.
-class ConsoleTest : public testing_support::BusTest {
+class ConsoleTest : public testing_support::OpenInterfaceTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -26,22 +26,6 @@ protected:
     console::ChasePage lastFrameChaseChannels() const;
     // Slot `index` of the last frame on the line.
     std::uint8_t lastFrameSlot(std::size_t index) const;
-
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
-};
-
-// A folder of its own for one test, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // Everything in the console storage back to zero, as at program start.

@@ -14,24 +14,27 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "dmx/universe.h"
 #include "tests/console/console_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 
 namespace {
 
 using console_testing::ConsoleTest;
-using console_testing::TemporaryFolder;
 using testing_support::clickOk;
 using testing_support::closeDialog;
-using testing_support::hex;
 using testing_support::ModalDriver;
+using testing_support::TemporaryFolder;
 
 constexpr console::PeriodicTimerId kFakeTimerId = 77;
 constexpr int kAdd = 1101;
@@ -59,13 +62,11 @@ QString accessibleText(QWidget* widget, QAccessible::Text kind) {
     return accessible == nullptr ? QString() : accessible->text(kind);
 }
 
-// A page report as the interface receives it: report 2, the page byte, the data.
-std::string pageReport(int page, std::uint8_t value, std::size_t valuedBytes = 142) {
-    sim::Bytes bytes{2, static_cast<std::uint8_t>(page)};
-    for (std::size_t i = 0; i < 142; ++i) {
-        bytes.push_back(i < valuedBytes ? value : 0);
-    }
-    return hex(bytes);
+// The four page reports of a universe with its 512 channels at `value`.
+std::vector<std::string> pageReportsAll(std::uint8_t value) {
+    dmx::UniverseBuffer universe{};
+    std::fill_n(universe.begin(), dmx::kChannelCount, value);
+    return testing_support::pageReports(universe);
 }
 
 class DmxTransmitTest : public ConsoleTest {
@@ -112,9 +113,7 @@ protected:
 
     template <typename Control>
     Control* control(int id) const {
-        auto* found = dialog_->findChild<Control*>(ui::controlName(id));
-        EXPECT_NE(found, nullptr) << id;
-        return found;
+        return testing_support::control<Control>(*dialog_, id);
     }
     QPushButton* button(int id) const { return control<QPushButton>(id); }
     QString labelText(int id) const { return control<QLabel>(id)->text(); }
@@ -124,11 +123,7 @@ protected:
     QScrollBar* bank() const { return control<QScrollBar>(kBank); }
     QScrollBar* stepSelector() const { return control<QScrollBar>(kStepSelector); }
 
-    void click(int id) {
-        QPushButton* pushed = button(id);
-        ASSERT_TRUE(pushed->isEnabled()) << id;
-        QTest::mouseClick(pushed, Qt::LeftButton);
-    }
+    void click(int id) { testing_support::click(*dialog_, id); }
 
     // Sets the 32 channels the bank shows at offset 0, by the faders.
     void compose(int value) {
@@ -142,7 +137,7 @@ protected:
         return testing_support::hexEach(device_->sentReports());
     }
 
-    std::map<int, bool> enabledStates(std::initializer_list<int> ids) const {
+    std::map<int, bool> enabledStates(const std::vector<int>& ids) const {
         std::map<int, bool> states;
         for (int id : ids) {
             states[id] = control<QWidget>(id)->isEnabled();
@@ -158,8 +153,7 @@ TEST_F(DmxTransmitTest, OpensWithTheTemplateControlsAndFourZeroPagesSent) {
     EXPECT_EQ(dialog_->windowTitle(), "DMX512 V1.0");
     EXPECT_EQ(dialog_->timerId(), kFakeTimerId);
     EXPECT_FALSE(dialog_->windowIcon().isNull());
-    EXPECT_EQ(sentReports(), (std::vector<std::string>{pageReport(0, 0), pageReport(1, 0),
-                                                       pageReport(2, 0), pageReport(3, 0)}));
+    EXPECT_EQ(sentReports(), pageReportsAll(0));
 
     const struct {
         int id;
@@ -349,10 +343,10 @@ TEST_F(DmxTransmitTest, CleanThenAllSendFourPagesEach) {
     device_->clearRecords();
     click(kClean);
     click(kAll);
-    EXPECT_EQ(sentReports(),
-              (std::vector<std::string>{pageReport(0, 0), pageReport(1, 0), pageReport(2, 0),
-                                        pageReport(3, 0), pageReport(0, 255), pageReport(1, 255),
-                                        pageReport(2, 255), pageReport(3, 255, 86)}));
+    std::vector<std::string> cleanThenAll = pageReportsAll(0);
+    const std::vector<std::string> all = pageReportsAll(255);
+    cleanThenAll.insert(cleanThenAll.end(), all.begin(), all.end());
+    EXPECT_EQ(sentReports(), cleanThenAll);
     for (int k = 0; k < 32; ++k) {
         EXPECT_EQ(fader(k)->value(), 255);
         EXPECT_EQ(valueBox(k)->text(), "255");
@@ -592,16 +586,10 @@ TEST_F(DmxTransmitTest, EditingKeepsSlotsLabelsAndEnabledStatesInStep) {
 }
 
 TEST_F(DmxTransmitTest, RunPlaysTheChaseWithTheEditingControlsDisabledUntilStop) {
-    const int all[] = {1004, kBank,         kStandAlone, kClean,   kDelete, kCopy,
-                       kAdd, kPaste,        kInsert,     kOpen,    kSave,   kAll,
-                       kRun, kStepSelector, kSpeed,      kFadeTime};
-    const auto states = [&] {
-        std::map<int, bool> result;
-        for (int id : all) {
-            result[id] = control<QWidget>(id)->isEnabled();
-        }
-        return result;
-    };
+    const std::vector<int> all = {1004, kBank,         kStandAlone, kClean,   kDelete, kCopy,
+                                  kAdd, kPaste,        kInsert,     kOpen,    kSave,   kAll,
+                                  kRun, kStepSelector, kSpeed,      kFadeTime};
+    const auto states = [&] { return enabledStates(all); };
     // The clipboard outlives the console that filled it.
     click(kCopy);
     openConsole();
@@ -667,6 +655,59 @@ TEST_F(DmxTransmitTest, RunPlaysTheChaseWithTheEditingControlsDisabledUntilStop)
     EXPECT_EQ(button(kAdd)->text(), "Add") << "Run and Stop leave the text alone";
 }
 
+// Reopening starts a new universe, output page and step list with the
+// trackbars at their set-up positions, while the chase speed and fade time the
+// last console set go on timing the chase.
+TEST_F(DmxTransmitTest, AReopenedConsoleStartsAfreshButKeepsTheChaseSpeedAndFadeTime) {
+    const auto recordZeroThenFull = [this] {
+        for (int value : {0, 255}) {
+            fader(0)->setValue(value);
+            click(kAdd);
+        }
+    };
+    recordZeroThenFull();
+    control<QSlider>(kSpeed)->setValue(9);
+    control<QSlider>(kFadeTime)->setValue(10);
+    click(kRun);
+    runTick(3);
+
+    openConsole();
+    EXPECT_EQ(sentReports(), pageReportsAll(0));
+    for (int k = 0; k < 32; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(fader(k)->value(), 0);
+        EXPECT_EQ(valueBox(k)->text(), "0");
+        EXPECT_EQ(channelLabel(k)->text(), QString::number(k + 1));
+    }
+    EXPECT_EQ(labelText(kTotalSteps), "0");
+    EXPECT_EQ(labelText(kStepNumber), "1");
+    EXPECT_EQ(button(kRun)->text(), "Run");
+    EXPECT_FALSE(button(kRun)->isEnabled());
+    EXPECT_EQ(control<QSlider>(kSpeed)->value(), 0);
+    EXPECT_EQ(labelText(kSpeedText), "0'0.1\"");
+    EXPECT_EQ(control<QSlider>(kFadeTime)->value(), 0);
+    EXPECT_EQ(labelText(kFadeTimeText), "0'0.0\"");
+    device_->clearRecords();
+    runTick();
+    sim::Bytes zeroStartedPage(2 + 142, 0);
+    zeroStartedPage[0] = PARLEC_PAGE_REPORT_ID;
+    zeroStartedPage[1] = PARLEC_PAGE_START_FLAG;
+    EXPECT_EQ(sentReports(), std::vector<std::string>{testing_support::hex(zeroStartedPage)});
+
+    // Run starts the countdown at the kept chase speed 9: step 1 lasts 10
+    // ticks (at speed 0 the step would change at the first tick). Step 2 then
+    // fades in over the kept fade time of 10 tenths, 40 ticks: 6 at its first
+    // tick (at fade time 0 it would jump to 255).
+    recordZeroThenFull();
+    click(kRun);
+    runTick(9);
+    EXPECT_EQ(labelText(kStepNumber), "1");
+    EXPECT_EQ(lastFrameSlot(0), 0);
+    runTick();
+    EXPECT_EQ(labelText(kStepNumber), "2");
+    EXPECT_EQ(lastFrameSlot(0), 6);
+}
+
 TEST_F(DmxTransmitTest, StandAloneTogglesStandByAndTheConsoleOutput) {
     device_->clearRecords();
     device_->clearFrames();
@@ -726,13 +767,8 @@ TEST_F(DmxTransmitTest, SaveAndOpenCarryTheChaseAndShowTheFileInTheTitle) {
 
 TEST_F(DmxTransmitTest, AFailedSaveOrOpenNamesTheFileAndKeepsTheTitle) {
     const TemporaryFolder folder;
-    const auto shortFile = folder.path() / "short.mqk";
-    {
-        std::FILE* out = std::fopen(shortFile.c_str(), "wb");
-        ASSERT_NE(out, nullptr);
-        std::fputs("0123456789", out);
-        std::fclose(out);
-    }
+    const std::filesystem::path shortFile =
+        folder.write("short.mqk", sim::Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
     compose(10);
     click(kAdd);
     const struct {

@@ -15,7 +15,6 @@
 #include "console/console_output.h"
 #include "console/console_storage.h"
 #include "console/dmx_transmit_dialog.h"
-#include "dmx/interface_ids.h"
 #include "dmxline/line_monitor.h"
 #include "dmxline/slot_grid.h"
 #include "firmware/firmware_upgrade.h"
@@ -25,6 +24,8 @@
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 #include "viewer/dmx_recorder_dialog.h"
 #include "viewer/viewer_input.h"
@@ -35,18 +36,20 @@ using namespace std::chrono_literals;
 using firmware_test::block;
 using firmware_test::firmwareFile;
 using firmware_test::patternedData;
+using testing_support::control;
 
-class DmxLineWindowTest : public testing_support::BusTest {
+class DmxLineWindowTest : public testing_support::OpenInterfaceTest {
 protected:
     void SetUp() override {
-        BusTest::SetUp();
-        device_ = plugInterface(dmx::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        OpenInterfaceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         window_ = std::make_unique<dmxline::DmxLineWindow>(device_);
     }
     void TearDown() override {
         window_.reset();
-        BusTest::TearDown();
+        OpenInterfaceTest::TearDown();
     }
 
     QString text(const char* name) const {
@@ -55,12 +58,6 @@ protected:
     const std::vector<std::uint8_t>& lineSlots() const {
         return window_->findChild<dmxline::SlotGrid*>(QStringLiteral("slots"))->values();
     }
-    template <typename Control>
-    static Control* control(QWidget& dialog, int id) {
-        return dialog.findChild<Control*>(ui::controlName(id));
-    }
-
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
     std::unique_ptr<dmxline::DmxLineWindow> window_;
 };
 
@@ -87,7 +84,7 @@ TEST_F(DmxLineWindowTest, ShowsTheChannelLevelsTheConsolePutsOnTheLine) {
 }
 
 TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
-    firmware_test::ScratchFolder folder;
+    testing_support::TemporaryFolder folder;
     CFirmwareUpgrade upgrade;
     upgrade.show();
     upgrade.findChild<QTimer*>(QStringLiteral("timer1"))->stop();

@@ -21,6 +21,7 @@
 #include "tests/console/console_fixture.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/firmware/firmware_files.h"
+#include "tests/support/temporary_folder.h"
 #include "viewer/dmx_recorder_dialog.h"
 
 namespace {
@@ -29,20 +30,8 @@ using namespace fault_testing;
 using testing_support::clickOk;
 using testing_support::ModalDriver;
 
-// The firmware upgrade.
-constexpr int kUpgrade = 1001;
-constexpr int kFirmwarePath = 1005;
-constexpr int kProgress = 1272;
-constexpr int kFirmwareTickLimit = 1000;
 // The viewer's four figures and its first channel box.
 constexpr int kViewerBoxes[] = {1267, 1268, 1269, 1270, 1005};
-// The setup dialogs.
-constexpr int kSetup = 1000;
-constexpr int kAddressEdit = 1005;
-constexpr int kAddressBar = 1100;
-constexpr int kFixtureBar = 1271;
-constexpr int kWaitingTicks = 200;
-constexpr int kSetupFrames = 255;
 
 struct StartupCase {
     const char* name;
@@ -58,7 +47,7 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
         {"older interface refusing every transfer", dmx::kClassicProductId, false},
         {"KP-30 unplugged while the start-up message shows", dmx::kKp30ProductId, true},
     };
-    const firmware_test::ScratchFolder firmwareFolder;
+    const testing_support::TemporaryFolder firmwareFolder;
     const QString firmwareFile = QString::fromStdString(firmwareFolder.write(
         "fixture.mqv", firmware_test::firmwareFile({firmware_test::block(
                            0x01, 0x02, 512, firmware_test::patternedData(700))})));
@@ -70,7 +59,7 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
         if (!c.unpluggedDuringStartUpMessage) {
             inflict(Fault::TransfersFail);
         }
-        const console_testing::TemporaryFolder chaseFolder;
+        const testing_support::TemporaryFolder chaseFolder;
         const std::filesystem::path chase = chaseFolder.path() / "show.mqk";
         std::vector<QString> viewerShows;
         std::vector<QString> manualSetupShows;

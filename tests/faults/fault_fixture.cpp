@@ -2,11 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
-#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <fstream>
@@ -71,7 +67,7 @@ void FaultTest::closeInterfaceForTheProgram() {
 
 void FaultTest::countTicks() {
     device_->setReportObserver([this](std::span<const std::uint8_t> report) {
-        if (report[0] == PARLEC_PAGE_REPORT_ID && (report[1] & PARLEC_PAGE_START_FLAG) != 0) {
+        if (testing_support::isStartedPage(report)) {
             ++ticks_;
         }
     });
@@ -118,20 +114,6 @@ bool waitUntil(const std::function<bool()>& condition) {
         QThread::yieldCurrentThread();
     }
     return true;
-}
-
-void click(const QWidget& window, int id) {
-    auto* button = control<QPushButton>(window, id);
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->isEnabled()) << "button " << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QString textOf(const QWidget& window, int id) {
-    if (const auto* label = window.findChild<QLabel*>(ui::controlName(id))) {
-        return label->text();
-    }
-    return control<QLineEdit>(window, id)->text();
 }
 
 void setBankFaders(const QWidget& console, int value) {

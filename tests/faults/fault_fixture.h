@@ -19,6 +19,7 @@
 #include "sim/virtual_dmx_interface.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 
 // The tools when the interface fails or goes away under them: what the
@@ -77,17 +78,9 @@ testing_support::ModalDriver::Step thenClose(std::function<void(QWidget*)> work)
 // Handles events until `condition` holds; false when the hang limit passed.
 bool waitUntil(const std::function<bool()>& condition);
 
-template <typename Control>
-Control* control(const QWidget& window, int id) {
-    auto* found = window.findChild<Control*>(ui::controlName(id));
-    EXPECT_NE(found, nullptr) << "control " << id;
-    return found;
-}
-
-void click(const QWidget& window, int id);
-
-// The text of a label or an edit.
-QString textOf(const QWidget& window, int id);
+using testing_support::click;
+using testing_support::control;
+using testing_support::textOf;
 
 // The console's controls.
 inline constexpr int kCopy = 1003;
@@ -105,6 +98,23 @@ inline constexpr int kSpeedText = 1279;
 inline constexpr int kFadeTimeText = 1280;
 inline constexpr int kFirstFader = 1004;
 inline constexpr int kFirstValueBox = 1005;
+
+// The firmware upgrade's controls, and ticks enough for any file the tests send.
+inline constexpr int kUpgrade = 1001;
+inline constexpr int kFirmwarePath = 1005;
+inline constexpr int kProgress = 1272;
+inline constexpr int kFirmwareTickLimit = 1000;
+
+// The setup dialogs' controls, and their run's waiting ticks and frame count.
+inline constexpr int kSetup = 1000;
+inline constexpr int kAddressEdit = 1005;
+inline constexpr int kAddressBar = 1100;
+inline constexpr int kFixtureBar = 1271;
+inline constexpr int kWaitingTicks = 200;
+inline constexpr int kSetupFrames = 255;
+
+// The stand-by command, as the interface receives it when a tool lets go.
+inline constexpr const char* kStandBy = "01 55 00 00 00 00 00 56";
 
 // The first 32 channels at `value` on the console's faders, the bank at
 // offset 0.

@@ -12,33 +12,18 @@
 #include "dmx/interface_ids.h"
 #include "flasher/flasher.h"
 #include "tests/firmware/firmware_files.h"
+#include "tests/flasher/counting_pacer.h"
 #include "tests/support/bus_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
 using firmware_test::block;
 using firmware_test::firmwareFile;
 using firmware_test::patternedData;
+using flasher_testing::CountingPacer;
 
 constexpr int kNever = -1;
-
-// Ticks without waiting, and lets the test act before a given tick.
-class CountingPacer : public flasher::Pacer {
-public:
-    CountingPacer(int actAtTick, std::function<void()> act)
-        : actAtTick_(actAtTick), act_(std::move(act)) {}
-    void waitForNextTick() override {
-        if (++ticks_ == actAtTick_) {
-            act_();
-        }
-    }
-    int ticks() const { return ticks_; }
-
-private:
-    int actAtTick_;
-    std::function<void()> act_;
-    int ticks_ = 0;
-};
 
 struct LossCase {
     const char* name;
@@ -55,7 +40,7 @@ TEST_F(FlasherInterfaceLossTest, AnUpgradeThatLosesTheInterfaceStopsAndFails) {
         {"refusing from the second block on", false, 96, 96},
         {"refusing from the start", false, kNever, 0},
     };
-    const firmware_test::ScratchFolder folder;
+    const testing_support::TemporaryFolder folder;
     const std::string file = folder.write(
         "fixture.mqv",
         firmwareFile({block(0x01, 0x02, 512, patternedData(1000)), block(0x03, 0x04, 8, {})}));
@@ -74,7 +59,11 @@ TEST_F(FlasherInterfaceLossTest, AnUpgradeThatLosesTheInterfaceStopsAndFails) {
         if (c.atTick == kNever) {
             loseInterface();
         }
-        CountingPacer pacer(c.atTick, loseInterface);
+        CountingPacer pacer([&](int tick) {
+            if (tick == c.atTick) {
+                loseInterface();
+            }
+        });
         std::ostringstream out;
         std::ostringstream err;
         const std::atomic<int> noSignal{0};

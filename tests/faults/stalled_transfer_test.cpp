@@ -23,6 +23,7 @@
 #include "setup/address_remote_setup_dialog.h"
 #include "tests/console/console_fixture.h"
 #include "tests/faults/fault_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -36,9 +37,6 @@ constexpr auto kTickPeriod = 25ms;
 // the next tick takes one of them and the timer skips the others.
 constexpr std::uint64_t kDeadlinesSkippedPerSlowTick = kSlowTransfer / kTickPeriod - 1;
 constexpr int kSlowTicks = 5;
-
-const char* const kStandBy = "01 55 00 00 00 00 00 56";
-constexpr int kSetupButton = 1000;
 
 class StalledTransferTest : public FaultTest {
 protected:
@@ -102,7 +100,7 @@ struct HandlerCase {
 // saves it; the tick is still held after each of these. Released, the tick
 // sends the page the console holds now.
 TEST_F(StalledTransferTest, WhileTheTicksTransferIsHeldTheConsolesStorageHandlersComplete) {
-    const console_testing::TemporaryFolder folder;
+    const testing_support::TemporaryFolder folder;
     const std::filesystem::path file = folder.path() / "held.mqk";
     RunningConsole console;
     CDmxTransmit& dialog = console.dialog();
@@ -162,7 +160,7 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
         const std::lock_guard lock(eventsMutex);
         if (hex({report.begin(), report.end()}) == kStandBy) {
             events.emplace_back("stand-by");
-        } else if (report[0] == PARLEC_PAGE_REPORT_ID && (report[1] & PARLEC_PAGE_START_FLAG)) {
+        } else if (testing_support::isStartedPage(report)) {
             events.emplace_back("page");
         }
     });
@@ -242,7 +240,7 @@ TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) 
          [&](ModalDriver& driver, const auto& waitForTicks) {
              driver.then(chooser(&CAddressRemoteSetup::OnAutoSetup));
              driver.then(thenClose([waitForTicks](QWidget* automatic) {
-                 click(*automatic, kSetupButton);
+                 click(*automatic, kSetup);
                  waitForTicks(automatic);
              }));
          }},

@@ -29,12 +29,13 @@
 #include "tests/console/console_fixture.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/firmware/firmware_files.h"
+#include "tests/support/temporary_folder.h"
 #include "viewer/dmx_recorder_dialog.h"
 #include "viewer/viewer_input.h"
 
 namespace {
 
-using console_testing::TemporaryFolder;
+using testing_support::TemporaryFolder;
 using namespace fault_testing;
 using testing_support::clickOk;
 using testing_support::hex;
@@ -43,8 +44,6 @@ using testing_support::ModalDriver;
 constexpr Fault kFaults[] = {Fault::Unplugged, Fault::TransfersFail};
 
 constexpr int kFirstLiveChannelIndex = 142;
-
-const char* const kStandBy = "01 55 00 00 00 00 00 56";
 
 class VanishingInterfaceTest : public fault_testing::FaultTest {};
 
@@ -196,10 +195,6 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
 }
 
 // The firmware upgrade.
-constexpr int kUpgrade = 1001;
-constexpr int kFirmwarePath = 1005;
-constexpr int kProgress = 1272;
-constexpr int kFirmwareTickLimit = 1000;
 constexpr int kTicksAfterFinish = 10;
 constexpr std::uint8_t kUpgradeStartCode = 0xF9;
 
@@ -228,7 +223,7 @@ TEST_F(VanishingInterfaceTest, FirmwareTransferRunsToItsFinishAsWithAWorkingInte
         {"every transfer fails", Fault::TransfersFail, 0},
         {"transfers fail for a while", Fault::TransfersFail, 130},
     };
-    const firmware_test::ScratchFolder folder;
+    const testing_support::TemporaryFolder folder;
     const QString path = QString::fromStdString(
         folder.write("fixture.mqv",
                      firmware_test::firmwareFile(
@@ -406,13 +401,7 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
 }
 
 // The setup dialogs.
-constexpr int kSetup = 1000;
-constexpr int kAddressEdit = 1005;
 constexpr int kFixtureEdit = 1008;
-constexpr int kAddressBar = 1100;
-constexpr int kFixtureBar = 1271;
-constexpr int kSetupFrames = 255;
-constexpr int kWaitingTicks = 200;
 
 template <typename Dialog>
 std::unique_ptr<Dialog> openSetupDialog() {

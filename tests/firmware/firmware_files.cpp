@@ -1,10 +1,7 @@
 #include "tests/firmware/firmware_files.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 
 namespace firmware_test {
@@ -89,25 +86,47 @@ Bytes firmwareFile(const std::vector<TestBlock>& blocks, std::array<std::uint8_t
     return bytes;
 }
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrum-firmware-XXXXXX");
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "no scratch folder";
-    }
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchFolder::write(const std::string& name, const Bytes& bytes) const {
-    const std::filesystem::path file = path_ / name;
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return file.string();
+std::vector<MalformedFile> malformedFiles() {
+    const Bytes head = firmwareFile({});
+    const Bytes signature = signatureBytes(Signature::Torvan);
+    const TestBlock good = block(0x01, 0x01, 512, patternedData(4));
+    const auto headWith = [&head](std::size_t extra) {
+        Bytes bytes = head;
+        bytes.resize(bytes.size() + extra, 0x5A);
+        return bytes;
+    };
+    const auto withLength = [](TestBlock b, std::uint32_t statedLength) {
+        b.statedLength = statedLength;
+        return firmwareFile({b});
+    };
+    Bytes wrongSignature = firmwareFile({good});
+    wrongSignature[0] = 't';
+    Bytes trailing = firmwareFile({good});
+    trailing.insert(trailing.end(), {1, 2, 3});
+    return {
+        {"other signature", wrongSignature,
+         "The file does not begin with a firmware upgrade signature."},
+        {"shorter than a signature", Bytes(signature.begin(), signature.begin() + 20),
+         "The file does not begin with a firmware upgrade signature."},
+        {"signature without its file code", Bytes(head.begin(), head.end() - 1),
+         "The file ends after 40 bytes, inside its 41-byte head."},
+        {"no block", head, "The file holds no block after its 41-byte head."},
+        {"block header cut short", headWith(5),
+         "Block 1 at byte 41: the file ends 5 bytes into its 13-byte header."},
+        {"bytes after the last block", trailing,
+         "Block 2 at byte 58: the file ends 3 bytes into its 13-byte header."},
+        {"block running past the end", withLength(good, 10),
+         "Block 1 at byte 41: its 10 data bytes run past the end of the file by 6 bytes."},
+        // 13 + L wraps to 4 in 32 bits, which would make the block seem to fit.
+        {"data length that overflows",
+         withLength(block(0x01, 0x01, 512, patternedData(4)), 0xFFFFFFF7),
+         "Block 1 at byte 41: data length 4294967287 overflows the 3-byte length of its "
+         "block end frame."},
+        {"chunk size 0 with data", firmwareFile({good, block(0x02, 0x02, 0, Bytes(4))}),
+         "Block 2 at byte 58: chunk size 0 with 4 data bytes."},
+        {"chunk size above 512", firmwareFile({block(0x01, 0x01, 513, patternedData(600))}),
+         "Block 1 at byte 41: chunk size 513 is above the 512 bytes a frame carries."},
+    };
 }
 
 std::vector<LineSlot> slotsOnLine(const sim::VirtualDmxInterface& device) {

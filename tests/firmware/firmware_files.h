@@ -41,20 +41,13 @@ Bytes firmwareFile(const std::vector<TestBlock>& blocks,
                    std::array<std::uint8_t, 3> fileCode = {0x0A, 0x0B, 0x0C},
                    Signature signature = Signature::Torvan);
 
-// A folder of its own for one test's files, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string write(const std::string& name, const Bytes& bytes) const;
-
-private:
-    std::filesystem::path path_;
+// A file the loader refuses as malformed, and the reason it gives.
+struct MalformedFile {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
 };
+std::vector<MalformedFile> malformedFiles();
 
 // One loaded frame: its 559 slots as loaded by four page reports, and how
 // often the interface put it on the line before the next one was loaded.

@@ -22,10 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "dmx/interface_ids.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 
 namespace {
@@ -36,6 +37,7 @@ using firmware_test::firmwareFile;
 using firmware_test::patternedData;
 using firmware_test::slotsOnLine;
 using firmware_test::summaries;
+using testing_support::accessibleName;
 using testing_support::clickOk;
 using testing_support::hex;
 using testing_support::ModalDriver;
@@ -47,20 +49,17 @@ const char* const kUpgradeMode = "01 A5 F9 06 2F 02 00 D6";
 constexpr int kTimerId = CFirmwareUpgrade::kTransferTimerId;
 constexpr int kTickLimit = 100000;
 
-QString accessibleName(QWidget* widget) {
-    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
-}
-
 QString accessibleDescription(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
 }
 
-class FirmwareUpgradeTest : public testing_support::BusTest {
+class FirmwareUpgradeTest : public testing_support::OpenInterfaceTest {
 protected:
     void SetUp() override {
-        BusTest::SetUp();
-        device_ = plugInterface(dmx::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        OpenInterfaceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         openDialog();
     }
     void openDialog() {
@@ -79,14 +78,12 @@ protected:
     }
     void TearDown() override {
         dialog_.reset();
-        BusTest::TearDown();
+        OpenInterfaceTest::TearDown();
     }
 
     template <typename Control>
     Control* control(int id) const {
-        auto* found = dialog_->findChild<Control*>(ui::controlName(id));
-        EXPECT_NE(found, nullptr) << "control " << id;
-        return found;
+        return testing_support::control<Control>(*dialog_, id);
     }
     QLineEdit* pathEdit() const { return control<QLineEdit>(1005); }
     QProgressBar* progressBar() const { return control<QProgressBar>(1272); }
@@ -120,9 +117,8 @@ protected:
                std::to_string(progressBar()->maximum());
     }
 
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
     std::unique_ptr<CFirmwareUpgrade> dialog_;
-    firmware_test::ScratchFolder folder_;
+    testing_support::TemporaryFolder folder_;
     bool timerRunningAtOpen_ = false;
     int timerInterval_ = 0;
 };
@@ -264,7 +260,7 @@ TEST_F(FirmwareUpgradeTest, AFileWithoutDataKeepsADeterminateProgressBar) {
 
 struct RefusedCase {
     const char* name;
-    std::function<QString(const firmware_test::ScratchFolder&)> path;
+    std::function<QString(const testing_support::TemporaryFolder&)> path;
     std::function<QString(const QString& path)> message;
 };
 
@@ -276,35 +272,12 @@ QString openError(const QString& path, const char* systemSaid) {
     return "\"" + path + "\" open error!\n" + QString::fromLatin1(systemSaid);
 }
 
-QString written(const firmware_test::ScratchFolder& folder, const Bytes& bytes) {
+QString written(const testing_support::TemporaryFolder& folder, const Bytes& bytes) {
     return QString::fromStdString(folder.write("firmware.mqv", bytes));
 }
 
-Bytes withLength(firmware_test::TestBlock b, std::uint32_t statedLength) {
-    b.statedLength = statedLength;
-    return firmwareFile({b});
-}
-
 std::vector<RefusedCase> refusedFiles() {
-    const auto head = firmwareFile({});
-    const auto signature = firmware_test::signatureBytes(firmware_test::Signature::Torvan);
-    const auto good = block(0x01, 0x01, 512, patternedData(4));
-    auto format = [](const char* why) {
-        return [why](const QString&) { return formatError(why); };
-    };
-    auto file = [](Bytes bytes) {
-        return [bytes](const firmware_test::ScratchFolder& f) { return written(f, bytes); };
-    };
-    auto headWith = [&head](std::size_t extra) {
-        Bytes bytes = head;
-        bytes.resize(bytes.size() + extra, 0x5A);
-        return bytes;
-    };
-    Bytes wrongSignature = firmwareFile({good});
-    wrongSignature[0] = 't';
-    Bytes trailing = firmwareFile({good});
-    trailing.insert(trailing.end(), {1, 2, 3});
-    return {
+    std::vector<RefusedCase> cases = {
         {"empty path", [](const auto&) { return QString(); },
          [](const QString&) { return QStringLiteral("Upgrade file no specify!"); }},
         {"missing file",
@@ -312,29 +285,15 @@ std::vector<RefusedCase> refusedFiles() {
          [](const QString& p) { return openError(p, "No such file or directory"); }},
         {"a folder", [](const auto& f) { return QString::fromStdString(f.path()); },
          [](const QString& p) { return openError(p, "Is a directory"); }},
-        {"other signature", file(wrongSignature),
-         format("The file does not begin with a firmware upgrade signature.")},
-        {"shorter than a signature", file(Bytes(signature.begin(), signature.begin() + 20)),
-         format("The file does not begin with a firmware upgrade signature.")},
-        {"signature without its file code", file(Bytes(head.begin(), head.end() - 1)),
-         format("The file ends after 40 bytes, inside its 41-byte head.")},
-        {"no block", file(head), format("The file holds no block after its 41-byte head.")},
-        {"block header cut short", file(headWith(5)),
-         format("Block 1 at byte 41: the file ends 5 bytes into its 13-byte header.")},
-        {"bytes after the last block", file(trailing),
-         format("Block 2 at byte 58: the file ends 3 bytes into its 13-byte header.")},
-        {"block running past the end", file(withLength(good, 10)),
-         format("Block 1 at byte 41: its 10 data bytes run past the end of the file by 6 bytes.")},
-        // 13 + L wraps to 4 in 32 bits, which would make the block seem to fit.
-        {"data length that overflows",
-         file(withLength(block(0x01, 0x01, 512, patternedData(4)), 0xFFFFFFF7)),
-         format("Block 1 at byte 41: data length 4294967287 overflows the 3-byte length of its "
-                "block end frame.")},
-        {"chunk size 0 with data", file(firmwareFile({good, block(0x02, 0x02, 0, Bytes(4))})),
-         format("Block 2 at byte 58: chunk size 0 with 4 data bytes.")},
-        {"chunk size above 512", file(firmwareFile({block(0x01, 0x01, 513, patternedData(600))})),
-         format("Block 1 at byte 41: chunk size 513 is above the 512 bytes a frame carries.")},
     };
+    for (const firmware_test::MalformedFile& malformed : firmware_test::malformedFiles()) {
+        cases.push_back({malformed.name,
+                         [bytes = malformed.bytes](const testing_support::TemporaryFolder& f) {
+                             return written(f, bytes);
+                         },
+                         [why = malformed.reason](const QString&) { return formatError(why); }});
+    }
+    return cases;
 }
 
 TEST_F(FirmwareUpgradeTest, RefusedFilesSayWhyAndSendNothing) {
@@ -470,11 +429,8 @@ TEST_F(FirmwareUpgradeTest, ClosingSendsStandByOnceAndNoMessage) {
         EXPECT_FALSE(dialog_->isVisible());
         dialog_.reset();
         EXPECT_TRUE(driver.seen().empty());
-        std::vector<std::string> sent;
-        for (const Bytes& report : device_->sentReports()) {
-            sent.push_back(hex(report));
-        }
-        EXPECT_EQ(sent, std::vector<std::string>{kStandBy});
+        EXPECT_EQ(testing_support::hexEach(device_->sentReports()),
+                  std::vector<std::string>{kStandBy});
         EXPECT_EQ(device_->mode(), Mode::StandBy);
     }
 }

@@ -10,10 +10,10 @@
 #include <variant>
 #include <vector>
 
-#include "dmx/interface_ids.h"
 #include "firmware/firmware_image.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -56,14 +56,8 @@ bool allZero(const Bytes& bytes, std::size_t first, std::size_t end) {
     return true;
 }
 
-class UpgradeTransferTest : public testing_support::BusTest {
+class UpgradeTransferTest : public testing_support::OpenInterfaceTest {
 protected:
-    void SetUp() override {
-        BusTest::SetUp();
-        device_ = plugInterface(dmx::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
-    }
-
     firmware::FirmwareImage image(const Bytes& file) {
         firmware::LoadResult loaded = firmware::loadFirmwareFile(folder_.write("f.mqv", file));
         if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
@@ -103,8 +97,7 @@ protected:
         }
     }
 
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
-    firmware_test::ScratchFolder folder_;
+    testing_support::TemporaryFolder folder_;
     UpgradeTransfer transfer_;
 };
 

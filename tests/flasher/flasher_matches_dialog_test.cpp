@@ -12,21 +12,19 @@
 #include "firmware/firmware_upgrade.h"
 #include "flasher/flasher.h"
 #include "tests/firmware/firmware_files.h"
+#include "tests/flasher/counting_pacer.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
-#include "ui/template_dialog.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/widget_lookup.h"
 
 namespace {
 
 using firmware_test::block;
 using firmware_test::firmwareFile;
 using firmware_test::patternedData;
+using testing_support::control;
 using testing_support::ModalDriver;
-
-class NoWait : public flasher::Pacer {
-public:
-    void waitForNextTick() override {}
-};
 
 struct SpeedCase {
     int sliderPosition;
@@ -46,10 +44,10 @@ protected:
         dialog.setUpdatesEnabled(false);
         dialog.show();
         dialog.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
-        dialog.findChild<QSlider*>(ui::controlName(1004))->setValue(sliderPosition);
-        dialog.findChild<QLineEdit*>(ui::controlName(1005))->setText(QString::fromStdString(file));
+        control<QSlider>(dialog, 1004)->setValue(sliderPosition);
+        control<QLineEdit>(dialog, 1005)->setText(QString::fromStdString(file));
         device_->clearFrames();
-        QTest::mouseClick(dialog.findChild<QPushButton*>(ui::controlName(1001)), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(dialog, 1001), Qt::LeftButton);
         bool finished = false;
         ModalDriver driver;
         driver.then([&](QWidget* message) {
@@ -72,7 +70,7 @@ protected:
         options.speed = shownSpeed;
         std::ostringstream out;
         std::ostringstream err;
-        NoWait pacer;
+        flasher_testing::CountingPacer pacer;
         const std::atomic<int> noSignal{0};
         EXPECT_EQ(flasher::runUpgrade(options, pacer, noSignal, {out, err, false}),
                   flasher::kExitFinished);
@@ -80,7 +78,7 @@ protected:
     }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
-    firmware_test::ScratchFolder folder_;
+    testing_support::TemporaryFolder folder_;
 };
 
 TEST_F(FlasherMatchesDialogTest, SameFramesInTheSameOrderAndNumber) {

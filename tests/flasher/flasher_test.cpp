@@ -12,7 +12,9 @@
 
 #include "dmx/interface_ids.h"
 #include "tests/firmware/firmware_files.h"
+#include "tests/flasher/counting_pacer.h"
 #include "tests/support/bus_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -21,26 +23,10 @@ using firmware_test::Bytes;
 using firmware_test::firmwareFile;
 using firmware_test::patternedData;
 using firmware_test::summaries;
+using flasher_testing::CountingPacer;
 using testing_support::hex;
 
 const char* const kStandBy = "01 55 00 00 00 00 00 56";
-
-// Ticks without waiting; can ask for a stop after a number of ticks.
-class CountingPacer : public flasher::Pacer {
-public:
-    explicit CountingPacer(std::function<void(int)> onTick = {}) : onTick_(std::move(onTick)) {}
-    void waitForNextTick() override {
-        ++ticks_;
-        if (onTick_) {
-            onTick_(ticks_);
-        }
-    }
-    int ticks() const { return ticks_; }
-
-private:
-    std::function<void(int)> onTick_;
-    int ticks_ = 0;
-};
 
 struct ParseCase {
     std::vector<const char*> arguments;
@@ -91,11 +77,11 @@ protected:
         BusTest::SetUp();
         device_ = plugInterface(dmx::kKp30ProductId);
     }
-    int run(const std::string& file, CountingPacer& pacer, int speed = 100) {
+    int run(const std::string& file, CountingPacer& pacer, int speed = 100, bool terminal = false) {
         flasher::Options options;
         options.file = file;
         options.speed = speed;
-        const flasher::Reporting reporting{out_, err_, false};
+        const flasher::Reporting reporting{out_, err_, terminal};
         return flasher::runUpgrade(options, pacer, stopSignal_, reporting);
     }
     std::vector<std::string> sent() const {
@@ -103,7 +89,7 @@ protected:
     }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
-    firmware_test::ScratchFolder folder_;
+    testing_support::TemporaryFolder folder_;
     std::atomic<int> stopSignal_{0};
     std::ostringstream out_;
     std::ostringstream err_;
@@ -128,6 +114,41 @@ TEST_F(FlasherTest, SendsTheWholeFileThenSaysSoAndLeavesTheInterfaceInStandBy) {
               "[###############---------------] 51%  block 1/2  512/1000 bytes  0:06 left\n"
               "[##############################] 100%  block 2/2  1000/1000 bytes  0:03 left\n"
               "Firmware upgrade finish!\n");
+    EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(FlasherTest, OnATerminalTheBarIsRedrawnInPlaceEverySeventhTick) {
+    const std::string file = folder_.write(
+        "f.mqv",
+        firmwareFile({block(0x01, 0x02, 512, patternedData(1000)), block(0x03, 0x04, 8, {})}));
+    CountingPacer pacer;
+    EXPECT_EQ(run(file, pacer, 100, true), flasher::kExitFinished);
+
+    // Drawn as the run starts, then after ticks 7, 14, ... 182 of the 187;
+    // the time left is that of the ticks left at 35 ms each.
+    const std::string halfOfBlock1 =
+        "[###############---------------] 51%  block 1/2  512/1000 bytes  ";
+    const std::string allOfBlock1 =
+        "[##############################] 100%  block 1/2  1000/1000 bytes  ";
+    const std::string allOfBlock2 =
+        "[##############################] 100%  block 2/2  1000/1000 bytes  ";
+    const struct {
+        const std::string& bar;
+        const char* left;
+        int redraws;
+    } shown[] = {
+        {halfOfBlock1, "0:06", 3}, {halfOfBlock1, "0:05", 4}, {halfOfBlock1, "0:04", 4},
+        {halfOfBlock1, "0:03", 2}, {allOfBlock1, "0:03", 1},  {allOfBlock2, "0:03", 1},
+        {allOfBlock2, "0:02", 4},  {allOfBlock2, "0:01", 4},  {allOfBlock2, "0:00", 4},
+    };
+    std::string expected = "find device \"KP-30\"\n";
+    for (const auto& line : shown) {
+        for (int i = 0; i < line.redraws; ++i) {
+            expected += "\r" + line.bar + line.left + " left";
+        }
+    }
+    expected += "\nFirmware upgrade finish!\n";
+    EXPECT_EQ(out_.str(), expected);
     EXPECT_EQ(err_.str(), "");
 }
 
@@ -175,6 +196,21 @@ TEST_F(FlasherTest, ABadFileIsRefusedInOneLineAndNothingIsSent) {
     EXPECT_EQ(run(folder_.path().string() + "/missing.mqv", pacer), flasher::kExitFailed);
     EXPECT_NE(err_.str().find("missing.mqv\" open error! No such file or directory"),
               std::string::npos);
+}
+
+TEST_F(FlasherTest, EachMalformedFileIsRefusedWithItsReasonBeforeTheInterfaceIsTouched) {
+    for (const firmware_test::MalformedFile& c : firmware_test::malformedFiles()) {
+        SCOPED_TRACE(c.name);
+        out_.str("");
+        err_.str("");
+        CountingPacer pacer;
+        EXPECT_EQ(run(folder_.write("bad.mqv", c.bytes), pacer), flasher::kExitFailed);
+        EXPECT_EQ(err_.str(),
+                  std::string("ostrum-upgrade: Upgrade file format error! ") + c.reason + "\n");
+        EXPECT_EQ(out_.str(), "");
+        EXPECT_TRUE(device_->reports().empty());
+        EXPECT_EQ(pacer.ticks(), 0);
+    }
 }
 
 TEST_F(FlasherTest, WithoutAnInterfaceItSaysSoAndFails) {

@@ -38,15 +38,20 @@
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/temporary_folder.h"
+#include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 #include "viewer/dmx_recorder_dialog.h"
 
 namespace {
 
+using testing_support::click;
 using testing_support::clickOk;
 using testing_support::closeDialog;
+using testing_support::control;
 using testing_support::ModalDriver;
 using testing_support::SeenModal;
+using testing_support::textOf;
 using Mode = sim::VirtualDmxInterface::Mode;
 
 // Generous: the console's tick thread shares the machine with sanitizers and
@@ -89,31 +94,6 @@ constexpr std::size_t kReceivedSlots = 512;
 constexpr int kAutoFirstAddress = 17;
 constexpr int kManualAddress = 33;
 constexpr int kStandardOptionCount = 5;
-
-template <typename Control>
-Control* control(const QWidget* window, int id) {
-    auto* found = window->findChild<Control*>(ui::controlName(id));
-    EXPECT_NE(found, nullptr) << "control " << id;
-    return found;
-}
-
-void click(const QWidget* window, int id) {
-    auto* button = control<QPushButton>(window, id);
-    ASSERT_NE(button, nullptr);
-    ASSERT_TRUE(button->isEnabled()) << "control " << id;
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-QString textOf(const QWidget* window, int id) {
-    if (const auto* label = window->findChild<QLabel*>(ui::controlName(id))) {
-        return label->text();
-    }
-    if (const auto* edit = window->findChild<QLineEdit*>(ui::controlName(id))) {
-        return edit->text();
-    }
-    ADD_FAILURE() << "no text shown by control " << id;
-    return {};
-}
 
 void chooseFromWindowMenu(const QWidget* menu, const QString& entry) {
     const auto* mainMenu = qobject_cast<const CVantrelDlg*>(menu);
@@ -234,7 +214,7 @@ protected:
     void pollTheViewer(QWidget* viewer);
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
-    firmware_test::ScratchFolder folder_;
+    testing_support::TemporaryFolder folder_;
     console::PeriodicTimerId consoleTick_ = console::kNoPeriodicTimer;
 };
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -12,6 +11,7 @@
 
 #include "setup/setup_dialog.h"
 #include "tests/setup/setup_logic_fixture.h"
+#include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 
 namespace setup_testing {
@@ -21,12 +21,8 @@ inline QTimer* timer1(QWidget& dialog) {
     return dialog.findChild<QTimer*>(QStringLiteral("timer1"));
 }
 
-template <typename Control>
-Control* control(QWidget& dialog, int id) {
-    auto* found = dialog.findChild<Control*>(ui::controlName(id));
-    EXPECT_NE(found, nullptr) << "control " << id;
-    return found;
-}
+using testing_support::accessibleName;
+using testing_support::control;
 
 // The user types `text` over the edit's text and leaves it with Tab.
 inline void typeAndLeave(QLineEdit* edit, const QString& text) {
@@ -35,11 +31,6 @@ inline void typeAndLeave(QLineEdit* edit, const QString& text) {
     QTest::keyClick(edit, Qt::Key_Backspace);
     QTest::keyClicks(edit, text);
     QTest::keyClick(edit, Qt::Key_Tab);
-}
-
-inline QString accessibleName(QWidget* widget) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    return accessible == nullptr ? QString() : accessible->text(QAccessible::Name);
 }
 
 enum class SetupKind { Auto, Manual, Standard };

@@ -39,6 +39,30 @@ std::vector<std::string> hexEach(const std::vector<sim::Bytes>& reports) {
     return texts;
 }
 
+std::vector<std::string> pageReports(const dmx::UniverseBuffer& universe) {
+    std::vector<std::string> reports;
+    for (std::size_t page = 0; page < dmx::kPageCount; ++page) {
+        sim::Bytes report{PARLEC_PAGE_REPORT_ID, static_cast<std::uint8_t>(page)};
+        const auto first = universe.begin() + static_cast<long>(page * dmx::kPageSize);
+        report.insert(report.end(), first, first + static_cast<long>(dmx::kPageSize));
+        reports.push_back(hex(report));
+    }
+    return reports;
+}
+
+bool isStartedPage(std::span<const std::uint8_t> report) {
+    return report.size() > 1 && report[0] == PARLEC_PAGE_REPORT_ID &&
+           (report[1] & PARLEC_PAGE_START_FLAG) != 0;
+}
+
+sim::Bytes receivedSlots(std::size_t count, const std::map<int, std::uint8_t>& channels) {
+    sim::Bytes values(count, 0);
+    for (const auto& [channel, value] : channels) {
+        values[static_cast<std::size_t>(channel - 1)] = value;
+    }
+    return values;
+}
+
 void BusTest::SetUp() {
     ParlecClose();
     bus().reset();

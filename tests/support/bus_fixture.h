@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "dmx/universe.h"
 #include "parlec/parlec.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
@@ -18,6 +21,15 @@ std::string hex(const sim::Bytes& bytes);
 sim::Bytes bytesFromHex(const std::string& text);
 // Each report as hex(), in order.
 std::vector<std::string> hexEach(const std::vector<sim::Bytes>& reports);
+
+// The universe as the interface receives it: four page reports (report id,
+// page byte without the start flag, 142 data bytes), each as hex().
+std::vector<std::string> pageReports(const dmx::UniverseBuffer& universe);
+// A page report with the start flag: the interface puts a frame on the line.
+bool isStartedPage(std::span<const std::uint8_t> report);
+
+// Received slots: `count` of them, all 0 but the channels given (1-based).
+sim::Bytes receivedSlots(std::size_t count, const std::map<int, std::uint8_t>& channels);
 
 // Starts each test with an empty virtual bus and no device open in the
 // library, and leaves it so.

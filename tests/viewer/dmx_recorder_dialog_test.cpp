@@ -2,7 +2,6 @@
 // the virtual interface got them, and the texts the technician sees.
 #include "viewer/dmx_recorder_dialog.h"
 
-#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,15 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "dmx/interface_ids.h"
 #include "tests/support/bus_fixture.h"
+#include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 #include "viewer/viewer_input.h"
 
 namespace {
 
-using testing_support::BusTest;
+using testing_support::accessibleName;
 using testing_support::hex;
+using testing_support::receivedSlots;
 
 constexpr int kChannelCount = 128;
 constexpr int kChannelsPerRow = 32;
@@ -61,42 +61,29 @@ const FigureBox kFigures[] = {
     {1270, "Interval", "Interval :"},
 };
 
-QString accessibleName(QWidget* widget) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
-    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
-}
-
-// Received slots: `count` of them, all 0 but the channels given (1-based).
-sim::Bytes receivedSlots(std::size_t count, const std::map<int, std::uint8_t>& channels) {
-    sim::Bytes values(count, 0);
-    for (const auto& [channel, value] : channels) {
-        values[static_cast<std::size_t>(channel - 1)] = value;
-    }
-    return values;
-}
-
 // What the viewer shows: the four figures, then channels 1 to 128.
 struct Shown {
     std::vector<std::string> figures;
     std::map<int, std::string> channels;  // the boxes not named here are empty
 };
 
-class ViewerDialogTest : public BusTest {
+class ViewerDialogTest : public testing_support::OpenInterfaceTest {
 protected:
     void SetUp() override {
-        BusTest::SetUp();
-        device_ = plugInterface(dmx::kKp30ProductId);
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        OpenInterfaceTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         viewer::selectViewerInput();
         dialog_ = std::make_unique<CDmxRecorder>();
         device_->clearRecords();
     }
     void TearDown() override {
         dialog_.reset();
-        BusTest::TearDown();
+        OpenInterfaceTest::TearDown();
     }
 
-    QLineEdit* edit(int id) const { return dialog_->findChild<QLineEdit*>(ui::controlName(id)); }
+    QLineEdit* edit(int id) const { return testing_support::control<QLineEdit>(*dialog_, id); }
     QLineEdit* channelBox(int channel) const {
         return edit(channelBoxIds()[static_cast<std::size_t>(channel - 1)]);
     }
@@ -120,7 +107,6 @@ protected:
         }
     }
 
-    std::shared_ptr<sim::VirtualDmxInterface> device_;
     std::unique_ptr<CDmxRecorder> dialog_;
 };
 
@@ -185,7 +171,7 @@ TEST_F(ViewerDialogTest, ShowsTheFourFiguresAndTheChannelBoxesUnderTheirIdsNumbe
         EXPECT_LT((*number)->y(), box->geometry().bottom() + box->height());
     }
 
-    const auto* scrollBar = dialog_->findChild<QScrollBar*>(ui::controlName(1271));
+    const auto* scrollBar = testing_support::control<QScrollBar>(*dialog_, 1271);
     ASSERT_NE(scrollBar, nullptr);
     EXPECT_EQ(scrollBar->orientation(), Qt::Vertical);
     EXPECT_TRUE(group->geometry().contains(scrollBar->geometry()));
@@ -283,7 +269,7 @@ TEST_F(ViewerDialogTest, ShowsFiguresAndChannelsAsReceivedAndLeavesUnchangedZero
 
     // The scroll bar has nothing to move: all 128 channels are in view.
     device_->clearRecords();
-    auto* scrollBar = dialog_->findChild<QScrollBar*>(ui::controlName(1271));
+    auto* scrollBar = testing_support::control<QScrollBar>(*dialog_, 1271);
     scrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
     scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
     expectShown(steps[std::size(steps) - 1].shown);

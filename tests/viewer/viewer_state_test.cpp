@@ -12,6 +12,7 @@
 namespace {
 
 using testing_support::bytesFromHex;
+using testing_support::receivedSlots;
 using viewer::ChannelWrite;
 using viewer::Figure;
 using viewer::FigureWrite;
@@ -35,15 +36,6 @@ TEST(InfoReplyTest, FiguresAreReadFromTheirBytesSixteenBitOnesLowByteFirst) {
         std::copy(bytes.begin(), bytes.end(), reply.begin());
         EXPECT_EQ(viewer::decodeInfoReply(reply), c.figures);
     }
-}
-
-// Received slots: `count` of them, all 0 but the channels given (1-based).
-sim::Bytes receivedSlots(std::size_t count, const std::map<int, std::uint8_t>& channels) {
-    sim::Bytes values(count, 0);
-    for (const auto& [channel, value] : channels) {
-        values[static_cast<std::size_t>(channel - 1)] = value;
-    }
-    return values;
 }
 
 class ViewerStateTest : public testing_support::OpenInterfaceTest {};

@@ -91,9 +91,11 @@ ui::DialogRect channelBoxRect(int channel) {
 }  // namespace
 
 CDmxRecorder::CDmxRecorder(QWidget* parent)
-    : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent) {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &CDmxRecorder::OnTimer);
+    : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent),
+      m_timer(new QTimer(this)) {
+    m_timer->setObjectName(QStringLiteral("timer1"));
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &CDmxRecorder::OnTimer);
     buildFigures();
     buildChannelBoxes();
 }
@@ -128,20 +130,20 @@ void CDmxRecorder::buildChannelBoxes() {
 
 bool CDmxRecorder::OnInitDialog() {
     setDialogIcon();
-    m_timer.start(kFirstPollDelay);
+    m_timer->start(kFirstPollDelay);
     return true;
 }
 
 void CDmxRecorder::OnTimer() {
-    m_timer.stop();
+    m_timer->stop();
     apply(m_state.tick());
-    m_timer.start(kPollInterval);
+    m_timer->start(kPollInterval);
 }
 
 void CDmxRecorder::done(int result) {
     // The window's life ends with its modal run: no poll may reach the
     // interface after the main menu has put it into stand-by.
-    m_timer.stop();
+    m_timer->stop();
     TemplateDialog::done(result);
 }
 

@@ -19,8 +19,6 @@ public:
     // re-arms the timer.
     void OnTimer();
 
-    const QTimer& pollTimer() const { return m_timer; }
-
 public slots:
     void done(int result) override;
 
@@ -33,7 +31,7 @@ private:
     void apply(const viewer::DisplayWrites& writes);
 
     viewer::ViewerState m_state;
-    QTimer m_timer;  // timer 1; stopped when the dialog goes, with it
+    QTimer* m_timer;  // timer 1 (object name "timer1"); stopped when the dialog goes
     std::array<QLineEdit*, viewer::kFigureCount> m_figureEdits{};
     std::array<QLineEdit*, viewer::kShownChannelCount> m_channelBoxes{};
 };

@@ -367,7 +367,8 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         const std::size_t firstRecordAfterFault = recordCount();
         for (int poll = 0; poll < 4; ++poll) {
             viewer.OnTimer();
-            EXPECT_TRUE(viewer.pollTimer().isActive()) << "poll " << poll;
+            EXPECT_TRUE(viewer.findChild<QTimer*>(QStringLiteral("timer1"))->isActive())
+                << "poll " << poll;
         }
         EXPECT_EQ(shownByViewer(viewer), before);
         const std::vector<sim::ReportRecord> records = device_->reports();

@@ -179,7 +179,9 @@ TEST_F(ViewerDialogTest, ShowsTheFourFiguresAndTheChannelBoxesUnderTheirIdsNumbe
 }
 
 TEST_F(ViewerDialogTest, TimerOneAsksOneMillisecondAfterOpeningThenAHundredAfterEachTick) {
-    const QTimer& timer = dialog_->pollTimer();
+    const QTimer* pollTimer = dialog_->findChild<QTimer*>(QStringLiteral("timer1"));
+    ASSERT_NE(pollTimer, nullptr);
+    const QTimer& timer = *pollTimer;
     EXPECT_FALSE(timer.isActive());
     dialog_->show();
     EXPECT_TRUE(timer.isActive());

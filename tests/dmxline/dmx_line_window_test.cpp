@@ -33,9 +33,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using firmware_test::block;
 using firmware_test::firmwareFile;
-using firmware_test::patternedData;
 using testing_support::control;
 
 class DmxLineWindowTest : public testing_support::OpenInterfaceTest {
@@ -90,7 +88,7 @@ TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
     upgrade.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
     control<QLineEdit>(upgrade, 1005)
         ->setText(QString::fromStdString(
-            folder.write("f.mqv", firmwareFile({block(0x01, 0x02, 512, patternedData(1000))}))));
+            folder.write("f.mqv", firmwareFile({firmware_test::knownBlock()}))));
     control<QPushButton>(upgrade, 1001)->click();
     for (int tick = 0; tick < 3; ++tick) {  // the first two ticks of a slot start nothing
         upgrade.OnTimer(CFirmwareUpgrade::kTransferTimerId);
@@ -98,10 +96,11 @@ TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
     window_->refresh();
 
     EXPECT_EQ(text("mode"), "Transmitting: start code 0xF9, 559 slots");
-    ASSERT_EQ(lineSlots().size(), 559U);
-    EXPECT_EQ(lineSlots()[12], patternedData(1000)[0]);
+    // The frame worked out by hand, so that the window's "checks hold" is
+    // not merely the program agreeing with itself.
+    EXPECT_EQ(lineSlots(), firmware_test::frameBytes(firmware_test::kKnownFrames[0]));
     EXPECT_EQ(text("description"),
-              "Upgrade data frame\nfile code 0A 0B 0C, block codes 0x01 0x02\n"
+              "Upgrade data frame\nfile code 0A 0B 0C, block codes 0x02 0x03\n"
               "block offset 0, 512 data bytes\nchecks hold");
 }
 

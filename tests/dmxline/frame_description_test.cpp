@@ -6,16 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "firmware/upgrade_frame.h"
+#include "tests/firmware/firmware_files.h"
 
 namespace {
 
+using firmware_test::frameBytes;
+using firmware_test::kKnownFrames;
 using Lines = std::vector<std::string>;
-
-std::vector<std::uint8_t> sealed(firmware::UpgradeFrame frame) {
-    firmware::sealFrame(frame);
-    return {frame.begin(), frame.begin() + firmware::kFrameLength};
-}
 
 struct DescriptionCase {
     const char* name;
@@ -32,9 +29,9 @@ TEST(FrameDescription, EachKindOfFrameIsToldAsAFixtureReadsIt) {
     slotFrame[12] = 0x01;
     slotFrame[13] = 0x2C;
     slotFrame[14] = 255;
-    const firmware::FrameHeader header{{0x0A, 0x0B, 0x0C}, 0x02, 0x03};
-    const std::vector<std::uint8_t> chunk(488, 0x5A);
-    auto corrupted = sealed(firmware::makeDataFrame(header, 512, chunk));
+    // Frames whose checks were worked out by hand, so that a fault in how the
+    // window judges them shows.
+    auto corrupted = frameBytes(kKnownFrames[1]);
     corrupted[100] ^= 0xFF;
     const DescriptionCase cases[] = {
         {"channel levels",
@@ -43,17 +40,17 @@ TEST(FrameDescription, EachKindOfFrameIsToldAsAFixtureReadsIt) {
          {"Channel levels (null start code)", "2 of 512 channels above 0"}},
         {"upgrade data frame",
          0xF9,
-         sealed(firmware::makeDataFrame(header, 512, chunk)),
+         frameBytes(kKnownFrames[1]),
          {"Upgrade data frame", "file code 0A 0B 0C, block codes 0x02 0x03",
           "block offset 512, 488 data bytes", "checks hold"}},
         {"upgrade block end frame",
          0xF9,
-         sealed(firmware::makeBlockEndFrame(header, 1000, {1, 2, 3, 4})),
+         frameBytes(kKnownFrames[2]),
          {"Upgrade block end frame", "file code 0A 0B 0C, block codes 0x02 0x03",
-          "block length 1000, end value 01 02 03 04", "checks hold"}},
+          "block length 1000, end value 11 22 33 44", "checks hold"}},
         {"upgrade idle frame",
          0xF9,
-         sealed(firmware::makeIdleFrame()),
+         firmware_test::idleFrame(),
          {"Upgrade idle frame", "checks hold"}},
         {"corrupted upgrade frame",
          0xF9,

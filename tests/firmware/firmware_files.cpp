@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <numeric>
 
+#include "tests/support/bus_fixture.h"
+
 namespace firmware_test {
 
 namespace {
@@ -206,6 +208,41 @@ Bytes idleFrame() {
     Bytes frame(kFrameLength, 0);
     frame[0] = 0x01;
     frame[558] = 0x01;
+    return frame;
+}
+
+const KnownFrame kKnownFrames[3] = {
+    {"data 02.03 @0 n512", "01 0A 0B 0C 02 03 00 00 00 00 00 02", 0, 512, "",
+     "28 D8 69 AE 89 13 3D 11 80 94 48 A6 9F 42 8F 6D 18 31 F9 70 82 43 9A 9B 50 87 72 07 2D 0C "
+     "81 9B 78 A9 E9"},
+    {"data 02.03 @512 n488", "01 0A 0B 0C 02 03 00 02 00 00 E8 01", 512, 488, "",
+     "11 B9 BD 66 AA 9D 2B 5E 40 B3 CB 92 EF 00 A7 02 F8 7A B5 86 06 26 EB 55 5F 09 58 4C E5 23 "
+     "FC 6C 00 3A E8"},
+    {"end 02.03 L1000", "01 0A 0B 0C 02 03 FF FF FF FF 00 00", 0, 0, "E8 03 00 11 22 33 44 03",
+     "22 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+     "00 00 98 BA 06"},
+};
+
+TestBlock knownBlock() {
+    Bytes data(1000);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i * i % 251);
+    }
+    return block(0x02, 0x03, 512, std::move(data), {0x11, 0x22, 0x33, 0x44});
+}
+
+Bytes frameBytes(const KnownFrame& known) {
+    const auto place = [](Bytes& frame, std::size_t at, const Bytes& bytes) {
+        std::copy(bytes.begin(), bytes.end(), frame.begin() + static_cast<long>(at));
+    };
+    const Bytes data = knownBlock().data;
+    Bytes frame(kFrameLength, 0);
+    place(frame, 0, testing_support::bytesFromHex(known.head));
+    place(frame, 12,
+          Bytes(data.begin() + static_cast<long>(known.dataFrom),
+                data.begin() + static_cast<long>(known.dataFrom + known.dataCount)));
+    place(frame, 516, testing_support::bytesFromHex(known.endTail));
+    place(frame, 524, testing_support::bytesFromHex(known.checks));
     return frame;
 }
 

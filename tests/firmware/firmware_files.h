@@ -72,4 +72,21 @@ std::vector<std::string> summaries(const std::vector<LineSlot>& slots);
 
 Bytes idleFrame();
 
+// One block's upgrade frames with their checks worked out from the frame
+// layout alone, apart from the code under test: file code 0A 0B 0C, block
+// codes 02 03, chunk size 512, 1000 data bytes (byte i is i * i mod 251, so
+// that the group sums vary from group to group), end value 11 22 33 44.
+struct KnownFrame {
+    const char* name;  // as summary() names it, without the starts
+    const char* head;  // bytes 0 to 11
+    std::size_t dataFrom;
+    std::size_t dataCount;  // bytes 12 on: the block's data from dataFrom
+    const char* endTail;    // bytes 516 to 523 of a block end frame, else ""
+    const char* checks;     // bytes 524 to 558
+};
+TestBlock knownBlock();
+extern const KnownFrame kKnownFrames[3];
+// The frame's 559 slots, as a fixture receives them.
+Bytes frameBytes(const KnownFrame& known);
+
 }  // namespace firmware_test

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <variant>
 #include <vector>
@@ -196,6 +197,17 @@ TEST_F(UpgradeTransferTest, BlocksGoOutAsChunksThenTheirEndFrame) {
             }
         }
         forgetTheLine();
+    }
+}
+
+TEST_F(UpgradeTransferTest, TheFramesOfABlockAreTheOnesWorkedOutByHand) {
+    sendToTheEnd(firmwareFile({firmware_test::knownBlock()}, {0x0A, 0x0B, 0x0C}));
+    const auto slots = slotsOnLine(*device_);
+    ASSERT_EQ(slots.size(), std::size(firmware_test::kKnownFrames) + 1);
+    for (std::size_t i = 0; i < std::size(firmware_test::kKnownFrames); ++i) {
+        const firmware_test::KnownFrame& known = firmware_test::kKnownFrames[i];
+        SCOPED_TRACE(known.name);
+        EXPECT_EQ(hex(slots[i].frame), hex(firmware_test::frameBytes(known)));
     }
 }
 

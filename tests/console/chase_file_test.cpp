@@ -143,51 +143,101 @@ protected:
     std::unique_ptr<DmxConsole> console_;
 };
 
-TEST_F(ChaseFileTest, SaveWritesTheLayoutAndOpenBringsTheChaseBack) {
-    const std::vector<ChasePage> steps = {rampPage(0), pageOf(200), rampPage(100)};
-    recordSteps(*console_, steps);
-    console_->setChaseSpeed(9);
-    console_->setFadeTime(10);
-    const fs::path file = folder_.path() / "show.mqk";
-    ASSERT_TRUE(console_->save(file).ok());
-
-    const Bytes bytes = fileBytes(file).value();
-    ASSERT_EQ(bytes.size(), 462U);
-    const std::string type = "Lighting Chase File 1.1";
-    EXPECT_EQ(slice(bytes, 0, 23), Bytes(type.begin(), type.end()));
-    EXPECT_EQ(slice(bytes, 23, 31), Bytes(8, 0));
-    EXPECT_EQ(slice(bytes, 31, 36), (Bytes{3, 9, 0, 10, 0}));
-    for (std::size_t s = 0; s < steps.size(); ++s) {
-        EXPECT_EQ(slice(bytes, 36 + 142 * s, 36 + 142 * (s + 1)), pageBytes(steps[s])) << s;
+std::vector<ChasePage> rampSteps(int count) {
+    std::vector<ChasePage> steps;
+    for (int s = 0; s < count; ++s) {
+        steps.push_back(rampPage(s));
     }
+    return steps;
+}
 
-    reopenConsole();
-    ASSERT_TRUE(console_->open(file).ok());
-    const console::ConsoleReadout readout = console_->readout();
-    EXPECT_EQ(readout.stepCount, 3);
-    EXPECT_EQ(readout.currentStep, 0);
-    EXPECT_TRUE(std::equal(readout.bankValues.begin(), readout.bankValues.end(), steps[0].begin()));
-    const console::ConsolePanel& panel = console_->panel();
-    EXPECT_EQ(panel.speedText, "0'1.0\"");
-    EXPECT_EQ(panel.fadeTimeText, "0'1.0\"");
-    EXPECT_EQ(panel.speedPosition, 9);
-    EXPECT_EQ(panel.fadeTimePosition, 10);
-    EXPECT_TRUE(panel.saveEnabled && panel.deleteEnabled && panel.insertEnabled &&
-                panel.runEnabled);
-    EXPECT_TRUE(panel.stepSelectorEnabled);
-    EXPECT_EQ(panel.stepSelectorMaximum, 3);
-    // Open sends nothing itself; the next tick carries step 1 to the line.
-    EXPECT_TRUE(device_->sentReports().empty());
-    tick();
-    EXPECT_EQ(lastFrameChaseChannels(), steps[0]);
+// Run starts the step countdown at the chase speed, so the first step lasts
+// chase speed + 1 ticks and every later one 2 x chase speed + 3.
+int ticksUntilStep(int step, int chaseSpeed) {
+    return step == 0 ? 0 : chaseSpeed + 1 + (step - 1) * (2 * chaseSpeed + 3);
+}
 
-    // Speed 9: the first step lasts 10 ticks.
-    console_->setFadeTime(0);
-    console_->runOrStop();
-    tick(9);
-    EXPECT_EQ(lastFrameChaseChannels(), steps[0]);
-    tick();
-    EXPECT_EQ(lastFrameChaseChannels(), steps[1]);
+int stepShownAfter(int ticks, int chaseSpeed) {
+    const int firstStepTicks = ticksUntilStep(1, chaseSpeed);
+    return ticks < firstStepTicks ? 0 : 1 + (ticks - firstStepTicks) / (2 * chaseSpeed + 3);
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::vector<ChasePage> steps;
+    std::uint16_t chaseSpeed;
+    std::uint16_t fadeTime;
+    Bytes countSpeedAndFade;  // bytes 31 to 35
+    const char* speedText;
+    const char* fadeTimeText;
+    int stepsPlayed;  // played from the first step until this one shows, without a fade
+};
+
+TEST_F(ChaseFileTest, SaveWritesTheLayoutAndOpenBringsTheChaseBack) {
+    const RoundTripCase cases[] = {
+        {"three steps",
+         {rampPage(0), pageOf(200), rampPage(100)},
+         9,
+         10,
+         {3, 9, 0, 10, 0},
+         "0'1.0\"",
+         "0'1.0\"",
+         1},
+        // The most a chase holds; its count does not fit a signed byte, and
+        // playing it crosses from step 128 to 129 and on.
+        {"255 steps", rampSteps(255), 0, 0, {255, 0, 0, 0, 0}, "0'0.1\"", "0'0.0\"", 130},
+    };
+    for (const RoundTripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        reopenConsole();
+        recordSteps(*console_, c.steps);
+        console_->setChaseSpeed(c.chaseSpeed);
+        console_->setFadeTime(c.fadeTime);
+        const fs::path file = folder_.path() / "show.mqk";
+        ASSERT_TRUE(console_->save(file).ok());
+
+        const Bytes bytes = fileBytes(file).value();
+        ASSERT_EQ(bytes.size(), 36U + 142 * c.steps.size());
+        const std::string type = "Lighting Chase File 1.1";
+        EXPECT_EQ(slice(bytes, 0, 23), Bytes(type.begin(), type.end()));
+        EXPECT_EQ(slice(bytes, 23, 31), Bytes(8, 0));
+        EXPECT_EQ(slice(bytes, 31, 36), c.countSpeedAndFade);
+        for (std::size_t s = 0; s < c.steps.size(); ++s) {
+            EXPECT_EQ(slice(bytes, 36 + 142 * s, 36 + 142 * (s + 1)), pageBytes(c.steps[s])) << s;
+        }
+
+        reopenConsole();
+        ASSERT_TRUE(console_->open(file).ok());
+        const console::ConsoleReadout readout = console_->readout();
+        EXPECT_EQ(readout.stepCount, static_cast<int>(c.steps.size()));
+        EXPECT_EQ(readout.currentStep, 0);
+        EXPECT_TRUE(
+            std::equal(readout.bankValues.begin(), readout.bankValues.end(), c.steps[0].begin()));
+        const console::ConsolePanel& panel = console_->panel();
+        EXPECT_EQ(panel.speedText, c.speedText);
+        EXPECT_EQ(panel.fadeTimeText, c.fadeTimeText);
+        EXPECT_EQ(panel.speedPosition, c.chaseSpeed);
+        EXPECT_EQ(panel.fadeTimePosition, c.fadeTime);
+        EXPECT_TRUE(panel.saveEnabled && panel.deleteEnabled && panel.insertEnabled &&
+                    panel.runEnabled);
+        EXPECT_TRUE(panel.stepSelectorEnabled);
+        EXPECT_EQ(panel.stepSelectorMaximum, static_cast<int>(c.steps.size()));
+        // Open sends nothing itself; the next tick carries step 1 to the line.
+        EXPECT_TRUE(device_->sentReports().empty());
+        tick();
+        EXPECT_EQ(lastFrameChaseChannels(), c.steps[0]);
+
+        console_->setFadeTime(0);
+        console_->runOrStop();
+        const int lastTick = ticksUntilStep(c.stepsPlayed, c.chaseSpeed);
+        for (int played = 1; played <= lastTick; ++played) {
+            device_->clearFrames();
+            tick();
+            ASSERT_EQ(lastFrameChaseChannels(), c.steps[stepShownAfter(played, c.chaseSpeed)])
+                << "after " << played << " ticks";
+        }
+        console_->runOrStop();
+    }
 }
 
 TEST_F(ChaseFileTest, SaveReplacesTheWholeFileAndKeepsItsPermissions) {

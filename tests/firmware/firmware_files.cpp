@@ -19,6 +19,8 @@ constexpr std::uint8_t kPageNumberMask = 0x7F;
 constexpr std::uint8_t kCommandReportId = 1;
 constexpr std::uint8_t kStartCommand = 0xBA;
 constexpr std::uint8_t kUpgradeStartCode = 0xF9;
+// One byte more than the block end frame's three length bytes hold.
+constexpr std::uint32_t kBeyondThreeBytes = 0x1000000;
 
 void appendLittleEndian(Bytes& bytes, std::uint32_t value, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
@@ -124,11 +126,26 @@ std::vector<MalformedFile> malformedFiles() {
          withLength(block(0x01, 0x01, 512, patternedData(4)), 0xFFFFFFF7),
          "Block 1 at byte 41: data length 4294967287 overflows the 3-byte length of its "
          "block end frame."},
+        // A block that is really there, longer than three bytes can state.
+        {"block longer than its end frame can state",
+         withLength(block(0x01, 0x01, 512, {}), kBeyondThreeBytes),
+         "Block 1 at byte 41: data length 16777216 overflows the 3-byte length of its block end "
+         "frame.",
+         kBeyondThreeBytes},
         {"chunk size 0 with data", firmwareFile({good, block(0x02, 0x02, 0, Bytes(4))}),
          "Block 2 at byte 58: chunk size 0 with 4 data bytes."},
         {"chunk size above 512", firmwareFile({block(0x01, 0x01, 513, patternedData(600))}),
          "Block 1 at byte 41: chunk size 513 is above the 512 bytes a frame carries."},
     };
+}
+
+std::string writeFile(const testing_support::TemporaryFolder& folder, const std::string& name,
+                      const MalformedFile& file) {
+    const std::string path = folder.write(name, file.bytes);
+    if (file.zeroBytesAfter != 0) {
+        std::filesystem::resize_file(path, file.bytes.size() + file.zeroBytesAfter);
+    }
+    return path;
 }
 
 std::vector<LineSlot> slotsOnLine(const sim::VirtualDmxInterface& device) {

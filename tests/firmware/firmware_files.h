@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/virtual_dmx_interface.h"
+#include "tests/support/temporary_folder.h"
 
 // Firmware files made to measure, and the upgrade frames as a fixture on the
 // line sees them.
@@ -46,8 +47,14 @@ struct MalformedFile {
     const char* name;
     Bytes bytes;
     const char* reason;
+    // Zero bytes the file holds after `bytes`, written as a hole so that a
+    // file of many megabytes is made at once and takes no room on disk.
+    std::size_t zeroBytesAfter = 0;
 };
 std::vector<MalformedFile> malformedFiles();
+// Writes the malformed file as `name` in the folder; returns its path.
+std::string writeFile(const testing_support::TemporaryFolder& folder, const std::string& name,
+                      const MalformedFile& file);
 
 // One loaded frame: its 559 slots as loaded by four page reports, and how
 // often the interface put it on the line before the next one was loaded.

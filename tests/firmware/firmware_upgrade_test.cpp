@@ -276,6 +276,11 @@ QString written(const testing_support::TemporaryFolder& folder, const Bytes& byt
     return QString::fromStdString(folder.write("firmware.mqv", bytes));
 }
 
+QString written(const testing_support::TemporaryFolder& folder,
+                const firmware_test::MalformedFile& malformed) {
+    return QString::fromStdString(firmware_test::writeFile(folder, "firmware.mqv", malformed));
+}
+
 std::vector<RefusedCase> refusedFiles() {
     std::vector<RefusedCase> cases = {
         {"empty path", [](const auto&) { return QString(); },
@@ -288,8 +293,8 @@ std::vector<RefusedCase> refusedFiles() {
     };
     for (const firmware_test::MalformedFile& malformed : firmware_test::malformedFiles()) {
         cases.push_back({malformed.name,
-                         [bytes = malformed.bytes](const testing_support::TemporaryFolder& f) {
-                             return written(f, bytes);
+                         [malformed](const testing_support::TemporaryFolder& f) {
+                             return written(f, malformed);
                          },
                          [why = malformed.reason](const QString&) { return formatError(why); }});
     }

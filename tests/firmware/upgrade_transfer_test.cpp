@@ -212,11 +212,26 @@ TEST_F(UpgradeTransferTest, TheFramesOfABlockAreTheOnesWorkedOutByHand) {
 }
 
 TEST_F(UpgradeTransferTest, EndFrameStatesTheBlockLengthInThreeBytes) {
-    sendToTheEnd(
-        firmwareFile({block(0x02, 0x03, 512, patternedData(1000), {0xA1, 0xB2, 0xC3, 0xD4})}));
-    const auto slots = slotsOnLine(*device_);
-    ASSERT_EQ(slots.size(), 4U);
-    EXPECT_EQ(hex(slice(slots[2].frame, 516, 8)), "E8 03 00 A1 B2 C3 D4 03");
+    struct Case {
+        std::size_t length;
+        const char* endFrameTail;  // bytes 516 to 523
+    };
+    const Case cases[] = {
+        {1000, "E8 03 00 A1 B2 C3 D4 03"},
+        // Past what two bytes hold: the third byte counts.
+        {65'536 + 1000, "E8 03 01 A1 B2 C3 D4 03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        sendToTheEnd(firmwareFile(
+            {block(0x02, 0x03, 512, patternedData(c.length), {0xA1, 0xB2, 0xC3, 0xD4})}));
+        const auto slots = slotsOnLine(*device_);
+        ASSERT_GE(slots.size(), 2U);
+        const firmware_test::LineSlot& end = slots[slots.size() - 2];
+        EXPECT_EQ(firmware_test::summary(end), "end 02.03 L" + std::to_string(c.length) + " x2");
+        EXPECT_EQ(hex(slice(end.frame, 516, 8)), c.endFrameTail);
+        EXPECT_TRUE(checksHold(end.frame));
+    }
 }
 
 TEST_F(UpgradeTransferTest, BothSignaturesSendTheSameFrames) {

@@ -204,7 +204,8 @@ TEST_F(FlasherTest, EachMalformedFileIsRefusedWithItsReasonBeforeTheInterfaceIsT
         out_.str("");
         err_.str("");
         CountingPacer pacer;
-        EXPECT_EQ(run(folder_.write("bad.mqv", c.bytes), pacer), flasher::kExitFailed);
+        EXPECT_EQ(run(firmware_test::writeFile(folder_, "bad.mqv", c), pacer),
+                  flasher::kExitFailed);
         EXPECT_EQ(err_.str(),
                   std::string("ostrum-upgrade: Upgrade file format error! ") + c.reason + "\n");
         EXPECT_EQ(out_.str(), "");

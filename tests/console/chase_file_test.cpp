@@ -4,9 +4,7 @@
 #include "console/chase_file.h"
 
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +20,7 @@
 #include "console/console_storage.h"
 #include "console/dmx_console.h"
 #include "tests/console/console_fixture.h"
+#include "tests/support/file_permissions.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -34,6 +33,7 @@ using console::DmxConsole;
 using console_testing::ConsoleTest;
 using console_testing::pageOf;
 using console_testing::recordSteps;
+using testing_support::FilePermissionsEnforced;
 using testing_support::TemporaryFolder;
 
 ChasePage rampPage(int start) {
@@ -73,30 +73,6 @@ std::set<fs::path> folderListing(const fs::path& folder) {
     }
     return names;
 }
-
-// While it lives, the calling thread obeys file permissions even as root,
-// which otherwise writes into any folder.
-class FilePermissionsEnforced {
-public:
-    FilePermissionsEnforced() {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        syscall(SYS_capget, &header, saved_);
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        for (const unsigned capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER}) {
-            reduced[capability / 32].effective &= ~(1U << (capability % 32));
-        }
-        syscall(SYS_capset, &header, reduced);
-    }
-    ~FilePermissionsEnforced() {
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        syscall(SYS_capset, &header, saved_);
-    }
-    FilePermissionsEnforced(const FilePermissionsEnforced&) = delete;
-    FilePermissionsEnforced& operator=(const FilePermissionsEnforced&) = delete;
-
-private:
-    __user_cap_data_struct saved_[2]{};
-};
 
 // What a failed Save or Open must not change.
 struct ConsoleSnapshot {

@@ -4,7 +4,6 @@
 #include "firmware/firmware_upgrade.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -24,6 +23,7 @@
 
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
+#include "tests/support/file_permissions.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/widget_lookup.h"
@@ -316,13 +316,13 @@ TEST_F(FirmwareUpgradeTest, RefusedFilesSayWhyAndSendNothing) {
 }
 
 TEST_F(FirmwareUpgradeTest, AFileWithoutReadPermissionSaysSo) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     const QString path = file("locked.mqv", firmwareFile({block(0x01, 0x01, 512, {})}));
     ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0), 0);
     forgetTheLine();
-    EXPECT_EQ(upgrade(path), openError(path, "Permission denied"));
+    {
+        const testing_support::FilePermissionsEnforced asAnOrdinaryUser;
+        EXPECT_EQ(upgrade(path), openError(path, "Permission denied"));
+    }
     EXPECT_TRUE(device_->sentReports().empty());
 }
 

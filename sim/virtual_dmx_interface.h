@@ -83,12 +83,14 @@ public:
     // The input as the receiver sees it now.
     DmxInput currentInput() const;
 
-    // Time as the interface sees it; tests set their own.
+    // Time as the interface sees it, and as its records of reports and frames
+    // carry it; tests set their own.
     void setClock(std::function<Clock::time_point()> clock);
 
 protected:
     ReportStatus onFeatureReport(std::span<const std::uint8_t> report) override;
     ReportStatus onGetFeatureReport(std::span<std::uint8_t> reply) override;
+    Clock::time_point recordTime() const override { return clock_(); }
 
 private:
     ReportStatus onCommand(std::span<const std::uint8_t> report);

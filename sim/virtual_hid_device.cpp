@@ -209,7 +209,7 @@ void VirtualHidDevice::record(ReportKind kind, ReportStatus status,
     if (recordLimit_ == 0) {
         return;
     }
-    reports_.push_back({Clock::now(), kind, status, Bytes(bytes.begin(), bytes.end())});
+    reports_.push_back({recordTime(), kind, status, Bytes(bytes.begin(), bytes.end())});
     dropOldest(reports_, recordLimit_);
 }
 

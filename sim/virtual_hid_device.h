@@ -112,6 +112,8 @@ protected:
     // Called with the device's mutex held.
     virtual ReportStatus onFeatureReport(std::span<const std::uint8_t> report);
     virtual ReportStatus onGetFeatureReport(std::span<std::uint8_t> reply);
+    // When a transfer happened, for its record.
+    virtual Clock::time_point recordTime() const { return Clock::now(); }
 
     mutable std::mutex mutex_;
 

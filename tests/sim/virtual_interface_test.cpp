@@ -130,17 +130,25 @@ TEST_F(VirtualInterfaceTest, ReceiveSelectChoosesTheNextReply) {
     EXPECT_EQ(device_->mode(), Mode::Receive);
 }
 
-TEST_F(VirtualInterfaceTest, FramesAndReportsCarryTheirTimesInOrder) {
+TEST_F(VirtualInterfaceTest, FramesAndReportsCarryTheTimeOfTheirTransfer) {
+    using namespace std::chrono_literals;
+    sim::Clock::time_point now{};
+    device_->setClock([&] { return now; });
     send("01 A5 00 00 00 02 00 A8");
     for (int i = 0; i < 3; ++i) {
+        now += 25ms;
         send("01 BA 00 00 00 00 00 BB");
     }
     const auto frames = device_->frames();
     ASSERT_EQ(frames.size(), 3U);
-    EXPECT_LE(frames[0].time, frames[1].time);
-    EXPECT_LE(frames[1].time, frames[2].time);
+    EXPECT_EQ(frames[0].time, sim::Clock::time_point{} + 25ms);
+    EXPECT_EQ(frames[1].time, sim::Clock::time_point{} + 50ms);
+    EXPECT_EQ(frames[2].time, sim::Clock::time_point{} + 75ms);
     const auto reports = device_->reports();
-    EXPECT_LE(reports.front().time, frames.front().time);
+    ASSERT_EQ(reports.size(), 4U);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(reports[i].time, sim::Clock::time_point{} + i * 25ms) << "report " << i;
+    }
 }
 
 TEST_F(VirtualInterfaceTest, RecordLimitsKeepOnlyTheNewest) {

@@ -19,7 +19,6 @@
 namespace {
 
 using firmware_test::block;
-using firmware_test::Bytes;
 using firmware_test::firmwareFile;
 using firmware_test::patternedData;
 using firmware_test::summaries;
@@ -164,50 +163,29 @@ TEST_F(FlasherTest, ASlowerSpeedHoldsEachFrameLonger) {
 }
 
 struct RefusedCase {
-    const char* name;
-    Bytes file;
-    const char* message;
+    std::string name;
+    std::string path;
+    std::string said;
 };
 
-TEST_F(FlasherTest, ABadFileIsRefusedInOneLineAndNothingIsSent) {
-    firmware_test::TestBlock tooLong = block(0x01, 0x01, 512, patternedData(10));
-    tooLong.statedLength = 11;
-    const RefusedCase cases[] = {
-        {"no signature", Bytes(100, 0x20),
-         "ostrum-upgrade: Upgrade file format error! The file does not begin with a firmware "
-         "upgrade signature.\n"},
-        {"block past the end", firmwareFile({tooLong}),
-         "ostrum-upgrade: Upgrade file format error! "},
-        {"chunk size above 512", firmwareFile({block(0x01, 0x01, 513, patternedData(10))}),
-         "ostrum-upgrade: Upgrade file format error! "},
+TEST_F(FlasherTest, EachRefusedFileIsRefusedInOneLineBeforeTheInterfaceIsTouched) {
+    const std::string missing = folder_.path().string() + "/missing.mqv";
+    std::vector<RefusedCase> cases{
+        {"missing file", missing,
+         "ostrum-upgrade: \"" + missing + "\" open error! No such file or directory\n"},
     };
-    for (const RefusedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        err_.str("");
-        CountingPacer pacer;
-        EXPECT_EQ(run(folder_.write("bad.mqv", c.file), pacer), flasher::kExitFailed);
-        const std::string said = err_.str();
-        EXPECT_EQ(said.rfind(c.message, 0), 0U) << said;
-        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        EXPECT_TRUE(device_->reports().empty());
-        EXPECT_EQ(pacer.ticks(), 0);
-    }
-    CountingPacer pacer;
-    EXPECT_EQ(run(folder_.path().string() + "/missing.mqv", pacer), flasher::kExitFailed);
-    EXPECT_NE(err_.str().find("missing.mqv\" open error! No such file or directory"),
-              std::string::npos);
-}
-
-TEST_F(FlasherTest, EachMalformedFileIsRefusedWithItsReasonBeforeTheInterfaceIsTouched) {
     for (const firmware_test::MalformedFile& c : firmware_test::malformedFiles()) {
+        cases.push_back(
+            {c.name, firmware_test::writeFile(folder_, std::string(c.name) + ".mqv", c),
+             std::string("ostrum-upgrade: Upgrade file format error! ") + c.reason + "\n"});
+    }
+    for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
         out_.str("");
         err_.str("");
         CountingPacer pacer;
-        EXPECT_EQ(run(firmware_test::writeFile(folder_, "bad.mqv", c), pacer),
-                  flasher::kExitFailed);
-        EXPECT_EQ(err_.str(),
-                  std::string("ostrum-upgrade: Upgrade file format error! ") + c.reason + "\n");
+        EXPECT_EQ(run(c.path, pacer), flasher::kExitFailed);
+        EXPECT_EQ(err_.str(), c.said);
         EXPECT_EQ(out_.str(), "");
         EXPECT_TRUE(device_->reports().empty());
         EXPECT_EQ(pacer.ticks(), 0);

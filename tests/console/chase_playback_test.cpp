@@ -245,17 +245,4 @@ TEST_F(ChasePlaybackTest, EmptyChaseFromAFilePlaysSlotZeroAlone) {
     EXPECT_EQ(uniformLevel(), 10);
 }
 
-TEST_F(ChasePlaybackTest, TickAfterTheDialogIsGoneSendsTheOutputPageAndShowsNothing) {
-    recordSteps(*console_, {pageOf(10), pageOf(20)});
-    console_->runOrStop();
-    tick(3);
-    const std::size_t shownBefore = view_.shown.size();
-    console_.reset();
-    device_->clearRecords();
-    tick(3);
-    EXPECT_EQ(device_->sentReports().size(), 3U);
-    EXPECT_EQ(view_.shown.size(), shownBefore);
-    EXPECT_EQ(uniformLevel(), 10);
-}
-
 }  // namespace

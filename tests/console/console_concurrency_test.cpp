@@ -1,6 +1,7 @@
 // The real tick thread against the dialog's thread: editing, Run and Stop,
 // manual steps, the trackbars, closing the dialog and destroying it while the
-// tick runs on. Its worth shows under ThreadSanitizer.
+// tick runs on. Its worth shows most under ThreadSanitizer; in every build it
+// checks that the moves reach the line and that only console frames go out.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "console/dmx_transmit_dialog.h"
@@ -58,6 +60,12 @@ protected:
         }
     }
 
+    void expectOnTheLine(std::size_t slot, int level) const {
+        const std::optional<sim::FrameRecord> last = device_->lastFrame();
+        ASSERT_TRUE(last.has_value());
+        EXPECT_EQ(last->dmxSlots.at(slot), level) << "slot " << slot;
+    }
+
     std::atomic<int> ticks_{0};
     console::PeriodicTimerId timer_ = console::kNoPeriodicTimer;
 };
@@ -89,6 +97,9 @@ TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndClose
             firstFader->setValue(round * 20 + move);
             letTicksPass(1);
         }
+        // A whole tick after the last move carries it to the line.
+        letTicksPass(2);
+        expectOnTheLine(bank->value(), round * 20 + kMovesPerRound - 1);
         bank->setValue(round * 10);
         QTest::mouseClick(add, Qt::LeftButton);
         QTest::mouseClick(copy, Qt::LeftButton);
@@ -124,7 +135,13 @@ TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndClose
     letTicksPass(3);
     // Gone: the tick still sends the output page and touches nothing of it.
     dialog.reset();
+    const std::uint64_t framesWhenGone = device_->framesPutOnLine();
     letTicksPass(3);
+    EXPECT_GE(device_->framesPutOnLine(), framesWhenGone + 3);
+    for (const sim::FrameRecord& frame : device_->frames()) {
+        EXPECT_EQ(frame.startCode, 0x00);
+        EXPECT_EQ(frame.dmxSlots.size(), 512U);
+    }
 
     console::killPeriodicTimer(timer_);
     EXPECT_FALSE(console::isPeriodicTimerRunning(timer_));

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/vantrel_app.h"
+#include "app/application.h"
 
 namespace app {
 

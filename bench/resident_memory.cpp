@@ -33,11 +33,11 @@
 #include <vector>
 
 #include "app/menu_ids.h"
-#include "app/vantrel_app.h"
-#include "app/vantrel_dialog.h"
+#include "app/application.h"
+#include "app/main_menu_dialog.h"
 #include "bench/median.h"
 #include "bench/spawned_child.h"
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
 #include "ui/template_dialog.h"

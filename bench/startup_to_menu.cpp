@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/vantrel_app.h"
-#include "app/vantrel_dialog.h"
+#include "app/application.h"
+#include "app/main_menu_dialog.h"
 #include "bench/median.h"
 #include "bench/spawned_child.h"
 #include "sim/virtual_bus.h"

@@ -9,17 +9,17 @@
 #include <string>
 
 #include "app/about_dialog.h"
-#include "app/vantrel_dialog.h"
-#include "console/dmx_transmit_dialog.h"
+#include "app/main_menu_dialog.h"
+#include "console/console_dialog.h"
 #include "dmxline/dmx_line_window.h"
-#include "firmware/firmware_upgrade.h"
-#include "setup/address_remote_setup_dialog.h"
+#include "firmware/firmware_upgrade_dialog.h"
+#include "setup/setup_chooser_dialog.h"
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
 #include "sim/virtual_bus.h"
 #include "ui/template_dialog.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 namespace docs {
 

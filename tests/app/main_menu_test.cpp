@@ -13,8 +13,8 @@
 #include <span>
 
 #include "app/menu_ids.h"
-#include "app/vantrel_dialog.h"
-#include "console/dmx_transmit_dialog.h"
+#include "app/main_menu_dialog.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "dmx/universe.h"
 #include "tests/support/bus_fixture.h"

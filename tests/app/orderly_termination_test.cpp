@@ -5,8 +5,8 @@
 #include <csignal>
 #include <span>
 
-#include "app/vantrel_app.h"
-#include "console/dmx_transmit_dialog.h"
+#include "app/application.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
 #include "tests/support/bus_fixture.h"

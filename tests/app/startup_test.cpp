@@ -2,7 +2,7 @@
 // the interface is closed when the main menu closes.
 #include <QDialog>
 
-#include "app/vantrel_app.h"
+#include "app/application.h"
 #include "dmx/interface_ids.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/fake_hidraw.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <span>
 
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "tests/console/console_fixture.h"
 #include "tests/support/widget_lookup.h"

@@ -14,10 +14,10 @@
 
 #include "console/console_output.h"
 #include "console/console_storage.h"
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "dmxline/line_monitor.h"
 #include "dmxline/slot_grid.h"
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
@@ -27,7 +27,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 #include "viewer/viewer_input.h"
 
 namespace {

@@ -13,16 +13,16 @@
 #include <vector>
 
 #include "app/menu_ids.h"
-#include "app/vantrel_app.h"
-#include "app/vantrel_dialog.h"
-#include "firmware/firmware_upgrade.h"
-#include "setup/address_remote_setup_dialog.h"
+#include "app/application.h"
+#include "app/main_menu_dialog.h"
+#include "firmware/firmware_upgrade_dialog.h"
+#include "setup/setup_chooser_dialog.h"
 #include "setup/setup_dialog.h"
 #include "tests/console/console_fixture.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/temporary_folder.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <utility>
 
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "dmx/interface_ids.h"
 #include "tests/console/console_fixture.h"
 

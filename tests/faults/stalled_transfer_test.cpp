@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "app/menu_ids.h"
-#include "app/vantrel_dialog.h"
+#include "app/main_menu_dialog.h"
 #include "console/console_output.h"
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
-#include "setup/address_remote_setup_dialog.h"
+#include "setup/setup_chooser_dialog.h"
 #include "tests/console/console_fixture.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/support/temporary_folder.h"

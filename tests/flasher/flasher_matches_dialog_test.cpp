@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "dmx/interface_ids.h"
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 #include "flasher/flasher.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/flasher/counting_pacer.h"

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "app/menu_ids.h"
-#include "app/vantrel_app.h"
-#include "app/vantrel_dialog.h"
-#include "console/dmx_transmit_dialog.h"
+#include "app/application.h"
+#include "app/main_menu_dialog.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 #include "setup/auto_address_run.h"
 #include "setup/manual_address_run.h"
 #include "setup/setup_dialog.h"
@@ -41,7 +41,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 namespace {
 

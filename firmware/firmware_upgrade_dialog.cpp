@@ -1,4 +1,4 @@
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // texts and enabled states, what reaches the interface and the DMX line, and
 // the chase files on disk. The tick is run by hand through the function the
 // dialog registered as its timer's tick.
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>

@@ -1,4 +1,4 @@
-#include "app/vantrel_dialog.h"
+#include "app/main_menu_dialog.h"
 
 #include <QContextMenuEvent>
 #include <QKeySequence>
@@ -7,13 +7,13 @@
 #include "app/about_dialog.h"
 #include "app/menu_ids.h"
 #include "console/console_output.h"
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 #include "parlec/parlec.h"
-#include "setup/address_remote_setup_dialog.h"
+#include "setup/setup_chooser_dialog.h"
 #include "ui/controls.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 #include "viewer/viewer_input.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The firmware upgrade dialog: its controls, what it puts on the line as the
 // technician opens, upgrades, changes the speed and closes, and the messages
 // it shows. The 35 ms timer is stopped; tests call its handler.
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

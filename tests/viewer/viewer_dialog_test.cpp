@@ -1,6 +1,6 @@
 // The DMX viewer dialog: its controls, its poll timer, the receive requests as
 // the virtual interface got them, and the texts the technician sees.
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 #include <QGroupBox>
 #include <QLabel>

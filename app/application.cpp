@@ -1,10 +1,10 @@
-#include "app/vantrel_app.h"
+#include "app/application.h"
 
 #include <QApplication>
 #include <cstdio>
 
 #include "app/orderly_termination.h"
-#include "app/vantrel_dialog.h"
+#include "app/main_menu_dialog.h"
 #include "parlec/parlec.h"
 #include "ui/message_box.h"
 #include "ui/template_dialog.h"

@@ -1,4 +1,4 @@
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The setup chooser: its three buttons, and each setup dialog run from it, with
 // what reaches the interface around the run.
-#include "setup/address_remote_setup_dialog.h"
+#include "setup/setup_chooser_dialog.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 #include <QScrollBar>
 #include <chrono>

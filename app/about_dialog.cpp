@@ -10,7 +10,7 @@ constexpr char kVersionLine[] = "Ostrum V1.0";
 constexpr char kReleaseDateLine[] = "Released December 2026";
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent)
+app::AboutDialog::AboutDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("About Ostrum"), kWidthDu, kHeightDu, parent) {
     ui::addLabel(*this, QString::fromLatin1(kVersionLine), {42, 14, 63, 8});
     ui::addLabel(*this, QString::fromLatin1(kReleaseDateLine), {42, 26, 114, 8});

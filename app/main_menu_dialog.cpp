@@ -6,8 +6,8 @@
 
 #include "app/about_dialog.h"
 #include "app/menu_ids.h"
-#include "console/console_output.h"
 #include "console/console_dialog.h"
+#include "console/console_output.h"
 #include "console/periodic_timer.h"
 #include "firmware/firmware_upgrade_dialog.h"
 #include "parlec/parlec.h"
@@ -24,7 +24,7 @@ constexpr int kSysCommandMask = 0xFFF0;
 
 }  // namespace
 
-CVantrelDlg::CVantrelDlg(QWidget* parent)
+app::MainMenuDialog::MainMenuDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent) {
     addCommandButton(app::IDC_DMX_CONSOLE, QStringLiteral("DMX Console"), {7, 7, 164, 18});
     addCommandButton(app::IDC_FIRMWARE_UPGRADE, QStringLiteral("Fixture Firmware Upgrade"),
@@ -34,78 +34,80 @@ CVantrelDlg::CVantrelDlg(QWidget* parent)
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
 }
 
-void CVantrelDlg::addCommandButton(int id, const QString& caption, const ui::DialogRect& rect) {
+void app::MainMenuDialog::addCommandButton(int id, const QString& caption,
+                                           const ui::DialogRect& rect) {
     QPushButton* button = ui::addButton(*this, id, caption, rect);
-    connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+    connect(button, &QPushButton::clicked, this, [this, id] { openTool(id); });
 }
 
-void CVantrelDlg::buildSystemMenu() {
-    m_systemMenu = new QMenu(this);
-    m_systemMenu->setObjectName(QStringLiteral("systemMenu"));
+void app::MainMenuDialog::buildSystemMenu() {
+    systemMenu_ = new QMenu(this);
+    systemMenu_->setObjectName(QStringLiteral("systemMenu"));
     // Template 102 has no buttons for the viewer and the fixture setup, so the
     // window menu is where a technician finds them.
-    m_systemMenu->addAction(QStringLiteral("DMX Viewer"), this,
-                            [this] { OnCommand(app::IDC_DMX_VIEWER); });
-    m_systemMenu->addAction(QStringLiteral("Fixture Setup"), this,
-                            [this] { OnCommand(app::IDC_FIXTURE_SETUP); });
+    systemMenu_->addAction(QStringLiteral("DMX Viewer"), this,
+                           [this] { openTool(app::IDC_DMX_VIEWER); });
+    systemMenu_->addAction(QStringLiteral("Fixture Setup"), this,
+                           [this] { openTool(app::IDC_FIXTURE_SETUP); });
     // From the keyboard: the Menu key, and Shift+F10 for keyboards without one.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
         auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this, &CVantrelDlg::popupSystemMenuAtFocus);
+        connect(shortcut, &QShortcut::activated, this,
+                &app::MainMenuDialog::popupSystemMenuAtFocus);
     }
 }
 
-void CVantrelDlg::popupSystemMenuAtFocus() {
+void app::MainMenuDialog::popupSystemMenuAtFocus() {
     const QWidget* anchor = focusWidget() != nullptr ? focusWidget() : this;
-    m_systemMenu->popup(anchor->mapToGlobal(anchor->rect().center()));
+    systemMenu_->popup(anchor->mapToGlobal(anchor->rect().center()));
 }
 
-bool CVantrelDlg::OnInitDialog() {
+bool app::MainMenuDialog::initialise() {
     const QString aboutText = QString::fromLatin1(app::IDS_ABOUTBOX);
     if (!aboutText.isEmpty()) {
-        m_systemMenu->addSeparator();
-        m_systemMenu->addAction(aboutText, this, [this] { OnSysCommand(app::IDM_ABOUTBOX); });
+        systemMenu_->addSeparator();
+        systemMenu_->addAction(aboutText, this, [this] { onWindowMenuCommand(app::IDM_ABOUTBOX); });
     }
     setDialogIcon();
     return true;
 }
 
-void CVantrelDlg::contextMenuEvent(QContextMenuEvent* event) {
-    m_systemMenu->popup(event->globalPos());
+void app::MainMenuDialog::contextMenuEvent(QContextMenuEvent* event) {
+    systemMenu_->popup(event->globalPos());
 }
 
-void CVantrelDlg::OnCommand(int id) {
+void app::MainMenuDialog::openTool(int id) {
     switch (id) {
         case app::IDC_DMX_CONSOLE:
-            OnDmxConsole();
+            openConsole();
             break;
         case app::IDC_DMX_VIEWER:
-            OnDmxViewer();
+            openViewer();
             break;
         case app::IDC_FIXTURE_SETUP:
-            OnFixtureSetup();
+            openFixtureSetup();
             break;
         case app::IDC_FIRMWARE_UPGRADE:
-            OnFirmwareUpgrade();
+            openFirmwareUpgrade();
             break;
         default:
             break;
     }
 }
 
-void CVantrelDlg::OnSysCommand(int id) {
+void app::MainMenuDialog::onWindowMenuCommand(int id) {
     if ((id & kSysCommandMask) == app::IDM_ABOUTBOX) {
-        CAboutDlg about(this);
+        app::AboutDialog about(this);
         about.exec();
     }
 }
 
 // Each tool runs modally, owned by the menu while it runs.
 
-void CVantrelDlg::OnDmxConsole() {
+void app::MainMenuDialog::openConsole() {
     console::selectConsoleOutput();
-    CDmxTransmit dmxConsole(this);
+    console::ConsoleDialog dmxConsole(this);
     dmxConsole.exec();
     // The tick keeps running after the console has closed until it is killed
     // here, before stand-by, so no frame follows the stand-by command.
@@ -115,19 +117,19 @@ void CVantrelDlg::OnDmxConsole() {
     ParlecStandBy();
 }
 
-void CVantrelDlg::OnDmxViewer() {
+void app::MainMenuDialog::openViewer() {
     viewer::selectViewerInput();
-    CDmxRecorder dmxViewer(this);
+    viewer::ViewerDialog dmxViewer(this);
     dmxViewer.exec();
     ParlecStandBy();
 }
 
-void CVantrelDlg::OnFixtureSetup() {
-    CAddressRemoteSetup chooser(this);
+void app::MainMenuDialog::openFixtureSetup() {
+    setup::SetupChooserDialog chooser(this);
     chooser.exec();
 }
 
-void CVantrelDlg::OnFirmwareUpgrade() {
-    CFirmwareUpgrade upgrade(this);
+void app::MainMenuDialog::openFirmwareUpgrade() {
+    firmware::FirmwareUpgradeDialog upgrade(this);
     upgrade.exec();
 }

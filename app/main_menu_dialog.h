@@ -4,34 +4,38 @@
 
 #include "ui/template_dialog.h"
 
+namespace app {
+
 // The main menu (dialog 102): starts one tool at a time, modally, and puts the
 // interface into the right mode around the console and the viewer.
-class CVantrelDlg : public ui::TemplateDialog {
+class MainMenuDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    explicit CVantrelDlg(QWidget* parent = nullptr);
+    explicit MainMenuDialog(QWidget* parent = nullptr);
 
     // Stands in for the window menu, which Linux window managers keep to
     // themselves: opened by a right click on the dialog.
-    QMenu* systemMenu() const { return m_systemMenu; }
+    QMenu* systemMenu() const { return systemMenu_; }
 
 public slots:
     // Commands 1000 to 1003, whether a button or the window menu sent them.
-    void OnCommand(int id);
-    void OnSysCommand(int id);
+    void openTool(int id);
+    void onWindowMenuCommand(int id);
 
 protected:
-    bool OnInitDialog() override;
+    bool initialise() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void OnDmxConsole();
-    void OnDmxViewer();
-    void OnFixtureSetup();
-    void OnFirmwareUpgrade();
+    void openConsole();
+    void openViewer();
+    void openFixtureSetup();
+    void openFirmwareUpgrade();
     void addCommandButton(int id, const QString& caption, const ui::DialogRect& rect);
     void buildSystemMenu();
     void popupSystemMenuAtFocus();
 
-    QMenu* m_systemMenu = nullptr;
+    QMenu* systemMenu_ = nullptr;
 };
+
+}  // namespace app

@@ -100,245 +100,248 @@ QString chooseChaseFile(QWidget* owner, QFileDialog::AcceptMode mode) {
 
 }  // namespace
 
-CDmxTransmit::CDmxTransmit(QWidget* parent)
+console::ConsoleDialog::ConsoleDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("DMX512 V1.0"), kWidthDu, kHeightDu, parent),
-      m_startTickTimer([](std::chrono::milliseconds period, std::function<void()> tick) {
+      startTickTimer_([](std::chrono::milliseconds period, std::function<void()> tick) {
           return console::startPeriodicTimer(period, std::move(tick));
       }),
-      m_chooseFile(chooseChaseFile) {
+      chooseFile_(chooseChaseFile) {
     buildFaderBank();
     buildButtons();
     buildChaseControls();
-    connect(this, &CDmxTransmit::stepAdvanced, this, &CDmxTransmit::showStepNumber,
-            Qt::QueuedConnection);
+    connect(this, &console::ConsoleDialog::stepAdvanced, this,
+            &console::ConsoleDialog::showStepNumber, Qt::QueuedConnection);
 }
 
-CDmxTransmit::~CDmxTransmit() {
+console::ConsoleDialog::~ConsoleDialog() {
     // First, so that a tick still running never reaches a part of the dialog
     // that is being destroyed.
-    m_console.detachView();
+    console_.detachView();
 }
 
-void CDmxTransmit::buildFaderBank() {
+void console::ConsoleDialog::buildFaderBank() {
     for (std::size_t k = 0; k < console::kFaderCount; ++k) {
         const int id = static_cast<int>(k) * kIdsPerColumn;
         const int channel = static_cast<int>(k) + 1;
         const int x = kColumnX[k];
-        m_valueBoxes[k] = ui::addEdit(
+        valueBoxes_[k] = ui::addEdit(
             *this, kFirstValueBoxId + id, {x, kValueBoxY, kColumnWidth, kValueBoxHeight},
             channelValueName(channel), ui::EditKind::ReadOnly, Qt::AlignCenter);
-        m_faders[k] = ui::addSlider(*this, kFirstFaderId + id, Qt::Vertical,
-                                    {x, kFaderY, kColumnWidth, kFaderHeight}, channelName(channel));
+        faders_[k] = ui::addSlider(*this, kFirstFaderId + id, Qt::Vertical,
+                                   {x, kFaderY, kColumnWidth, kFaderHeight}, channelName(channel));
         const int indent =
             k + 1 == console::kFaderCount ? kLastChannelLabelIndent : kChannelLabelIndent;
-        m_channelLabels[k] = ui::addLabel(
+        channelLabels_[k] = ui::addLabel(
             *this, kFirstChannelLabelId + id, QString::number(channel),
             {x + indent, kChannelLabelY, kChannelLabelWidth, kChannelLabelHeight}, Qt::AlignCenter);
-        connect(m_faders[k], &QSlider::valueChanged, this,
-                [this, k](int value) { OnFader(k, value); });
+        connect(faders_[k], &QSlider::valueChanged, this,
+                [this, k](int value) { onFaderMoved(k, value); });
     }
-    m_bank = ui::addScrollBar(*this, IDC_FADER_BANK, Qt::Horizontal, {31, 138, 543, 11},
-                              QStringLiteral("Fader Bank"));
-    m_bank->setPageStep(kBankPageStep);
+    bank_ = ui::addScrollBar(*this, IDC_FADER_BANK, Qt::Horizontal, {31, 138, 543, 11},
+                             QStringLiteral("Fader Bank"));
+    bank_->setPageStep(kBankPageStep);
     // Qt's scroll bars invert their arrow keys, which on a horizontal one
     // sends Right to the left; the bank moves the way the key points.
-    m_bank->setInvertedControls(false);
-    m_bank->setFocusPolicy(Qt::StrongFocus);
-    connect(m_bank, &QScrollBar::valueChanged, this, &CDmxTransmit::OnBankScroll);
+    bank_->setInvertedControls(false);
+    bank_->setFocusPolicy(Qt::StrongFocus);
+    connect(bank_, &QScrollBar::valueChanged, this, &console::ConsoleDialog::onBankScrolled);
 }
 
-QPushButton* CDmxTransmit::addCommand(int id, const QString& caption, const ui::DialogRect& rect,
-                                      void (CDmxTransmit::*handler)()) {
+QPushButton* console::ConsoleDialog::addCommand(int id, const QString& caption,
+                                                const ui::DialogRect& rect,
+                                                void (console::ConsoleDialog::*handler)()) {
     QPushButton* button = ui::addButton(*this, id, caption, rect);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, handler);
     return button;
 }
 
-void CDmxTransmit::buildButtons() {
-    m_standAlone = addCommand(IDC_STAND_ALONE, QStringLiteral("Stand Alone"), {27, 157, 48, 14},
-                              &CDmxTransmit::OnStandAlone);
-    m_clean =
-        addCommand(IDC_CLEAN, QStringLiteral("Clean"), {27, 175, 48, 14}, &CDmxTransmit::OnClean);
-    m_all = addCommand(IDC_ALL, QStringLiteral("All"), {5, 157, 18, 30}, &CDmxTransmit::OnAll);
-    m_add =
-        addCommand(IDC_ADD, QStringLiteral("Add"), {79, 157, 40, 14}, &CDmxTransmit::OnRecordStep);
-    m_delete = addCommand(IDC_DELETE, QStringLiteral("Delete"), {79, 175, 40, 14},
-                          &CDmxTransmit::OnDeleteStep);
-    m_insert = addCommand(IDC_INSERT, QStringLiteral("Insert"), {123, 157, 40, 14},
-                          &CDmxTransmit::OnInsertStep);
-    m_copy =
-        addCommand(IDC_COPY, QStringLiteral("Copy"), {133, 175, 40, 14}, &CDmxTransmit::OnCopy);
-    m_run =
-        addCommand(IDC_RUN, QStringLiteral("Run"), {167, 157, 40, 14}, &CDmxTransmit::OnRunStop);
-    m_paste =
-        addCommand(IDC_PASTE, QStringLiteral("Paste"), {167, 175, 40, 14}, &CDmxTransmit::OnPaste);
-    m_open =
-        addCommand(IDC_OPEN, QStringLiteral("Open"), {211, 157, 40, 14}, &CDmxTransmit::OnOpen);
-    m_save =
-        addCommand(IDC_SAVE, QStringLiteral("Save"), {211, 175, 40, 14}, &CDmxTransmit::OnSave);
+void console::ConsoleDialog::buildButtons() {
+    standAlone_ = addCommand(IDC_STAND_ALONE, QStringLiteral("Stand Alone"), {27, 157, 48, 14},
+                             &console::ConsoleDialog::onStandAloneClicked);
+    clean_ = addCommand(IDC_CLEAN, QStringLiteral("Clean"), {27, 175, 48, 14},
+                        &console::ConsoleDialog::onCleanClicked);
+    all_ = addCommand(IDC_ALL, QStringLiteral("All"), {5, 157, 18, 30},
+                      &console::ConsoleDialog::onAllClicked);
+    add_ = addCommand(IDC_ADD, QStringLiteral("Add"), {79, 157, 40, 14},
+                      &console::ConsoleDialog::onRecordStepClicked);
+    delete_ = addCommand(IDC_DELETE, QStringLiteral("Delete"), {79, 175, 40, 14},
+                         &console::ConsoleDialog::onDeleteStepClicked);
+    insert_ = addCommand(IDC_INSERT, QStringLiteral("Insert"), {123, 157, 40, 14},
+                         &console::ConsoleDialog::onInsertStepClicked);
+    copy_ = addCommand(IDC_COPY, QStringLiteral("Copy"), {133, 175, 40, 14},
+                       &console::ConsoleDialog::onCopyClicked);
+    run_ = addCommand(IDC_RUN, QStringLiteral("Run"), {167, 157, 40, 14},
+                      &console::ConsoleDialog::onRunStopClicked);
+    paste_ = addCommand(IDC_PASTE, QStringLiteral("Paste"), {167, 175, 40, 14},
+                        &console::ConsoleDialog::onPasteClicked);
+    open_ = addCommand(IDC_OPEN, QStringLiteral("Open"), {211, 157, 40, 14},
+                       &console::ConsoleDialog::onOpenClicked);
+    save_ = addCommand(IDC_SAVE, QStringLiteral("Save"), {211, 175, 40, 14},
+                       &console::ConsoleDialog::onSaveClicked);
 }
 
-void CDmxTransmit::buildChaseControls() {
+void console::ConsoleDialog::buildChaseControls() {
     // Captions stand right-aligned against what they name, with room to their
     // left for fonts wider than the original's.
     constexpr Qt::Alignment kCaptionAlignment = Qt::AlignRight | Qt::AlignVCenter;
     ui::addLabel(*this, QStringLiteral("Total Step :"), {258, 160, 44, 8}, kCaptionAlignment);
-    m_totalSteps = ui::addValueLabel(*this, IDC_TOTAL_STEPS, QStringLiteral("0"), {308, 160, 16, 8},
-                                     QStringLiteral("Total Step"));
+    totalSteps_ = ui::addValueLabel(*this, IDC_TOTAL_STEPS, QStringLiteral("0"), {308, 160, 16, 8},
+                                    QStringLiteral("Total Step"));
     ui::addLabel(*this, QStringLiteral("Step Number :"), {250, 176, 52, 8}, kCaptionAlignment);
-    m_stepNumber = ui::addValueLabel(*this, IDC_STEP_NUMBER, QStringLiteral("1"), {308, 176, 16, 8},
-                                     QStringLiteral("Step Number"));
+    stepNumber_ = ui::addValueLabel(*this, IDC_STEP_NUMBER, QStringLiteral("1"), {308, 176, 16, 8},
+                                    QStringLiteral("Step Number"));
     // Scrolls through the steps as through a list: down goes to the next one,
     // one step per click or key press.
-    m_stepSelector = ui::addScrollBar(*this, IDC_STEP_SELECTOR, Qt::Vertical, {328, 158, 11, 31},
-                                      QStringLiteral("Step Number"));
-    m_stepSelector->setPageStep(1);
-    m_stepSelector->setFocusPolicy(Qt::StrongFocus);
-    connect(m_stepSelector, &QScrollBar::valueChanged, this, &CDmxTransmit::OnStepSelector);
+    stepSelector_ = ui::addScrollBar(*this, IDC_STEP_SELECTOR, Qt::Vertical, {328, 158, 11, 31},
+                                     QStringLiteral("Step Number"));
+    stepSelector_->setPageStep(1);
+    stepSelector_->setFocusPolicy(Qt::StrongFocus);
+    connect(stepSelector_, &QScrollBar::valueChanged, this,
+            &console::ConsoleDialog::onStepSelectorMoved);
 
     ui::addLabel(*this, QStringLiteral("Speed"), {350, 158, 26, 8}, kCaptionAlignment);
-    m_speed = ui::addSlider(*this, IDC_SPEED, Qt::Horizontal, kSpeedTrackbarRect,
-                            QStringLiteral("Speed"));
-    m_speedText = ui::addValueLabel(*this, IDC_SPEED_TEXT, QStringLiteral("0'0.1\""),
-                                    {559, 157, kTimeTextWidth, 8}, QStringLiteral("Speed"));
+    speed_ = ui::addSlider(*this, IDC_SPEED, Qt::Horizontal, kSpeedTrackbarRect,
+                           QStringLiteral("Speed"));
+    speedText_ = ui::addValueLabel(*this, IDC_SPEED_TEXT, QStringLiteral("0'0.1\""),
+                                   {559, 157, kTimeTextWidth, 8}, QStringLiteral("Speed"));
     ui::addLabel(*this, QStringLiteral("Fade Time"), {340, 176, 36, 8}, kCaptionAlignment);
-    m_fadeTime = ui::addSlider(*this, IDC_FADE_TIME, Qt::Horizontal, kFadeTimeTrackbarRect,
-                               QStringLiteral("Fade Time"));
-    m_fadeTimeText = ui::addValueLabel(*this, IDC_FADE_TIME_TEXT, QStringLiteral("0'0.0\""),
-                                       {559, 176, kTimeTextWidth, 8}, QStringLiteral("Fade Time"));
-    connect(m_speed, &QSlider::valueChanged, this, &CDmxTransmit::OnSpeed);
-    connect(m_fadeTime, &QSlider::valueChanged, this, &CDmxTransmit::OnFadeTime);
+    fadeTime_ = ui::addSlider(*this, IDC_FADE_TIME, Qt::Horizontal, kFadeTimeTrackbarRect,
+                              QStringLiteral("Fade Time"));
+    fadeTimeText_ = ui::addValueLabel(*this, IDC_FADE_TIME_TEXT, QStringLiteral("0'0.0\""),
+                                      {559, 176, kTimeTextWidth, 8}, QStringLiteral("Fade Time"));
+    connect(speed_, &QSlider::valueChanged, this, &console::ConsoleDialog::onSpeedChanged);
+    connect(fadeTime_, &QSlider::valueChanged, this, &console::ConsoleDialog::onFadeTimeChanged);
 
     // Two trackbars of the template lie exactly under Speed and Fade Time and
     // drive nothing; they are kept, hidden, so that no one sees or reaches a
     // control that does nothing.
-    m_unusedFadeTrackbar = ui::addSlider(*this, IDC_UNUSED_FADE_TRACKBAR, Qt::Horizontal,
-                                         kFadeTimeTrackbarRect, QString());
-    m_unusedSpeedTrackbar = ui::addSlider(*this, IDC_UNUSED_SPEED_TRACKBAR, Qt::Horizontal,
-                                          kSpeedTrackbarRect, QString());
-    m_unusedFadeTrackbar->hide();
-    m_unusedSpeedTrackbar->hide();
+    unusedFadeTrackbar_ = ui::addSlider(*this, IDC_UNUSED_FADE_TRACKBAR, Qt::Horizontal,
+                                        kFadeTimeTrackbarRect, QString());
+    unusedSpeedTrackbar_ = ui::addSlider(*this, IDC_UNUSED_SPEED_TRACKBAR, Qt::Horizontal,
+                                         kSpeedTrackbarRect, QString());
+    unusedFadeTrackbar_->hide();
+    unusedSpeedTrackbar_->hide();
 }
 
-bool CDmxTransmit::OnInitDialog() {
+bool console::ConsoleDialog::initialise() {
     setDialogIcon();
     for (std::size_t k = 0; k < console::kFaderCount; ++k) {
-        ui::setRangeQuietly(m_faders[k], 0, kMaxChannelValue);
-        ui::setValueQuietly(m_faders[k], 0);
-        ui::setTextQuietly(m_valueBoxes[k], QStringLiteral("0"));
+        ui::setRangeQuietly(faders_[k], 0, kMaxChannelValue);
+        ui::setValueQuietly(faders_[k], 0);
+        ui::setTextQuietly(valueBoxes_[k], QStringLiteral("0"));
     }
-    ui::setRangeQuietly(m_bank, 0, console::kMaxBankOffset);
-    m_console.setUp(this);
+    ui::setRangeQuietly(bank_, 0, console::kMaxBankOffset);
+    console_.setUp(this);
     // The hidden trackbars take the range of the one they do not lie under,
     // as the template has them.
-    for (QSlider* trackbar : {m_speed, m_unusedFadeTrackbar}) {
+    for (QSlider* trackbar : {speed_, unusedFadeTrackbar_}) {
         ui::setRangeQuietly(trackbar, 0, console::kMaxChaseSpeed);
         trackbar->setPageStep(kTrackbarPageStep);
     }
-    for (QSlider* trackbar : {m_fadeTime, m_unusedSpeedTrackbar}) {
+    for (QSlider* trackbar : {fadeTime_, unusedSpeedTrackbar_}) {
         ui::setRangeQuietly(trackbar, 0, console::kMaxFadeTime);
         trackbar->setPageStep(kTrackbarPageStep);
     }
     showPanel();
     // Last, as everything the tick reads is set up by now.
     console::ConsoleStorage& storage = console::consoleStorage();
-    m_timerId = m_startTickTimer(console::kConsoleTickPeriod,
-                                 [&storage] { console::consoleTick(storage); });
+    timerId_ =
+        startTickTimer_(console::kConsoleTickPeriod, [&storage] { console::consoleTick(storage); });
     return true;
 }
 
-void CDmxTransmit::stepNumberChanged() {
-    if (!m_stepNumberQueued.exchange(true)) {
+void console::ConsoleDialog::stepNumberChanged() {
+    if (!stepNumberQueued_.exchange(true)) {
         emit stepAdvanced();
     }
 }
 
-void CDmxTransmit::OnFader(std::size_t column, int value) {
-    m_console.setFader(column, static_cast<std::uint8_t>(value));
-    ui::setTextQuietly(m_valueBoxes[column], QString::number(value));
+void console::ConsoleDialog::onFaderMoved(std::size_t column, int value) {
+    console_.setFader(column, static_cast<std::uint8_t>(value));
+    ui::setTextQuietly(valueBoxes_[column], QString::number(value));
 }
 
-void CDmxTransmit::OnBankScroll(int offset) {
-    m_console.pageBank(offset);
+void console::ConsoleDialog::onBankScrolled(int offset) {
+    console_.pageBank(offset);
     showBank();
 }
 
-void CDmxTransmit::OnStepSelector(int position) {
-    const bool selecting = !m_console.panel().playing;
-    m_console.stepSelectorMoved(position);
+void console::ConsoleDialog::onStepSelectorMoved(int position) {
+    const bool selecting = !console_.panel().playing;
+    console_.stepSelectorMoved(position);
     showPanel();
     if (selecting) {
         showBank();
     }
 }
 
-void CDmxTransmit::OnClean() {
-    m_console.clean();
+void console::ConsoleDialog::onCleanClicked() {
+    console_.clean();
     showBank();
 }
 
-void CDmxTransmit::OnAll() {
-    m_console.all();
+void console::ConsoleDialog::onAllClicked() {
+    console_.all();
     showBank();
 }
 
-void CDmxTransmit::OnStandAlone() {
-    m_console.toggleStandAlone();
+void console::ConsoleDialog::onStandAloneClicked() {
+    console_.toggleStandAlone();
     showPanel();
 }
 
-void CDmxTransmit::OnRecordStep() {
-    m_console.recordStep();
+void console::ConsoleDialog::onRecordStepClicked() {
+    console_.recordStep();
     showPanel();
 }
 
-void CDmxTransmit::OnInsertStep() {
-    m_console.insertStep();
-    showPanel();
-    showBank();
-}
-
-void CDmxTransmit::OnDeleteStep() {
-    m_console.deleteStep();
+void console::ConsoleDialog::onInsertStepClicked() {
+    console_.insertStep();
     showPanel();
     showBank();
 }
 
-void CDmxTransmit::OnCopy() {
-    m_console.copyStep();
+void console::ConsoleDialog::onDeleteStepClicked() {
+    console_.deleteStep();
     showPanel();
-}
-
-void CDmxTransmit::OnPaste() {
-    m_console.pasteStep();
     showBank();
 }
 
-void CDmxTransmit::OnRunStop() {
-    m_console.runOrStop();
+void console::ConsoleDialog::onCopyClicked() {
+    console_.copyStep();
     showPanel();
-    if (!m_console.panel().playing) {
+}
+
+void console::ConsoleDialog::onPasteClicked() {
+    console_.pasteStep();
+    showBank();
+}
+
+void console::ConsoleDialog::onRunStopClicked() {
+    console_.runOrStop();
+    showPanel();
+    if (!console_.panel().playing) {
         showBank();
     }
 }
 
-void CDmxTransmit::OnSpeed(int position) {
-    m_console.setChaseSpeed(position);
+void console::ConsoleDialog::onSpeedChanged(int position) {
+    console_.setChaseSpeed(position);
     showPanel();
 }
 
-void CDmxTransmit::OnFadeTime(int position) {
-    m_console.setFadeTime(position);
+void console::ConsoleDialog::onFadeTimeChanged(int position) {
+    console_.setFadeTime(position);
     showPanel();
 }
 
-void CDmxTransmit::OnSave() {
-    const QString file = m_chooseFile(this, QFileDialog::AcceptSave);
+void console::ConsoleDialog::onSaveClicked() {
+    const QString file = chooseFile_(this, QFileDialog::AcceptSave);
     if (file.isEmpty()) {
         return;
     }
-    const console::ChaseFileStatus status = m_console.save(toPath(file));
+    const console::ChaseFileStatus status = console_.save(toPath(file));
     if (!status.ok()) {
         ui::showMessage(this, chaseFileFailure("save", file, status), QMessageBox::Warning);
         return;
@@ -346,12 +349,12 @@ void CDmxTransmit::OnSave() {
     showChaseFileTitle(file);
 }
 
-void CDmxTransmit::OnOpen() {
-    const QString file = m_chooseFile(this, QFileDialog::AcceptOpen);
+void console::ConsoleDialog::onOpenClicked() {
+    const QString file = chooseFile_(this, QFileDialog::AcceptOpen);
     if (file.isEmpty()) {
         return;
     }
-    const console::ChaseFileStatus status = m_console.open(toPath(file));
+    const console::ChaseFileStatus status = console_.open(toPath(file));
     if (!status.ok()) {
         ui::showMessage(this, chaseFileFailure("open", file, status), QMessageBox::Warning);
         return;
@@ -361,62 +364,62 @@ void CDmxTransmit::OnOpen() {
     showChaseFileTitle(file);
 }
 
-void CDmxTransmit::showChaseFileTitle(const QString& path) {
+void console::ConsoleDialog::showChaseFileTitle(const QString& path) {
     // The extension shown is always .mqk, whatever the file's own.
     setWindowTitle(QStringLiteral("DMX Console V1.1 - ") + QFileInfo(path).completeBaseName() +
                    QStringLiteral(".mqk"));
 }
 
-void CDmxTransmit::showPanel() {
-    const console::ConsolePanel& panel = m_console.panel();
-    for (QSlider* fader : m_faders) {
+void console::ConsoleDialog::showPanel() {
+    const console::ConsolePanel& panel = console_.panel();
+    for (QSlider* fader : faders_) {
         fader->setEnabled(panel.faderBankEnabled);
     }
-    m_bank->setEnabled(panel.faderBankEnabled);
-    m_standAlone->setEnabled(panel.standAloneEnabled);
-    m_standAlone->setText(panel.standAlone ? QStringLiteral("DMX Out")
-                                           : QStringLiteral("Stand Alone"));
-    m_clean->setEnabled(panel.cleanEnabled);
-    m_all->setEnabled(panel.allEnabled);
-    m_add->setEnabled(panel.addEnabled);
-    m_add->setText(panel.addOverwrites ? QStringLiteral("Overwrite") : QStringLiteral("Add"));
-    m_delete->setEnabled(panel.deleteEnabled);
-    m_insert->setEnabled(panel.insertEnabled);
-    m_copy->setEnabled(panel.copyEnabled);
-    m_paste->setEnabled(panel.pasteEnabled);
-    m_run->setEnabled(panel.runEnabled);
-    m_run->setText(panel.playing ? QStringLiteral("Stop") : QStringLiteral("Run"));
-    m_open->setEnabled(panel.openEnabled);
-    m_save->setEnabled(panel.saveEnabled);
-    m_stepSelector->setEnabled(panel.stepSelectorEnabled);
-    ui::setRangeQuietly(m_stepSelector, 0, panel.stepSelectorMaximum);
-    ui::setValueQuietly(m_stepSelector, panel.stepSelectorPosition);
-    m_speed->setEnabled(panel.speedEnabled);
-    ui::setValueQuietly(m_speed, panel.speedPosition);
-    m_speedText->setText(QString::fromStdString(panel.speedText));
-    ui::setValueQuietly(m_fadeTime, panel.fadeTimePosition);
-    m_fadeTimeText->setText(QString::fromStdString(panel.fadeTimeText));
-    const console::ConsoleReadout readout = m_console.readout();
-    m_totalSteps->setText(QString::number(readout.stepCount));
-    m_stepNumber->setText(QString::number(readout.currentStep + 1));
+    bank_->setEnabled(panel.faderBankEnabled);
+    standAlone_->setEnabled(panel.standAloneEnabled);
+    standAlone_->setText(panel.standAlone ? QStringLiteral("DMX Out")
+                                          : QStringLiteral("Stand Alone"));
+    clean_->setEnabled(panel.cleanEnabled);
+    all_->setEnabled(panel.allEnabled);
+    add_->setEnabled(panel.addEnabled);
+    add_->setText(panel.addOverwrites ? QStringLiteral("Overwrite") : QStringLiteral("Add"));
+    delete_->setEnabled(panel.deleteEnabled);
+    insert_->setEnabled(panel.insertEnabled);
+    copy_->setEnabled(panel.copyEnabled);
+    paste_->setEnabled(panel.pasteEnabled);
+    run_->setEnabled(panel.runEnabled);
+    run_->setText(panel.playing ? QStringLiteral("Stop") : QStringLiteral("Run"));
+    open_->setEnabled(panel.openEnabled);
+    save_->setEnabled(panel.saveEnabled);
+    stepSelector_->setEnabled(panel.stepSelectorEnabled);
+    ui::setRangeQuietly(stepSelector_, 0, panel.stepSelectorMaximum);
+    ui::setValueQuietly(stepSelector_, panel.stepSelectorPosition);
+    speed_->setEnabled(panel.speedEnabled);
+    ui::setValueQuietly(speed_, panel.speedPosition);
+    speedText_->setText(QString::fromStdString(panel.speedText));
+    ui::setValueQuietly(fadeTime_, panel.fadeTimePosition);
+    fadeTimeText_->setText(QString::fromStdString(panel.fadeTimeText));
+    const console::ConsoleReadout readout = console_.readout();
+    totalSteps_->setText(QString::number(readout.stepCount));
+    stepNumber_->setText(QString::number(readout.currentStep + 1));
 }
 
-void CDmxTransmit::showBank() {
-    const console::ConsoleReadout readout = m_console.readout();
-    const int offset = m_console.bankOffset();
-    ui::setValueQuietly(m_bank, offset);
+void console::ConsoleDialog::showBank() {
+    const console::ConsoleReadout readout = console_.readout();
+    const int offset = console_.bankOffset();
+    ui::setValueQuietly(bank_, offset);
     for (std::size_t k = 0; k < console::kFaderCount; ++k) {
         const int channel = offset + static_cast<int>(k) + 1;
         const int value = readout.bankValues[k];
-        ui::setValueQuietly(m_faders[k], value);
-        m_faders[k]->setAccessibleName(channelName(channel));
-        ui::setTextQuietly(m_valueBoxes[k], QString::number(value));
-        m_valueBoxes[k]->setAccessibleName(channelValueName(channel));
-        m_channelLabels[k]->setText(QString::number(channel));
+        ui::setValueQuietly(faders_[k], value);
+        faders_[k]->setAccessibleName(channelName(channel));
+        ui::setTextQuietly(valueBoxes_[k], QString::number(value));
+        valueBoxes_[k]->setAccessibleName(channelValueName(channel));
+        channelLabels_[k]->setText(QString::number(channel));
     }
 }
 
-void CDmxTransmit::showStepNumber() {
-    m_stepNumberQueued = false;
-    m_stepNumber->setText(QString::number(m_console.readout().currentStep + 1));
+void console::ConsoleDialog::showStepNumber() {
+    stepNumberQueued_ = false;
+    stepNumber_->setText(QString::number(console_.readout().currentStep + 1));
 }

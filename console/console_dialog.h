@@ -17,9 +17,11 @@ class QPushButton;
 class QScrollBar;
 class QSlider;
 
+namespace console {
+
 // The DMX console (dialog 129): 32 faders paged over the universe, the chase
 // step store, playback on the console tick, and chase files.
-class CDmxTransmit : public ui::TemplateDialog, private console::StepNumberView {
+class ConsoleDialog : public ui::TemplateDialog, private console::StepNumberView {
     Q_OBJECT
 public:
     using TickTimerStarter = std::function<console::PeriodicTimerId(
@@ -27,17 +29,17 @@ public:
     // Returns the chosen file, or an empty text when the user cancelled.
     using FileChooser = std::function<QString(QWidget* owner, QFileDialog::AcceptMode mode)>;
 
-    explicit CDmxTransmit(QWidget* parent = nullptr);
-    ~CDmxTransmit() override;
+    explicit ConsoleDialog(QWidget* parent = nullptr);
+    ~ConsoleDialog() override;
 
     // Id of the console tick's periodic timer, 0 when none was started. The
     // main menu stops that timer after the console has closed.
-    console::PeriodicTimerId timerId() const { return m_timerId; }
+    console::PeriodicTimerId timerId() const { return timerId_; }
 
     // How set-up starts the tick (a periodic timer by default) and how Save
     // and Open ask for a file (a file dialog by default).
-    void setTickTimerStarter(TickTimerStarter starter) { m_startTickTimer = std::move(starter); }
-    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void setTickTimerStarter(TickTimerStarter starter) { startTickTimer_ = std::move(starter); }
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
 signals:
     // Emitted on the tick's thread, delivered on the dialog's: the tick never
@@ -45,7 +47,7 @@ signals:
     void stepAdvanced();
 
 protected:
-    bool OnInitDialog() override;
+    bool initialise() override;
 
 private:
     void stepNumberChanged() override;
@@ -54,60 +56,62 @@ private:
     void buildButtons();
     void buildChaseControls();
     QPushButton* addCommand(int id, const QString& caption, const ui::DialogRect& rect,
-                            void (CDmxTransmit::*handler)());
+                            void (console::ConsoleDialog::*handler)());
 
-    void OnFader(std::size_t column, int value);
-    void OnBankScroll(int offset);
-    void OnStepSelector(int position);
-    void OnClean();
-    void OnAll();
-    void OnStandAlone();
-    void OnRecordStep();
-    void OnInsertStep();
-    void OnDeleteStep();
-    void OnCopy();
-    void OnPaste();
-    void OnRunStop();
-    void OnSpeed(int position);
-    void OnFadeTime(int position);
-    void OnSave();
-    void OnOpen();
+    void onFaderMoved(std::size_t column, int value);
+    void onBankScrolled(int offset);
+    void onStepSelectorMoved(int position);
+    void onCleanClicked();
+    void onAllClicked();
+    void onStandAloneClicked();
+    void onRecordStepClicked();
+    void onInsertStepClicked();
+    void onDeleteStepClicked();
+    void onCopyClicked();
+    void onPasteClicked();
+    void onRunStopClicked();
+    void onSpeedChanged(int position);
+    void onFadeTimeChanged(int position);
+    void onSaveClicked();
+    void onOpenClicked();
 
     void showPanel();
     void showBank();
     void showStepNumber();
     void showChaseFileTitle(const QString& path);
 
-    console::DmxConsole m_console;
-    console::PeriodicTimerId m_timerId = console::kNoPeriodicTimer;
-    TickTimerStarter m_startTickTimer;
-    FileChooser m_chooseFile;
+    console::DmxConsole console_;
+    console::PeriodicTimerId timerId_ = console::kNoPeriodicTimer;
+    TickTimerStarter startTickTimer_;
+    FileChooser chooseFile_;
     // One step-number update waits at most: a dialog thread that is held up
     // does not collect a queue of them.
-    std::atomic<bool> m_stepNumberQueued{false};
+    std::atomic<bool> stepNumberQueued_{false};
 
-    std::array<QSlider*, console::kFaderCount> m_faders{};
-    std::array<QLineEdit*, console::kFaderCount> m_valueBoxes{};
-    std::array<QLabel*, console::kFaderCount> m_channelLabels{};
-    QScrollBar* m_bank = nullptr;
-    QPushButton* m_standAlone = nullptr;
-    QPushButton* m_clean = nullptr;
-    QPushButton* m_all = nullptr;
-    QPushButton* m_add = nullptr;
-    QPushButton* m_delete = nullptr;
-    QPushButton* m_insert = nullptr;
-    QPushButton* m_copy = nullptr;
-    QPushButton* m_run = nullptr;
-    QPushButton* m_paste = nullptr;
-    QPushButton* m_open = nullptr;
-    QPushButton* m_save = nullptr;
-    QLabel* m_totalSteps = nullptr;
-    QLabel* m_stepNumber = nullptr;
-    QLabel* m_speedText = nullptr;
-    QLabel* m_fadeTimeText = nullptr;
-    QScrollBar* m_stepSelector = nullptr;
-    QSlider* m_speed = nullptr;
-    QSlider* m_fadeTime = nullptr;
-    QSlider* m_unusedFadeTrackbar = nullptr;
-    QSlider* m_unusedSpeedTrackbar = nullptr;
+    std::array<QSlider*, console::kFaderCount> faders_{};
+    std::array<QLineEdit*, console::kFaderCount> valueBoxes_{};
+    std::array<QLabel*, console::kFaderCount> channelLabels_{};
+    QScrollBar* bank_ = nullptr;
+    QPushButton* standAlone_ = nullptr;
+    QPushButton* clean_ = nullptr;
+    QPushButton* all_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    QPushButton* insert_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QPushButton* run_ = nullptr;
+    QPushButton* paste_ = nullptr;
+    QPushButton* open_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QLabel* totalSteps_ = nullptr;
+    QLabel* stepNumber_ = nullptr;
+    QLabel* speedText_ = nullptr;
+    QLabel* fadeTimeText_ = nullptr;
+    QScrollBar* stepSelector_ = nullptr;
+    QSlider* speed_ = nullptr;
+    QSlider* fadeTime_ = nullptr;
+    QSlider* unusedFadeTrackbar_ = nullptr;
+    QSlider* unusedSpeedTrackbar_ = nullptr;
 };
+
+}  // namespace console

@@ -41,62 +41,64 @@ QString chooseFirmwareFile(QWidget* parent) {
 
 }  // namespace
 
-CFirmwareUpgrade::CFirmwareUpgrade(QWidget* parent)
+firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
-      m_chooseFile(chooseFirmwareFile) {
+      chooseFile_(chooseFirmwareFile) {
     QPushButton* open = ui::addButton(*this, IDC_OPEN, QStringLiteral("Open"), {7, 7, 50, 14});
-    m_pathEdit = ui::addEdit(*this, IDC_FILE_PATH, {64, 7, 248, 14},
-                             QStringLiteral("Firmware File"), ui::EditKind::Text);
+    pathEdit_ = ui::addEdit(*this, IDC_FILE_PATH, {64, 7, 248, 14}, QStringLiteral("Firmware File"),
+                            ui::EditKind::Text);
     QPushButton* upgrade =
         ui::addButton(*this, IDC_UPGRADE, QStringLiteral("Upgrade"), {7, 27, 50, 14});
-    m_progress =
+    progress_ =
         ui::addProgressBar(*this, IDC_PROGRESS, {64, 27, 248, 14}, QStringLiteral("Progress"));
-    m_progress->hide();
+    progress_->hide();
     ui::addLabel(*this, QStringLiteral("Speed"), {7, 49, 26, 8});
-    m_speedValue = ui::addValueLabel(*this, IDC_SPEED_VALUE, QString(), {36, 49, 20, 8},
-                                     QStringLiteral("Speed"));
-    m_speedSlider = ui::addSlider(*this, IDC_SPEED_SLIDER, Qt::Horizontal, {64, 46, 248, 15},
-                                  QStringLiteral("Speed"));
+    speedValue_ = ui::addValueLabel(*this, IDC_SPEED_VALUE, QString(), {36, 49, 20, 8},
+                                    QStringLiteral("Speed"));
+    speedSlider_ = ui::addSlider(*this, IDC_SPEED_SLIDER, Qt::Horizontal, {64, 46, 248, 15},
+                                 QStringLiteral("Speed"));
 
-    m_timer = new QTimer(this);
-    m_timer->setObjectName(QStringLiteral("timer%1").arg(kTransferTimerId));
-    m_timer->setInterval(firmware::kTickPeriod);
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("timer%1").arg(kTransferTimerId));
+    timer_->setInterval(firmware::kTickPeriod);
 
-    connect(open, &QPushButton::clicked, this, &CFirmwareUpgrade::OnOpen);
-    connect(upgrade, &QPushButton::clicked, this, &CFirmwareUpgrade::OnUpgrade);
-    connect(m_speedSlider, &QSlider::valueChanged, this, &CFirmwareUpgrade::OnHScroll);
-    connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(kTransferTimerId); });
+    connect(open, &QPushButton::clicked, this, &firmware::FirmwareUpgradeDialog::onOpenClicked);
+    connect(upgrade, &QPushButton::clicked, this,
+            &firmware::FirmwareUpgradeDialog::onUpgradeClicked);
+    connect(speedSlider_, &QSlider::valueChanged, this,
+            &firmware::FirmwareUpgradeDialog::onSpeedChanged);
+    connect(timer_, &QTimer::timeout, this, [this] { onTick(kTransferTimerId); });
 }
 
-CFirmwareUpgrade::~CFirmwareUpgrade() {
-    m_timer->stop();
-    m_transfer.close();
+firmware::FirmwareUpgradeDialog::~FirmwareUpgradeDialog() {
+    timer_->stop();
+    transfer_.close();
 }
 
-void CFirmwareUpgrade::setFileChooser(FileChooser chooser) {
-    m_chooseFile = std::move(chooser);
+void firmware::FirmwareUpgradeDialog::setFileChooser(FileChooser chooser) {
+    chooseFile_ = std::move(chooser);
 }
 
-bool CFirmwareUpgrade::OnInitDialog() {
+bool firmware::FirmwareUpgradeDialog::initialise() {
     setDialogIcon();
-    ui::setRangeQuietly(m_speedSlider, firmware::kSliderFirstPosition,
+    ui::setRangeQuietly(speedSlider_, firmware::kSliderFirstPosition,
                         firmware::kSliderLastPosition);
-    ui::setValueQuietly(m_speedSlider, firmware::kSliderFirstPosition);
-    OnHScroll(firmware::kSliderFirstPosition);
-    m_transfer.open();
-    m_timer->start();
+    ui::setValueQuietly(speedSlider_, firmware::kSliderFirstPosition);
+    onSpeedChanged(firmware::kSliderFirstPosition);
+    transfer_.open();
+    timer_->start();
     return true;
 }
 
-void CFirmwareUpgrade::OnOpen() {
-    const QString path = m_chooseFile(this);
+void firmware::FirmwareUpgradeDialog::onOpenClicked() {
+    const QString path = chooseFile_(this);
     if (!path.isEmpty()) {
-        ui::setTextQuietly(m_pathEdit, path);
+        ui::setTextQuietly(pathEdit_, path);
     }
 }
 
-void CFirmwareUpgrade::OnUpgrade() {
-    const QString path = m_pathEdit->text();
+void firmware::FirmwareUpgradeDialog::onUpgradeClicked() {
+    const QString path = pathEdit_->text();
     if (path.isEmpty()) {
         ui::showMessage(this, QString::fromLatin1(kNoFileMessage));
         return;
@@ -108,16 +110,16 @@ void CFirmwareUpgrade::OnUpgrade() {
         ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)));
         return;
     }
-    m_transfer.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
+    transfer_.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
     showProgress();
-    m_progress->show();
+    progress_->show();
 }
 
-void CFirmwareUpgrade::OnTimer(int nIDEvent) {
-    if (nIDEvent != kTransferTimerId) {
+void firmware::FirmwareUpgradeDialog::onTick(int timerId) {
+    if (timerId != kTransferTimerId) {
         return;
     }
-    switch (m_transfer.tick()) {
+    switch (transfer_.tick()) {
         case firmware::TickResult::NextFrame:
             showProgress();
             break;
@@ -130,21 +132,21 @@ void CFirmwareUpgrade::OnTimer(int nIDEvent) {
     }
 }
 
-void CFirmwareUpgrade::OnHScroll(int position) {
-    m_speedValue->setText(QString::number(firmware::shownSpeedForSliderPosition(position)));
-    m_transfer.setSpeed(firmware::slotTicksForSliderPosition(position));
+void firmware::FirmwareUpgradeDialog::onSpeedChanged(int position) {
+    speedValue_->setText(QString::number(firmware::shownSpeedForSliderPosition(position)));
+    transfer_.setSpeed(firmware::slotTicksForSliderPosition(position));
 }
 
-void CFirmwareUpgrade::showProgress() {
-    const firmware::ProgressBarScale scale = firmware::scaleForProgressBar(m_transfer.progress());
-    m_progress->setRange(0, scale.maximum);
-    m_progress->setValue(scale.value);
+void firmware::FirmwareUpgradeDialog::showProgress() {
+    const firmware::ProgressBarScale scale = firmware::scaleForProgressBar(transfer_.progress());
+    progress_->setRange(0, scale.maximum);
+    progress_->setValue(scale.value);
 }
 
-void CFirmwareUpgrade::finishTransfer() {
+void firmware::FirmwareUpgradeDialog::finishTransfer() {
     // Ticks go on while the message is shown; the idle frame is already loaded,
     // so they only send it again.
     ui::showMessage(this, QString::fromLatin1(kFinishMessage));
     // A new transfer cannot have started meanwhile: the message is modal.
-    m_progress->hide();
+    progress_->hide();
 }

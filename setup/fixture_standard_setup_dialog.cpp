@@ -66,7 +66,7 @@ QString nameFromLabel(const QString& caption) {
 
 }  // namespace
 
-CFixtureStandardSetup::CFixtureStandardSetup(QWidget* parent)
+setup::StandardSetupDialog::StandardSetupDialog(QWidget* parent)
     : SetupDialog(QStringLiteral("Fixture Standard Setup"), kWidthDu, kHeightDu, kTickPeriod,
                   parent) {
     {
@@ -91,10 +91,10 @@ CFixtureStandardSetup::CFixtureStandardSetup(QWidget* parent)
         ->setAutoDefault(false);
 
     // No check on focus loss: nothing reads the field.
-    m_addressPair = new setup::EntryPairControls(address, addressBar, setup::kHighestAddress, this);
+    addressPair_ = new setup::EntryPairControls(address, addressBar, setup::kHighestAddress, this);
 }
 
-void CFixtureStandardSetup::addOptionEdits() {
+void setup::StandardSetupDialog::addOptionEdits() {
     const struct {
         int id;
         const char* caption;
@@ -112,7 +112,7 @@ void CFixtureStandardSetup::addOptionEdits() {
 }
 
 // A trackbar and an edit per colour, not linked to each other.
-void CFixtureStandardSetup::addWhiteBalance() {
+void setup::StandardSetupDialog::addWhiteBalance() {
     ui::addLabel(
         *this, QStringLiteral("White Balance:"),
         {kLeftLabelX, rowY(kWhiteBalanceRow) + kLabelOffsetY, kLeftLabelWidth, kLabelHeight});
@@ -138,7 +138,7 @@ void CFixtureStandardSetup::addWhiteBalance() {
 
 // The check boxes are too narrow for a caption of their own; the label to
 // their left names them.
-void CFixtureStandardSetup::addOptionCheckBoxes() {
+void setup::StandardSetupDialog::addOptionCheckBoxes() {
     const char* const captions[] = {"Sound Mode:", "Pan Inverse:", "Tilt Inverse:",
                                     "Display Inverse:", "Lamp On while Power On:"};
     int row = 0;
@@ -153,9 +153,9 @@ void CFixtureStandardSetup::addOptionCheckBoxes() {
     }
 }
 
-bool CFixtureStandardSetup::OnInitDialog() {
+bool setup::StandardSetupDialog::initialise() {
     setDialogIcon();
-    startTimer1();
-    m_addressPair->setRange();
+    startTickTimer();
+    addressPair_->setRange();
     return true;
 }

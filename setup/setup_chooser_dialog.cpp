@@ -21,39 +21,42 @@ constexpr ui::DialogRect kBottomButton{7, 63, 267, 20};
 
 }  // namespace
 
-CAddressRemoteSetup::CAddressRemoteSetup(QWidget* parent)
+setup::SetupChooserDialog::SetupChooserDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("Fixture Setup V1.0"), kWidthDu, kHeightDu, parent) {
     // Created in tab order: the auto setup first, although it is the middle one.
-    m_autoSetup = ui::addButton(*this, IDC_AUTO_SETUP,
-                                QStringLiteral("DMX Address Remote Auto Setup"), kMiddleButton);
+    autoSetup_ = ui::addButton(*this, IDC_AUTO_SETUP,
+                               QStringLiteral("DMX Address Remote Auto Setup"), kMiddleButton);
     QPushButton* manualSetup = ui::addButton(
         *this, IDC_MANUAL_SETUP, QStringLiteral("DMX Address Remote Manual Setup"), kTopButton);
     QPushButton* standardSetup =
         ui::addButton(*this, IDC_STANDARD_SETUP, QStringLiteral("Standard Setup"), kBottomButton);
-    connect(m_autoSetup, &QPushButton::clicked, this, &CAddressRemoteSetup::OnAutoSetup);
-    connect(manualSetup, &QPushButton::clicked, this, &CAddressRemoteSetup::OnManualSetup);
-    connect(standardSetup, &QPushButton::clicked, this, &CAddressRemoteSetup::OnStandardSetup);
+    connect(autoSetup_, &QPushButton::clicked, this,
+            &setup::SetupChooserDialog::onAutoSetupClicked);
+    connect(manualSetup, &QPushButton::clicked, this,
+            &setup::SetupChooserDialog::onManualSetupClicked);
+    connect(standardSetup, &QPushButton::clicked, this,
+            &setup::SetupChooserDialog::onStandardSetupClicked);
 }
 
-bool CAddressRemoteSetup::OnInitDialog() {
+bool setup::SetupChooserDialog::initialise() {
     setDialogIcon();
-    m_autoSetup->setFocus(Qt::TabFocusReason);
+    autoSetup_->setFocus(Qt::TabFocusReason);
     return true;
 }
 
 // Each setup dialog lives for one modal run.
 
-void CAddressRemoteSetup::OnManualSetup() {
-    CManualAddressSetup dlgManualAddressSetup(this);
+void setup::SetupChooserDialog::onManualSetupClicked() {
+    setup::ManualAddressSetupDialog dlgManualAddressSetup(this);
     dlgManualAddressSetup.exec();
 }
 
-void CAddressRemoteSetup::OnAutoSetup() {
-    CAutoAddressSetup dlgAutoAddressSetup(this);
+void setup::SetupChooserDialog::onAutoSetupClicked() {
+    setup::AutoAddressSetupDialog dlgAutoAddressSetup(this);
     dlgAutoAddressSetup.exec();
 }
 
-void CAddressRemoteSetup::OnStandardSetup() {
-    CFixtureStandardSetup dlgFixtureStandardSetup(this);
+void setup::SetupChooserDialog::onStandardSetupClicked() {
+    setup::StandardSetupDialog dlgFixtureStandardSetup(this);
     dlgFixtureStandardSetup.exec();
 }

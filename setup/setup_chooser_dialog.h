@@ -4,22 +4,26 @@
 
 class QPushButton;
 
+namespace setup {
+
 // The fixture setup chooser (dialog 133): runs one setup dialog at a time,
 // modally, each a new one, so nothing carries over from one setup to the next.
 // It talks to the interface not at all itself.
-class CAddressRemoteSetup : public ui::TemplateDialog {
+class SetupChooserDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    explicit CAddressRemoteSetup(QWidget* parent = nullptr);
+    explicit SetupChooserDialog(QWidget* parent = nullptr);
 
 public slots:
-    void OnManualSetup();
-    void OnAutoSetup();
-    void OnStandardSetup();
+    void onManualSetupClicked();
+    void onAutoSetupClicked();
+    void onStandardSetupClicked();
 
 protected:
-    bool OnInitDialog() override;
+    bool initialise() override;
 
 private:
-    QPushButton* m_autoSetup;
+    QPushButton* autoSetup_;
 };
+
+}  // namespace setup

@@ -90,35 +90,35 @@ ui::DialogRect channelBoxRect(int channel) {
 
 }  // namespace
 
-CDmxRecorder::CDmxRecorder(QWidget* parent)
+viewer::ViewerDialog::ViewerDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent),
-      m_timer(new QTimer(this)) {
-    m_timer->setObjectName(QStringLiteral("timer1"));
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &CDmxRecorder::OnTimer);
+      timer_(new QTimer(this)) {
+    timer_->setObjectName(QStringLiteral("timer1"));
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &viewer::ViewerDialog::onTick);
     buildFigures();
     buildChannelBoxes();
 }
 
-void CDmxRecorder::buildFigures() {
+void viewer::ViewerDialog::buildFigures() {
     for (const FigureControl& control : kFigureControls) {
         ui::addLabel(*this, QString::fromLatin1(control.caption),
                      {control.labelX, kFigureTop, control.labelWidth, kFigureHeight},
                      Qt::AlignRight | Qt::AlignVCenter);
         const ui::DialogRect editRect{control.labelX + control.labelWidth + kLabelToEditGap,
                                       kFigureTop, control.editWidth, kFigureHeight};
-        m_figureEdits[static_cast<std::size_t>(control.figure)] =
+        figureEdits_[static_cast<std::size_t>(control.figure)] =
             ui::addEdit(*this, control.id, editRect, QString::fromLatin1(control.accessibleName),
                         ui::EditKind::ReadOnly, Qt::AlignCenter);
     }
 }
 
-void CDmxRecorder::buildChannelBoxes() {
+void viewer::ViewerDialog::buildChannelBoxes() {
     ui::addGroupBox(*this, QString(), kChannelGroup);
     for (int channel = 1; channel <= viewer::kShownChannelCount; ++channel) {
         const ui::DialogRect box = channelBoxRect(channel);
         // Box 1005's change notification does nothing, so no box is connected.
-        m_channelBoxes[static_cast<std::size_t>(channel - 1)] = ui::addEdit(
+        channelBoxes_[static_cast<std::size_t>(channel - 1)] = ui::addEdit(
             *this, channelBoxId(channel), box, QStringLiteral("Channel %1").arg(channel),
             ui::EditKind::ReadOnly, Qt::AlignCenter);
         ui::addLabel(*this, QString::number(channel),
@@ -128,32 +128,32 @@ void CDmxRecorder::buildChannelBoxes() {
     ui::addScrollBar(*this, kScrollBarId, Qt::Vertical, kScrollBar, QStringLiteral("Channels"));
 }
 
-bool CDmxRecorder::OnInitDialog() {
+bool viewer::ViewerDialog::initialise() {
     setDialogIcon();
-    m_timer->start(kFirstPollDelay);
+    timer_->start(kFirstPollDelay);
     return true;
 }
 
-void CDmxRecorder::OnTimer() {
-    m_timer->stop();
-    apply(m_state.tick());
-    m_timer->start(kPollInterval);
+void viewer::ViewerDialog::onTick() {
+    timer_->stop();
+    apply(state_.tick());
+    timer_->start(kPollInterval);
 }
 
-void CDmxRecorder::done(int result) {
+void viewer::ViewerDialog::done(int result) {
     // The window's life ends with its modal run: no poll may reach the
     // interface after the main menu has put it into stand-by.
-    m_timer->stop();
+    timer_->stop();
     TemplateDialog::done(result);
 }
 
-void CDmxRecorder::apply(const viewer::DisplayWrites& writes) {
+void viewer::ViewerDialog::apply(const viewer::DisplayWrites& writes) {
     for (const viewer::FigureWrite& write : writes.figures) {
-        ui::setTextQuietly(m_figureEdits[static_cast<std::size_t>(write.figure)],
+        ui::setTextQuietly(figureEdits_[static_cast<std::size_t>(write.figure)],
                            QString::fromStdString(write.text));
     }
     for (const viewer::ChannelWrite& write : writes.channels) {
-        ui::setTextQuietly(m_channelBoxes[static_cast<std::size_t>(write.channel - 1)],
+        ui::setTextQuietly(channelBoxes_[static_cast<std::size_t>(write.channel - 1)],
                            QString::fromStdString(write.text));
     }
 }

@@ -63,7 +63,7 @@ protected:
 };
 
 TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndCloses) {
-    auto dialog = std::make_unique<CDmxTransmit>();
+    auto dialog = std::make_unique<console::ConsoleDialog>();
     // The real timer and tick, at a quicker pace for more meetings.
     dialog->setTickTimerStarter([](std::chrono::milliseconds, std::function<void()> tick) {
         return console::startPeriodicTimer(1ms, std::move(tick));

@@ -40,7 +40,7 @@ protected:
 
     std::vector<sim::FrameRecord> framesFromTheDialog(const std::string& file, int sliderPosition) {
         EXPECT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
-        CFirmwareUpgrade dialog;
+        firmware::FirmwareUpgradeDialog dialog;
         dialog.setUpdatesEnabled(false);
         dialog.show();
         dialog.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
@@ -55,7 +55,7 @@ protected:
             testing_support::clickOk(message);
         });
         while (!finished) {
-            dialog.OnTimer(CFirmwareUpgrade::kTransferTimerId);
+            dialog.onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId);
         }
         std::vector<sim::FrameRecord> frames = device_->frames();
         dialog.close();

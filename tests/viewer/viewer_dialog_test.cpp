@@ -75,7 +75,7 @@ protected:
             return;
         }
         viewer::selectViewerInput();
-        dialog_ = std::make_unique<CDmxRecorder>();
+        dialog_ = std::make_unique<viewer::ViewerDialog>();
         device_->clearRecords();
     }
     void TearDown() override {
@@ -90,8 +90,8 @@ protected:
 
     // One info poll and one page poll, as timer 1 would run them.
     void pollBoth() {
-        dialog_->OnTimer();
-        dialog_->OnTimer();
+        dialog_->onTick();
+        dialog_->onTick();
     }
 
     void expectShown(const Shown& shown) const {
@@ -107,7 +107,7 @@ protected:
         }
     }
 
-    std::unique_ptr<CDmxRecorder> dialog_;
+    std::unique_ptr<viewer::ViewerDialog> dialog_;
 };
 
 TEST_F(ViewerDialogTest, ShowsTheFourFiguresAndTheChannelBoxesUnderTheirIdsNumbersAndNames) {
@@ -190,7 +190,7 @@ TEST_F(ViewerDialogTest, TimerOneAsksOneMillisecondAfterOpeningThenAHundredAfter
     EXPECT_FALSE(dialog_->windowIcon().isNull());
 
     for (int tick = 0; tick < 3; ++tick) {
-        dialog_->OnTimer();
+        dialog_->onTick();
         EXPECT_TRUE(timer.isActive());
         EXPECT_EQ(timer.interval(), 100);
     }
@@ -201,7 +201,7 @@ TEST_F(ViewerDialogTest, TimerOneAsksOneMillisecondAfterOpeningThenAHundredAfter
 TEST_F(ViewerDialogTest, TicksAskForTheInfoReplyAndPageZeroInTurnAndSendNothingElse) {
     device_->setDmxInput({0x58, 0, 0, receivedSlots(512, {{1, 1}})});
     for (int tick = 0; tick < 4; ++tick) {
-        dialog_->OnTimer();
+        dialog_->onTick();
     }
     struct Transfer {
         sim::ReportKind kind;

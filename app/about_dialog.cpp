@@ -15,7 +15,7 @@ app::AboutDialog::AboutDialog(QWidget* parent)
     ui::addLabel(*this, QString::fromLatin1(kVersionLine), {42, 14, 63, 8});
     ui::addLabel(*this, QString::fromLatin1(kReleaseDateLine), {42, 26, 114, 8});
 
-    QPushButton* ok = ui::addButton(*this, app::IDOK, QStringLiteral("Ok"), {113, 41, 50, 14});
+    QPushButton* ok = ui::addButton(*this, app::kOkButton, QStringLiteral("Ok"), {113, 41, 50, 14});
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -4,7 +4,7 @@
 
 namespace app {
 
-// The about box (dialog 100), reached from the main menu's window menu.
+// The about box, reached from the main menu's window menu.
 class AboutDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:

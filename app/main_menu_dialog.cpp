@@ -26,8 +26,8 @@ constexpr int kSysCommandMask = 0xFFF0;
 
 app::MainMenuDialog::MainMenuDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent) {
-    addCommandButton(app::IDC_DMX_CONSOLE, QStringLiteral("DMX Console"), {7, 7, 164, 18});
-    addCommandButton(app::IDC_FIRMWARE_UPGRADE, QStringLiteral("Fixture Firmware Upgrade"),
+    addCommandButton(app::kDmxConsole, QStringLiteral("DMX Console"), {7, 7, 164, 18});
+    addCommandButton(app::kFirmwareUpgrade, QStringLiteral("Fixture Firmware Upgrade"),
                      {7, 34, 164, 18});
     buildSystemMenu();
     // The menu is the program's main window: it can be minimised like one.
@@ -43,12 +43,12 @@ void app::MainMenuDialog::addCommandButton(int id, const QString& caption,
 void app::MainMenuDialog::buildSystemMenu() {
     systemMenu_ = new QMenu(this);
     systemMenu_->setObjectName(QStringLiteral("systemMenu"));
-    // Template 102 has no buttons for the viewer and the fixture setup, so the
+    // The main menu has no buttons for the viewer and the fixture setup, so the
     // window menu is where a technician finds them.
     systemMenu_->addAction(QStringLiteral("DMX Viewer"), this,
-                           [this] { openTool(app::IDC_DMX_VIEWER); });
+                           [this] { openTool(app::kDmxViewer); });
     systemMenu_->addAction(QStringLiteral("Fixture Setup"), this,
-                           [this] { openTool(app::IDC_FIXTURE_SETUP); });
+                           [this] { openTool(app::kFixtureSetup); });
     // From the keyboard: the Menu key, and Shift+F10 for keyboards without one.
     for (const QKeySequence& keys :
          {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
@@ -64,10 +64,11 @@ void app::MainMenuDialog::popupSystemMenuAtFocus() {
 }
 
 bool app::MainMenuDialog::initialise() {
-    const QString aboutText = QString::fromLatin1(app::IDS_ABOUTBOX);
+    const QString aboutText = QString::fromLatin1(app::kAboutText);
     if (!aboutText.isEmpty()) {
         systemMenu_->addSeparator();
-        systemMenu_->addAction(aboutText, this, [this] { onWindowMenuCommand(app::IDM_ABOUTBOX); });
+        systemMenu_->addAction(aboutText, this,
+                               [this] { onWindowMenuCommand(app::kAboutCommand); });
     }
     setDialogIcon();
     return true;
@@ -79,16 +80,16 @@ void app::MainMenuDialog::contextMenuEvent(QContextMenuEvent* event) {
 
 void app::MainMenuDialog::openTool(int id) {
     switch (id) {
-        case app::IDC_DMX_CONSOLE:
+        case app::kDmxConsole:
             openConsole();
             break;
-        case app::IDC_DMX_VIEWER:
+        case app::kDmxViewer:
             openViewer();
             break;
-        case app::IDC_FIXTURE_SETUP:
+        case app::kFixtureSetup:
             openFixtureSetup();
             break;
-        case app::IDC_FIRMWARE_UPGRADE:
+        case app::kFirmwareUpgrade:
             openFirmwareUpgrade();
             break;
         default:
@@ -97,7 +98,7 @@ void app::MainMenuDialog::openTool(int id) {
 }
 
 void app::MainMenuDialog::onWindowMenuCommand(int id) {
-    if ((id & kSysCommandMask) == app::IDM_ABOUTBOX) {
+    if ((id & kSysCommandMask) == app::kAboutCommand) {
         app::AboutDialog about(this);
         about.exec();
     }

@@ -6,7 +6,7 @@
 
 namespace app {
 
-// The main menu (dialog 102): starts one tool at a time, modally, and puts the
+// The main menu: starts one tool at a time, modally, and puts the
 // interface into the right mode around the console and the viewer.
 class MainMenuDialog : public ui::TemplateDialog {
     Q_OBJECT
@@ -18,7 +18,8 @@ public:
     QMenu* systemMenu() const { return systemMenu_; }
 
 public slots:
-    // Commands 1000 to 1003, whether a button or the window menu sent them.
+    // Opens the tool of a menu command (app/menu_ids.h), whether a button or the
+    // window menu sent it.
     void openTool(int id);
     void onWindowMenuCommand(int id);
 

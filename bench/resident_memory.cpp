@@ -143,7 +143,7 @@ protected:
         } else if (auto* menu = qobject_cast<app::MainMenuDialog*>(watched)) {
             watchFirstPaint(menu, [menu] {
                 reportSample();
-                menu->openTool(app::IDC_DMX_CONSOLE);
+                menu->openTool(app::kDmxConsole);
             });
         } else if (auto* console = qobject_cast<console::ConsoleDialog*>(watched)) {
             watchFirstPaint(console, [this, console] { playAChase(console); });

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <filesystem>
 
+#include "console/console_ids.h"
 #include "console/console_tick.h"
 #include "ui/controls.h"
 #include "ui/file_dialog.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr int kWidthDu = 593;
 constexpr int kHeightDu = 194;
 
-// Fader bank: column k has its fader at id 1004 + 3k, its value box at
-// 1005 + 3k and its channel label at 1006 + 3k.
-constexpr int kFirstFaderId = 1004;
-constexpr int kFirstValueBoxId = 1005;
-constexpr int kFirstChannelLabelId = 1006;
-constexpr int kIdsPerColumn = 3;
 constexpr std::array<int, console::kFaderCount> kColumnX = {
     26,  44,  60,  78,  94,  112, 128, 146, 162, 180, 196, 214, 230, 248, 264, 282,
     298, 316, 332, 350, 366, 384, 400, 418, 434, 452, 468, 486, 502, 520, 536, 552};
@@ -46,28 +41,6 @@ constexpr int kBankPageStep = 10;
 constexpr int kTrackbarPageStep = 10;
 // The time texts run to the dialog's edge, so "10'0.0"" fits at any font.
 constexpr int kTimeTextWidth = 31;
-
-constexpr int IDC_STAND_ALONE = 1000;
-constexpr int IDC_CLEAN = 1001;
-constexpr int IDC_DELETE = 1002;
-constexpr int IDC_COPY = 1003;
-constexpr int IDC_FADER_BANK = 1100;
-constexpr int IDC_ADD = 1101;
-constexpr int IDC_RUN = 1102;
-constexpr int IDC_PASTE = 1103;
-constexpr int IDC_FADE_TIME = 1104;
-constexpr int IDC_SPEED = 1105;
-constexpr int IDC_OPEN = 1106;
-constexpr int IDC_INSERT = 1107;
-constexpr int IDC_SAVE = 1108;
-constexpr int IDC_ALL = 1261;
-constexpr int IDC_UNUSED_FADE_TRACKBAR = 1263;
-constexpr int IDC_UNUSED_SPEED_TRACKBAR = 1264;
-constexpr int IDC_STEP_SELECTOR = 1266;
-constexpr int IDC_TOTAL_STEPS = 1277;
-constexpr int IDC_STEP_NUMBER = 1278;
-constexpr int IDC_SPEED_TEXT = 1279;
-constexpr int IDC_FADE_TIME_TEXT = 1280;
 
 const ui::DialogRect kSpeedTrackbarRect{377, 155, 181, 15};
 const ui::DialogRect kFadeTimeTrackbarRect{377, 174, 181, 15};
@@ -121,23 +94,23 @@ console::ConsoleDialog::~ConsoleDialog() {
 
 void console::ConsoleDialog::buildFaderBank() {
     for (std::size_t k = 0; k < console::kFaderCount; ++k) {
-        const int id = static_cast<int>(k) * kIdsPerColumn;
+        const int column = static_cast<int>(k);
         const int channel = static_cast<int>(k) + 1;
         const int x = kColumnX[k];
         valueBoxes_[k] = ui::addEdit(
-            *this, kFirstValueBoxId + id, {x, kValueBoxY, kColumnWidth, kValueBoxHeight},
+            *this, console::valueBoxId(column), {x, kValueBoxY, kColumnWidth, kValueBoxHeight},
             channelValueName(channel), ui::EditKind::ReadOnly, Qt::AlignCenter);
-        faders_[k] = ui::addSlider(*this, kFirstFaderId + id, Qt::Vertical,
+        faders_[k] = ui::addSlider(*this, console::faderId(column), Qt::Vertical,
                                    {x, kFaderY, kColumnWidth, kFaderHeight}, channelName(channel));
         const int indent =
             k + 1 == console::kFaderCount ? kLastChannelLabelIndent : kChannelLabelIndent;
         channelLabels_[k] = ui::addLabel(
-            *this, kFirstChannelLabelId + id, QString::number(channel),
+            *this, console::channelLabelId(column), QString::number(channel),
             {x + indent, kChannelLabelY, kChannelLabelWidth, kChannelLabelHeight}, Qt::AlignCenter);
         connect(faders_[k], &QSlider::valueChanged, this,
                 [this, k](int value) { onFaderMoved(k, value); });
     }
-    bank_ = ui::addScrollBar(*this, IDC_FADER_BANK, Qt::Horizontal, {31, 138, 543, 11},
+    bank_ = ui::addScrollBar(*this, kFaderBank, Qt::Horizontal, {31, 138, 543, 11},
                              QStringLiteral("Fader Bank"));
     bank_->setPageStep(kBankPageStep);
     // Qt's scroll bars invert their arrow keys, which on a horizontal one
@@ -157,27 +130,27 @@ QPushButton* console::ConsoleDialog::addCommand(int id, const QString& caption,
 }
 
 void console::ConsoleDialog::buildButtons() {
-    standAlone_ = addCommand(IDC_STAND_ALONE, QStringLiteral("Stand Alone"), {27, 157, 48, 14},
+    standAlone_ = addCommand(kStandAlone, QStringLiteral("Stand Alone"), {27, 157, 48, 14},
                              &console::ConsoleDialog::onStandAloneClicked);
-    clean_ = addCommand(IDC_CLEAN, QStringLiteral("Clean"), {27, 175, 48, 14},
+    clean_ = addCommand(kClean, QStringLiteral("Clean"), {27, 175, 48, 14},
                         &console::ConsoleDialog::onCleanClicked);
-    all_ = addCommand(IDC_ALL, QStringLiteral("All"), {5, 157, 18, 30},
+    all_ = addCommand(kAll, QStringLiteral("All"), {5, 157, 18, 30},
                       &console::ConsoleDialog::onAllClicked);
-    add_ = addCommand(IDC_ADD, QStringLiteral("Add"), {79, 157, 40, 14},
+    add_ = addCommand(kAdd, QStringLiteral("Add"), {79, 157, 40, 14},
                       &console::ConsoleDialog::onRecordStepClicked);
-    delete_ = addCommand(IDC_DELETE, QStringLiteral("Delete"), {79, 175, 40, 14},
+    delete_ = addCommand(kDelete, QStringLiteral("Delete"), {79, 175, 40, 14},
                          &console::ConsoleDialog::onDeleteStepClicked);
-    insert_ = addCommand(IDC_INSERT, QStringLiteral("Insert"), {123, 157, 40, 14},
+    insert_ = addCommand(kInsert, QStringLiteral("Insert"), {123, 157, 40, 14},
                          &console::ConsoleDialog::onInsertStepClicked);
-    copy_ = addCommand(IDC_COPY, QStringLiteral("Copy"), {133, 175, 40, 14},
+    copy_ = addCommand(kCopy, QStringLiteral("Copy"), {133, 175, 40, 14},
                        &console::ConsoleDialog::onCopyClicked);
-    run_ = addCommand(IDC_RUN, QStringLiteral("Run"), {167, 157, 40, 14},
+    run_ = addCommand(kRun, QStringLiteral("Run"), {167, 157, 40, 14},
                       &console::ConsoleDialog::onRunStopClicked);
-    paste_ = addCommand(IDC_PASTE, QStringLiteral("Paste"), {167, 175, 40, 14},
+    paste_ = addCommand(kPaste, QStringLiteral("Paste"), {167, 175, 40, 14},
                         &console::ConsoleDialog::onPasteClicked);
-    open_ = addCommand(IDC_OPEN, QStringLiteral("Open"), {211, 157, 40, 14},
+    open_ = addCommand(kOpen, QStringLiteral("Open"), {211, 157, 40, 14},
                        &console::ConsoleDialog::onOpenClicked);
-    save_ = addCommand(IDC_SAVE, QStringLiteral("Save"), {211, 175, 40, 14},
+    save_ = addCommand(kSave, QStringLiteral("Save"), {211, 175, 40, 14},
                        &console::ConsoleDialog::onSaveClicked);
 }
 
@@ -186,14 +159,14 @@ void console::ConsoleDialog::buildChaseControls() {
     // left for fonts wider than the original's.
     constexpr Qt::Alignment kCaptionAlignment = Qt::AlignRight | Qt::AlignVCenter;
     ui::addLabel(*this, QStringLiteral("Total Step :"), {258, 160, 44, 8}, kCaptionAlignment);
-    totalSteps_ = ui::addValueLabel(*this, IDC_TOTAL_STEPS, QStringLiteral("0"), {308, 160, 16, 8},
+    totalSteps_ = ui::addValueLabel(*this, kTotalSteps, QStringLiteral("0"), {308, 160, 16, 8},
                                     QStringLiteral("Total Step"));
     ui::addLabel(*this, QStringLiteral("Step Number :"), {250, 176, 52, 8}, kCaptionAlignment);
-    stepNumber_ = ui::addValueLabel(*this, IDC_STEP_NUMBER, QStringLiteral("1"), {308, 176, 16, 8},
+    stepNumber_ = ui::addValueLabel(*this, kStepNumber, QStringLiteral("1"), {308, 176, 16, 8},
                                     QStringLiteral("Step Number"));
     // Scrolls through the steps as through a list: down goes to the next one,
     // one step per click or key press.
-    stepSelector_ = ui::addScrollBar(*this, IDC_STEP_SELECTOR, Qt::Vertical, {328, 158, 11, 31},
+    stepSelector_ = ui::addScrollBar(*this, kStepSelector, Qt::Vertical, {328, 158, 11, 31},
                                      QStringLiteral("Step Number"));
     stepSelector_->setPageStep(1);
     stepSelector_->setFocusPolicy(Qt::StrongFocus);
@@ -201,25 +174,25 @@ void console::ConsoleDialog::buildChaseControls() {
             &console::ConsoleDialog::onStepSelectorMoved);
 
     ui::addLabel(*this, QStringLiteral("Speed"), {350, 158, 26, 8}, kCaptionAlignment);
-    speed_ = ui::addSlider(*this, IDC_SPEED, Qt::Horizontal, kSpeedTrackbarRect,
-                           QStringLiteral("Speed"));
-    speedText_ = ui::addValueLabel(*this, IDC_SPEED_TEXT, QStringLiteral("0'0.1\""),
+    speed_ =
+        ui::addSlider(*this, kSpeed, Qt::Horizontal, kSpeedTrackbarRect, QStringLiteral("Speed"));
+    speedText_ = ui::addValueLabel(*this, kSpeedText, QStringLiteral("0'0.1\""),
                                    {559, 157, kTimeTextWidth, 8}, QStringLiteral("Speed"));
     ui::addLabel(*this, QStringLiteral("Fade Time"), {340, 176, 36, 8}, kCaptionAlignment);
-    fadeTime_ = ui::addSlider(*this, IDC_FADE_TIME, Qt::Horizontal, kFadeTimeTrackbarRect,
+    fadeTime_ = ui::addSlider(*this, kFadeTime, Qt::Horizontal, kFadeTimeTrackbarRect,
                               QStringLiteral("Fade Time"));
-    fadeTimeText_ = ui::addValueLabel(*this, IDC_FADE_TIME_TEXT, QStringLiteral("0'0.0\""),
+    fadeTimeText_ = ui::addValueLabel(*this, kFadeTimeText, QStringLiteral("0'0.0\""),
                                       {559, 176, kTimeTextWidth, 8}, QStringLiteral("Fade Time"));
     connect(speed_, &QSlider::valueChanged, this, &console::ConsoleDialog::onSpeedChanged);
     connect(fadeTime_, &QSlider::valueChanged, this, &console::ConsoleDialog::onFadeTimeChanged);
 
-    // Two trackbars of the template lie exactly under Speed and Fade Time and
+    // Two trackbars of the dialog lie exactly under Speed and Fade Time and
     // drive nothing; they are kept, hidden, so that no one sees or reaches a
     // control that does nothing.
-    unusedFadeTrackbar_ = ui::addSlider(*this, IDC_UNUSED_FADE_TRACKBAR, Qt::Horizontal,
-                                        kFadeTimeTrackbarRect, QString());
-    unusedSpeedTrackbar_ = ui::addSlider(*this, IDC_UNUSED_SPEED_TRACKBAR, Qt::Horizontal,
-                                         kSpeedTrackbarRect, QString());
+    unusedFadeTrackbar_ =
+        ui::addSlider(*this, kUnusedFadeTrackbar, Qt::Horizontal, kFadeTimeTrackbarRect, QString());
+    unusedSpeedTrackbar_ =
+        ui::addSlider(*this, kUnusedSpeedTrackbar, Qt::Horizontal, kSpeedTrackbarRect, QString());
     unusedFadeTrackbar_->hide();
     unusedSpeedTrackbar_->hide();
 }
@@ -234,7 +207,7 @@ bool console::ConsoleDialog::initialise() {
     ui::setRangeQuietly(bank_, 0, console::kMaxBankOffset);
     console_.setUp(this);
     // The hidden trackbars take the range of the one they do not lie under,
-    // as the template has them.
+    // as the dialog has always had them.
     for (QSlider* trackbar : {speed_, unusedFadeTrackbar_}) {
         ui::setRangeQuietly(trackbar, 0, console::kMaxChaseSpeed);
         trackbar->setPageStep(kTrackbarPageStep);

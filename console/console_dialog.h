@@ -19,7 +19,7 @@ class QSlider;
 
 namespace console {
 
-// The DMX console (dialog 129): 32 faders paged over the universe, the chase
+// The DMX console: 32 faders paged over the universe, the chase
 // step store, playback on the console tick, and chase files.
 class ConsoleDialog : public ui::TemplateDialog, private console::StepNumberView {
     Q_OBJECT

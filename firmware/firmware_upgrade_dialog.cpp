@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "firmware/firmware_image.h"
+#include "firmware/firmware_upgrade_ids.h"
 #include "ui/controls.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -20,13 +21,6 @@ namespace {
 
 constexpr int kWidthDu = 319;
 constexpr int kHeightDu = 68;
-
-constexpr int IDC_OPEN = 1000;
-constexpr int IDC_UPGRADE = 1001;
-constexpr int IDC_SPEED_SLIDER = 1004;
-constexpr int IDC_FILE_PATH = 1005;
-constexpr int IDC_PROGRESS = 1272;
-constexpr int IDC_SPEED_VALUE = 1273;
 
 constexpr char kNoFileMessage[] = "Upgrade file no specify!";
 // The leading spaces belong to the message.
@@ -44,18 +38,17 @@ QString chooseFirmwareFile(QWidget* parent) {
 firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
       chooseFile_(chooseFirmwareFile) {
-    QPushButton* open = ui::addButton(*this, IDC_OPEN, QStringLiteral("Open"), {7, 7, 50, 14});
-    pathEdit_ = ui::addEdit(*this, IDC_FILE_PATH, {64, 7, 248, 14}, QStringLiteral("Firmware File"),
+    QPushButton* open = ui::addButton(*this, kOpen, QStringLiteral("Open"), {7, 7, 50, 14});
+    pathEdit_ = ui::addEdit(*this, kFilePath, {64, 7, 248, 14}, QStringLiteral("Firmware File"),
                             ui::EditKind::Text);
     QPushButton* upgrade =
-        ui::addButton(*this, IDC_UPGRADE, QStringLiteral("Upgrade"), {7, 27, 50, 14});
-    progress_ =
-        ui::addProgressBar(*this, IDC_PROGRESS, {64, 27, 248, 14}, QStringLiteral("Progress"));
+        ui::addButton(*this, kUpgrade, QStringLiteral("Upgrade"), {7, 27, 50, 14});
+    progress_ = ui::addProgressBar(*this, kProgress, {64, 27, 248, 14}, QStringLiteral("Progress"));
     progress_->hide();
     ui::addLabel(*this, QStringLiteral("Speed"), {7, 49, 26, 8});
-    speedValue_ = ui::addValueLabel(*this, IDC_SPEED_VALUE, QString(), {36, 49, 20, 8},
-                                    QStringLiteral("Speed"));
-    speedSlider_ = ui::addSlider(*this, IDC_SPEED_SLIDER, Qt::Horizontal, {64, 46, 248, 15},
+    speedValue_ =
+        ui::addValueLabel(*this, kSpeedValue, QString(), {36, 49, 20, 8}, QStringLiteral("Speed"));
+    speedSlider_ = ui::addSlider(*this, kSpeedSlider, Qt::Horizontal, {64, 46, 248, 15},
                                  QStringLiteral("Speed"));
 
     timer_ = new QTimer(this);

@@ -14,7 +14,7 @@ class QTimer;
 
 namespace firmware {
 
-// The fixture firmware upgrade (dialog 131): loads a firmware file and sends it
+// The fixture firmware upgrade: loads a firmware file and sends it
 // to every fixture on the line, paced by a 35 ms timer, with progress. The
 // idle frame is on the line while no transfer runs.
 class FirmwareUpgradeDialog : public ui::TemplateDialog {

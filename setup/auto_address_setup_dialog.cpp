@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "setup/setup_frames.h"
+#include "setup/setup_ids.h"
 #include "ui/controls.h"
 #include "ui/kill_focus_edit.h"
 #include "ui/message_box.h"
@@ -13,13 +14,6 @@ constexpr int kWidthDu = 316;
 constexpr int kHeightDu = 52;
 constexpr std::chrono::milliseconds kTickPeriod(50);
 
-constexpr int IDC_SETUP = 1000;
-constexpr int IDC_FIRST_ADDRESS = 1005;
-constexpr int IDC_FIRST_ADDRESS_BAR = 1100;
-constexpr int IDC_PROGRESS = 1272;
-constexpr int IDC_WAIT = 1273;
-constexpr int IDC_FIRST_ADDRESS_LABEL = 1274;
-
 constexpr int kNoFramesSent = 0;
 const QString kPairName = QStringLiteral("First Address");
 const QString kAddressAfterMessage = QStringLiteral("1");
@@ -29,17 +23,17 @@ const QString kAddressAfterMessage = QStringLiteral("1");
 setup::AutoAddressSetupDialog::AutoAddressSetupDialog(QWidget* parent)
     : SetupDialog(QStringLiteral("DMX Address Auto Remote Setup V1.0"), kWidthDu, kHeightDu,
                   kTickPeriod, parent) {
-    // Template order, which is also the tab order.
-    setup_ = ui::addButton(*this, IDC_SETUP, QStringLiteral("Setup"), {256, 7, 50, 14});
+    // Creation order, which is also the tab order.
+    setup_ = ui::addButton(*this, auto_ids::kSetup, QStringLiteral("Setup"), {256, 7, 50, 14});
     setup_->setAutoDefault(false);
-    address_ = ui::addKillFocusEdit(*this, IDC_FIRST_ADDRESS, {66, 8, 40, 12}, kPairName,
+    address_ = ui::addKillFocusEdit(*this, auto_ids::kFirstAddress, {66, 8, 40, 12}, kPairName,
                                     ui::EditKind::Digits);
-    addressBar_ = ui::addScrollBar(*this, IDC_FIRST_ADDRESS_BAR, Qt::Horizontal, {112, 9, 136, 10},
-                                   kPairName);
-    progress_ =
-        ui::addProgressBar(*this, IDC_PROGRESS, {50, 31, 256, 10}, QStringLiteral("Progress"));
-    wait_ = ui::addLabel(*this, IDC_WAIT, QStringLiteral("Wait ..."), {10, 32, 38, 8});
-    firstAddressLabel_ = ui::addLabel(*this, IDC_FIRST_ADDRESS_LABEL,
+    addressBar_ = ui::addScrollBar(*this, auto_ids::kFirstAddressBar, Qt::Horizontal,
+                                   {112, 9, 136, 10}, kPairName);
+    progress_ = ui::addProgressBar(*this, auto_ids::kProgress, {50, 31, 256, 10},
+                                   QStringLiteral("Progress"));
+    wait_ = ui::addLabel(*this, auto_ids::kWait, QStringLiteral("Wait ..."), {10, 32, 38, 8});
+    firstAddressLabel_ = ui::addLabel(*this, auto_ids::kFirstAddressLabel,
                                       QStringLiteral("First Address :"), {10, 10, 54, 8});
     showRunControls(false);
 

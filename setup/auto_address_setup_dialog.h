@@ -16,7 +16,7 @@ class EntryPairControls;
 
 namespace setup {
 
-// The automatic address setup (dialog 135): sends one first address to all
+// The automatic address setup: sends one first address to all
 // fixtures as 255 first-address frames, one per 50 ms tick, behind a progress
 // bar, and ends with a message before the interface goes to stand-by.
 class AutoAddressSetupDialog : public setup::SetupDialog {

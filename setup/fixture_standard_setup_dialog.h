@@ -8,7 +8,7 @@ class EntryPairControls;
 
 namespace setup {
 
-// The standard setup (dialog 136): a form of a fixture's standard options. It
+// The standard setup: a form of a fixture's standard options. It
 // prepares the blank setup frame when created and its scroll bar sets the
 // address field; nothing on the form is sent, and Save does nothing.
 class StandardSetupDialog : public setup::SetupDialog {

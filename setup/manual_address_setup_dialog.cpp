@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "setup/setup_frames.h"
+#include "setup/setup_ids.h"
 #include "ui/controls.h"
 #include "ui/kill_focus_edit.h"
 #include "ui/quiet_update.h"
@@ -12,16 +13,6 @@ namespace {
 constexpr int kWidthDu = 316;
 constexpr int kHeightDu = 95;
 constexpr std::chrono::milliseconds kTickPeriod(25);
-
-constexpr int IDC_SETUP = 1000;
-constexpr int IDC_ADDRESS = 1005;
-constexpr int IDC_ADDRESS_LABEL = 1006;
-constexpr int IDC_FIXTURE = 1008;
-constexpr int IDC_FIXTURE_LABEL = 1009;
-constexpr int IDC_WAIT = 1012;
-constexpr int IDC_ADDRESS_BAR = 1100;
-constexpr int IDC_FIXTURE_BAR = 1271;
-constexpr int IDC_PROGRESS = 1272;
 
 constexpr int kNoTicksDone = 0;
 const QString kAddressName = QStringLiteral("DMX Address");
@@ -37,23 +28,23 @@ int slotOf(int fixtureNumber) {
 setup::ManualAddressSetupDialog::ManualAddressSetupDialog(QWidget* parent)
     : SetupDialog(QStringLiteral("DMX Address Manual Remote Setup V1.0"), kWidthDu, kHeightDu,
                   kTickPeriod, parent) {
-    // Template order, which is also the tab order.
-    wait_ = ui::addLabel(*this, IDC_WAIT, QStringLiteral("Wait ..."), {10, 14, 38, 8});
-    progress_ =
-        ui::addProgressBar(*this, IDC_PROGRESS, {50, 13, 256, 10}, QStringLiteral("Progress"));
-    addressBar_ =
-        ui::addScrollBar(*this, IDC_ADDRESS_BAR, Qt::Horizontal, {116, 52, 132, 10}, kAddressName);
-    fixtureBar_ =
-        ui::addScrollBar(*this, IDC_FIXTURE_BAR, Qt::Horizontal, {116, 32, 132, 10}, kFixtureName);
-    fixtureLabel_ =
-        ui::addLabel(*this, IDC_FIXTURE_LABEL, QStringLiteral("Select Fixture:"), {10, 33, 56, 8});
-    addressLabel_ =
-        ui::addLabel(*this, IDC_ADDRESS_LABEL, QStringLiteral("DMX Address:"), {10, 53, 56, 8});
-    address_ = ui::addKillFocusEdit(*this, IDC_ADDRESS, {68, 51, 40, 12}, kAddressName,
+    // Creation order, which is also the tab order.
+    wait_ = ui::addLabel(*this, manual_ids::kWait, QStringLiteral("Wait ..."), {10, 14, 38, 8});
+    progress_ = ui::addProgressBar(*this, manual_ids::kProgress, {50, 13, 256, 10},
+                                   QStringLiteral("Progress"));
+    addressBar_ = ui::addScrollBar(*this, manual_ids::kAddressBar, Qt::Horizontal,
+                                   {116, 52, 132, 10}, kAddressName);
+    fixtureBar_ = ui::addScrollBar(*this, manual_ids::kFixtureBar, Qt::Horizontal,
+                                   {116, 32, 132, 10}, kFixtureName);
+    fixtureLabel_ = ui::addLabel(*this, manual_ids::kFixtureLabel,
+                                 QStringLiteral("Select Fixture:"), {10, 33, 56, 8});
+    addressLabel_ = ui::addLabel(*this, manual_ids::kAddressLabel, QStringLiteral("DMX Address:"),
+                                 {10, 53, 56, 8});
+    address_ = ui::addKillFocusEdit(*this, manual_ids::kAddress, {68, 51, 40, 12}, kAddressName,
                                     ui::EditKind::Digits);
-    fixture_ = ui::addKillFocusEdit(*this, IDC_FIXTURE, {68, 31, 40, 12}, kFixtureName,
+    fixture_ = ui::addKillFocusEdit(*this, manual_ids::kFixture, {68, 31, 40, 12}, kFixtureName,
                                     ui::EditKind::Digits);
-    setup_ = ui::addButton(*this, IDC_SETUP, QStringLiteral("Setup"), {256, 72, 50, 14});
+    setup_ = ui::addButton(*this, manual_ids::kSetup, QStringLiteral("Setup"), {256, 72, 50, 14});
     setup_->setAutoDefault(false);
     for (QWidget* control : slotPhaseControls()) {
         control->hide();

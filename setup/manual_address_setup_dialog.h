@@ -18,7 +18,7 @@ class EntryPairControls;
 
 namespace setup {
 
-// The manual address setup (dialog 134): after five seconds of blank setup
+// The manual address setup: after five seconds of blank setup
 // frames behind a progress bar, keeps sending the slot frame with one fixture
 // lit; the user picks fixtures and gives each an address in turn.
 class ManualAddressSetupDialog : public setup::SetupDialog {

@@ -3,16 +3,13 @@
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
+#include "setup/setup_ids.h"
 #include "ui/controls.h"
 
 namespace {
 
 constexpr int kWidthDu = 281;
 constexpr int kHeightDu = 90;
-
-constexpr int IDC_AUTO_SETUP = 1000;
-constexpr int IDC_MANUAL_SETUP = 1001;
-constexpr int IDC_STANDARD_SETUP = 1002;
 
 // Stacked manual, auto, standard from the top.
 constexpr ui::DialogRect kTopButton{7, 7, 267, 20};
@@ -24,12 +21,13 @@ constexpr ui::DialogRect kBottomButton{7, 63, 267, 20};
 setup::SetupChooserDialog::SetupChooserDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("Fixture Setup V1.0"), kWidthDu, kHeightDu, parent) {
     // Created in tab order: the auto setup first, although it is the middle one.
-    autoSetup_ = ui::addButton(*this, IDC_AUTO_SETUP,
+    autoSetup_ = ui::addButton(*this, chooser_ids::kAutoSetup,
                                QStringLiteral("DMX Address Remote Auto Setup"), kMiddleButton);
-    QPushButton* manualSetup = ui::addButton(
-        *this, IDC_MANUAL_SETUP, QStringLiteral("DMX Address Remote Manual Setup"), kTopButton);
-    QPushButton* standardSetup =
-        ui::addButton(*this, IDC_STANDARD_SETUP, QStringLiteral("Standard Setup"), kBottomButton);
+    QPushButton* manualSetup =
+        ui::addButton(*this, chooser_ids::kManualSetup,
+                      QStringLiteral("DMX Address Remote Manual Setup"), kTopButton);
+    QPushButton* standardSetup = ui::addButton(*this, chooser_ids::kStandardSetup,
+                                               QStringLiteral("Standard Setup"), kBottomButton);
     connect(autoSetup_, &QPushButton::clicked, this,
             &setup::SetupChooserDialog::onAutoSetupClicked);
     connect(manualSetup, &QPushButton::clicked, this,

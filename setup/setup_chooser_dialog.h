@@ -6,7 +6,7 @@ class QPushButton;
 
 namespace setup {
 
-// The fixture setup chooser (dialog 133): runs one setup dialog at a time,
+// The fixture setup chooser: runs one setup dialog at a time,
 // modally, each a new one, so nothing carries over from one setup to the next.
 // It talks to the interface not at all itself.
 class SetupChooserDialog : public ui::TemplateDialog {

@@ -17,7 +17,7 @@ class KillFocusEdit;
 
 namespace setup {
 
-// What the three setup dialogs share: window timer 1 (object name "timer1"),
+// What the three setup dialogs share: the window's tick timer (object name "timer1"),
 // started in initialise and running until the dialog goes; Enter and Escape
 // close the dialog, since it has no default button; and stand-by for the
 // interface once the dialog is destroyed, however it was closed.
@@ -27,7 +27,7 @@ public:
     ~SetupDialog() override;
 
 public slots:
-    // One tick of timer 1. Ticks keep coming while a message box is open.
+    // One tick of the tick timer. Ticks keep coming while a message box is open.
     virtual void onTick() = 0;
 
 protected:

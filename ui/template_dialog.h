@@ -19,7 +19,7 @@ struct DialogRect {
 // Object name that tests and tools find a control by: "id" and its numeric id.
 QString controlName(int id);
 
-// The application icon (icon resource 132).
+// The application icon, in every size the desktop asks for.
 QIcon applicationIcon();
 
 // Base of the program's dialogs: a fixed-size frame laid out in dialog units,

@@ -5,6 +5,7 @@
 
 #include "ui/controls.h"
 #include "ui/quiet_update.h"
+#include "viewer/viewer_ids.h"
 
 namespace {
 
@@ -34,10 +35,13 @@ constexpr int kFigureEditWidth = 30;
 constexpr int kWideFigureEditWidth = 2 * kFigureEditWidth;
 
 constexpr FigureControl kFigureControls[] = {
-    {viewer::Figure::MarkCode, 1267, "Mark Code :", "Mark Code", 240, 46, kFigureEditWidth},
-    {viewer::Figure::StartCode, 1268, "Start Code :", "Start Code", 320, 46, kFigureEditWidth},
-    {viewer::Figure::Length, 1269, "Length :", "Length", 402, 34, kFigureEditWidth},
-    {viewer::Figure::Interval, 1270, "Interval :", "Interval", 472, 40, kWideFigureEditWidth},
+    {viewer::Figure::MarkCode, viewer::kMarkCodeBox, "Mark Code :", "Mark Code", 240, 46,
+     kFigureEditWidth},
+    {viewer::Figure::StartCode, viewer::kStartCodeBox, "Start Code :", "Start Code", 320, 46,
+     kFigureEditWidth},
+    {viewer::Figure::Length, viewer::kLengthBox, "Length :", "Length", 402, 34, kFigureEditWidth},
+    {viewer::Figure::Interval, viewer::kIntervalBox, "Interval :", "Interval", 472, 40,
+     kWideFigureEditWidth},
 };
 
 // The channel boxes: four rows of 32 inside a group box, each box with its
@@ -52,34 +56,7 @@ constexpr int kBoxWidth = 15;
 constexpr int kBoxHeight = 12;
 constexpr int kNumberTopFromBox = 13;
 constexpr int kNumberHeight = 8;
-constexpr int kScrollBarId = 1271;
 constexpr ui::DialogRect kScrollBar{560, 32, 10, 100};
-
-// The template numbers its channel boxes row by row, but not in one run.
-constexpr int kRow1FirstId = 1005;
-constexpr int kRow2FirstId = 1007;
-constexpr int kRow2LastId = 1101;
-constexpr int kIdStep = 3;
-constexpr int kRow3HeadIds[] = {1100, 1103, 1104, 1105, 1106, 1107, 1109};
-constexpr int kRow3HeadCount = static_cast<int>(std::size(kRow3HeadIds));
-constexpr int kRow3TailFirstId = 1140;
-constexpr int kRow4FirstId = 1197;
-
-int channelBoxId(int channel) {
-    const int row = (channel - 1) / kChannelsPerRow;
-    const int column = (channel - 1) % kChannelsPerRow;
-    switch (row) {
-        case 0:
-            return kRow1FirstId + kIdStep * column;
-        case 1:
-            return column < kChannelsPerRow - 1 ? kRow2FirstId + kIdStep * column : kRow2LastId;
-        case 2:
-            return column < kRow3HeadCount ? kRow3HeadIds[column]
-                                           : kRow3TailFirstId + (column - kRow3HeadCount);
-        default:
-            return kRow4FirstId + column;
-    }
-}
 
 ui::DialogRect channelBoxRect(int channel) {
     const int row = (channel - 1) / kChannelsPerRow;
@@ -119,13 +96,14 @@ void viewer::ViewerDialog::buildChannelBoxes() {
         const ui::DialogRect box = channelBoxRect(channel);
         // Box 1005's change notification does nothing, so no box is connected.
         channelBoxes_[static_cast<std::size_t>(channel - 1)] = ui::addEdit(
-            *this, channelBoxId(channel), box, QStringLiteral("Channel %1").arg(channel),
+            *this, viewer::channelBoxId(channel), box, QStringLiteral("Channel %1").arg(channel),
             ui::EditKind::ReadOnly, Qt::AlignCenter);
         ui::addLabel(*this, QString::number(channel),
                      {box.x, box.y + kNumberTopFromBox, box.width, kNumberHeight}, Qt::AlignCenter);
     }
     // Four rows hold every channel shown, so the scroll bar has nothing to move.
-    ui::addScrollBar(*this, kScrollBarId, Qt::Vertical, kScrollBar, QStringLiteral("Channels"));
+    ui::addScrollBar(*this, viewer::kChannelScrollBar, Qt::Vertical, kScrollBar,
+                     QStringLiteral("Channels"));
 }
 
 bool viewer::ViewerDialog::initialise() {

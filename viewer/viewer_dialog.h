@@ -9,15 +9,15 @@
 
 namespace viewer {
 
-// The DMX viewer (dialog 130): four figures of the signal the interface
-// receives and the values of its first 128 channels, polled by timer 1, a
+// The DMX viewer: four figures of the signal the interface
+// receives and the values of its first 128 channels, polled by its poll timer, a
 // one-shot that each tick re-arms.
 class ViewerDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
     explicit ViewerDialog(QWidget* parent = nullptr);
 
-    // Timer 1: asks the interface for the next reply, shows what changed and
+    // One poll: asks the interface for the next reply, shows what changed and
     // re-arms the timer.
     void onTick();
 
@@ -33,7 +33,7 @@ private:
     void apply(const viewer::DisplayWrites& writes);
 
     viewer::ViewerState state_;
-    QTimer* timer_;  // timer 1 (object name "timer1"); stopped when the dialog goes
+    QTimer* timer_;  // the poll timer (object name "timer1"); stopped when the dialog goes
     std::array<QLineEdit*, viewer::kFigureCount> figureEdits_{};
     std::array<QLineEdit*, viewer::kShownChannelCount> channelBoxes_{};
 };

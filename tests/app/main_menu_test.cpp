@@ -163,7 +163,7 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
         }
         EXPECT_TRUE(texts.contains("Ostrum V1.0"));
         EXPECT_EQ(texts.size(), 2);
-        auto* ok = about->findChild<QPushButton*>(ui::controlName(app::IDOK));
+        auto* ok = about->findChild<QPushButton*>(ui::controlName(app::kOkButton));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), "Ok");
         EXPECT_TRUE(ok->isDefault());

@@ -74,8 +74,8 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
             });
         }
         driver.then(thenClose([](QWidget* menu) {
-            for (const int command : {app::IDC_DMX_CONSOLE, app::IDC_DMX_VIEWER,
-                                      app::IDC_FIRMWARE_UPGRADE, app::IDC_FIXTURE_SETUP}) {
+            for (const int command :
+                 {app::kDmxConsole, app::kDmxViewer, app::kFirmwareUpgrade, app::kFixtureSetup}) {
                 static_cast<app::MainMenuDialog*>(menu)->openTool(command);
             }
         }));

@@ -190,7 +190,7 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
             device_->holdTransfers(false);
         });
     }));
-    menu.openTool(app::IDC_DMX_CONSOLE);
+    menu.openTool(app::kDmxConsole);
     if (releaser.joinable()) {
         releaser.join();
     }
@@ -224,20 +224,20 @@ TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) 
         });
     };
     const SlowToolCase cases[] = {
-        {"viewer", app::IDC_DMX_VIEWER,
+        {"viewer", app::kDmxViewer,
          [](ModalDriver& driver, const auto& waitForTicks) {
              driver.then(thenClose(waitForTicks));
          }},
-        {"firmware upgrade", app::IDC_FIRMWARE_UPGRADE,
+        {"firmware upgrade", app::kFirmwareUpgrade,
          [](ModalDriver& driver, const auto& waitForTicks) {
              driver.then(thenClose(waitForTicks));
          }},
-        {"manual setup", app::IDC_FIXTURE_SETUP,
+        {"manual setup", app::kFixtureSetup,
          [&](ModalDriver& driver, const auto& waitForTicks) {
              driver.then(chooser(&setup::SetupChooserDialog::onManualSetupClicked));
              driver.then(thenClose(waitForTicks));
          }},
-        {"automatic setup under way", app::IDC_FIXTURE_SETUP,
+        {"automatic setup under way", app::kFixtureSetup,
          [&](ModalDriver& driver, const auto& waitForTicks) {
              driver.then(chooser(&setup::SetupChooserDialog::onAutoSetupClicked));
              driver.then(thenClose([waitForTicks](QWidget* automatic) {

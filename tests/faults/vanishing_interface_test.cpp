@@ -98,7 +98,7 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
             click(*console, kSave);
             EXPECT_EQ(console->windowTitle(), "DMX Console V1.1 - show.mqk");
         }));
-        menu.openTool(app::IDC_DMX_CONSOLE);
+        menu.openTool(app::kDmxConsole);
 
         EXPECT_EQ(driver.seen().size(), 1U);
         EXPECT_EQ(driver.unexpected(), 0U);
@@ -131,7 +131,7 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
     std::shared_ptr<sim::VirtualDmxInterface> returned;
     closeInterfaceForTheProgram();
     const auto openConsole = [](QWidget* menu) {
-        static_cast<app::MainMenuDialog*>(menu)->openTool(app::IDC_DMX_CONSOLE);
+        static_cast<app::MainMenuDialog*>(menu)->openTool(app::kDmxConsole);
     };
 
     {

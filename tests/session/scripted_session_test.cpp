@@ -228,7 +228,7 @@ void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
     };
 
     answering({[this](QWidget* w) { recordPlaySaveAndOpenAChase(w); }},
-              [menu] { click(menu, app::IDC_DMX_CONSOLE); });
+              [menu] { click(menu, app::kDmxConsole); });
     nothingLeftUnderTheMenu("the console");
     // The menu stopped the console's tick before it put the interface into
     // stand-by: nothing goes out any more.
@@ -239,7 +239,7 @@ void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
     device_->clearRecords();
     device_->clearFrames();
     answering({[this](QWidget* w) { upgradeASmallFirmwareFile(w); }},
-              [menu] { click(menu, app::IDC_FIRMWARE_UPGRADE); });
+              [menu] { click(menu, app::kFirmwareUpgrade); });
     nothingLeftUnderTheMenu("the firmware upgrade");
     EXPECT_EQ(device_->mode(), Mode::StandBy);
 
@@ -253,8 +253,8 @@ void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
     nothingLeftUnderTheMenu("the viewer");
     EXPECT_EQ(device_->mode(), Mode::StandBy);
 
-    const auto about = answering({[](QWidget* box) { click(box, app::IDOK); }}, [menu] {
-        chooseFromWindowMenu(menu, QString::fromLatin1(app::IDS_ABOUTBOX));
+    const auto about = answering({[](QWidget* box) { click(box, app::kOkButton); }}, [menu] {
+        chooseFromWindowMenu(menu, QString::fromLatin1(app::kAboutText));
     });
     ASSERT_EQ(about.size(), 1U);
     EXPECT_EQ(about[0].title, "About Ostrum");

@@ -27,7 +27,7 @@ using testing_support::receivedSlots;
 constexpr int kChannelCount = 128;
 constexpr int kChannelsPerRow = 32;
 
-// The channel boxes' ids as the dialog template numbers them, row by row.
+// The channel boxes' ids, row by row.
 std::vector<int> channelBoxIds() {
     std::vector<int> ids;
     for (int id = 1005; id <= 1098; id += 3) {
@@ -88,7 +88,7 @@ protected:
         return edit(channelBoxIds()[static_cast<std::size_t>(channel - 1)]);
     }
 
-    // One info poll and one page poll, as timer 1 would run them.
+    // One info poll and one page poll, as the poll timer would run them.
     void pollBoth() {
         dialog_->onTick();
         dialog_->onTick();

@@ -10,12 +10,12 @@ constexpr char kVersionLine[] = "Ostrum V1.0";
 constexpr char kReleaseDateLine[] = "Released December 2026";
 }  // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent)
+app::AboutDialog::AboutDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("About Ostrum"), kWidthDu, kHeightDu, parent) {
     ui::addLabel(*this, QString::fromLatin1(kVersionLine), {42, 14, 63, 8});
     ui::addLabel(*this, QString::fromLatin1(kReleaseDateLine), {42, 26, 114, 8});
 
-    QPushButton* ok = ui::addButton(*this, app::IDOK, QStringLiteral("Ok"), {113, 41, 50, 14});
+    QPushButton* ok = ui::addButton(*this, app::kOkButton, QStringLiteral("Ok"), {113, 41, 50, 14});
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -2,9 +2,13 @@
 
 #include "ui/template_dialog.h"
 
-// The about box (dialog 100), reached from the main menu's window menu.
-class CAboutDlg : public ui::TemplateDialog {
+namespace app {
+
+// The about box, reached from the main menu's window menu.
+class AboutDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 };
+
+}  // namespace app

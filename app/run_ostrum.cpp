@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/vantrel_app.h"
+#include "app/application.h"
 
 namespace app {
 
@@ -11,9 +11,9 @@ int runOstrum(int argc, char** argv, const CompanionWindow& besideTheMenu) {
     configureApplication();
     // Gone before the application is.
     const std::unique_ptr<QWidget> companion = besideTheMenu ? besideTheMenu() : nullptr;
-    CVantrelApp theApp;
-    theApp.InitInstance();
-    return theApp.exitCode();
+    app::Application ostrum;
+    ostrum.run();
+    return ostrum.exitCode();
 }
 
 }  // namespace app

@@ -32,12 +32,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/application.h"
+#include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
-#include "app/vantrel_app.h"
-#include "app/vantrel_dialog.h"
 #include "bench/median.h"
 #include "bench/spawned_child.h"
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
 #include "ui/template_dialog.h"
@@ -140,12 +140,12 @@ protected:
         }
         if (auto* box = qobject_cast<QMessageBox*>(watched)) {
             QTimer::singleShot(0, box, &QDialog::accept);  // "find device "KP-30""
-        } else if (auto* menu = qobject_cast<CVantrelDlg*>(watched)) {
+        } else if (auto* menu = qobject_cast<app::MainMenuDialog*>(watched)) {
             watchFirstPaint(menu, [menu] {
                 reportSample();
-                menu->OnCommand(app::IDC_DMX_CONSOLE);
+                menu->openTool(app::kDmxConsole);
             });
-        } else if (auto* console = qobject_cast<CDmxTransmit*>(watched)) {
+        } else if (auto* console = qobject_cast<console::ConsoleDialog*>(watched)) {
             watchFirstPaint(console, [this, console] { playAChase(console); });
         }
         return false;
@@ -191,8 +191,8 @@ int runProgramChild(int argc, char** argv, int playSeconds) {
     app::configureApplication();
     SessionDriver driver(device, playSeconds);
     application.installEventFilter(&driver);
-    CVantrelApp theApp;
-    theApp.InitInstance();
+    app::Application ostrum;
+    ostrum.run();
     fail("the program ended before the console had played");
 }
 

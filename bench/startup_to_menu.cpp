@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "app/vantrel_app.h"
-#include "app/vantrel_dialog.h"
+#include "app/application.h"
+#include "app/main_menu_dialog.h"
 #include "bench/median.h"
 #include "bench/spawned_child.h"
 #include "sim/virtual_bus.h"
@@ -48,7 +48,7 @@ class MenuWatcher : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            if (qobject_cast<CVantrelDlg*>(watched) != nullptr) {
+            if (qobject_cast<app::MainMenuDialog*>(watched) != nullptr) {
                 reportShownAndExit();
             }
             if (auto* box = qobject_cast<QMessageBox*>(watched)) {
@@ -75,8 +75,8 @@ int runMenuChild(int argc, char** argv) {
     app::configureApplication();
     MenuWatcher watcher;
     application.installEventFilter(&watcher);
-    CVantrelApp app;
-    app.InitInstance();
+    app::Application app;
+    app.run();
     return 1;  // the menu never showed
 }
 
@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
     }
     std::printf("platform: %s, runs: %d\n",
                 std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default", runs);
-    std::printf("start to shown main menu (ostrum-virtual): median %.1f ms\n", bench_support::median(menu));
-    std::printf("start to shown empty dialog (baseline):    median %.1f ms\n", bench_support::median(empty));
+    std::printf("start to shown main menu (ostrum-virtual): median %.1f ms\n",
+                bench_support::median(menu));
+    std::printf("start to shown empty dialog (baseline):    median %.1f ms\n",
+                bench_support::median(empty));
     return 0;
 }

@@ -9,17 +9,17 @@
 #include <string>
 
 #include "app/about_dialog.h"
-#include "app/vantrel_dialog.h"
-#include "console/dmx_transmit_dialog.h"
+#include "app/main_menu_dialog.h"
+#include "console/console_dialog.h"
 #include "dmxline/dmx_line_window.h"
-#include "firmware/firmware_upgrade.h"
-#include "setup/address_remote_setup_dialog.h"
+#include "firmware/firmware_upgrade_dialog.h"
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
+#include "setup/setup_chooser_dialog.h"
 #include "sim/virtual_bus.h"
 #include "ui/template_dialog.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 namespace docs {
 
@@ -58,33 +58,33 @@ std::unique_ptr<QWidget> shown() {
 }
 
 std::unique_ptr<QWidget> viewerWithSignal() {
-    auto viewer = std::make_unique<CDmxRecorder>();
+    auto viewer = std::make_unique<viewer::ViewerDialog>();
     viewer->show();
     for (int poll = 0; poll < kViewerPolls; ++poll) {
-        viewer->OnTimer();
+        viewer->onTick();
     }
     return viewer;
 }
 
 std::unique_ptr<QWidget> upgradeUnderWay() {
-    auto upgrade = std::make_unique<CFirmwareUpgrade>();
+    auto upgrade = std::make_unique<firmware::FirmwareUpgradeDialog>();
     upgrade->show();
     upgrade->findChild<QLineEdit*>(ui::controlName(1005))
         ->setText(QString::fromStdString(writeSampleFirmware()));
     upgrade->findChild<QPushButton*>(ui::controlName(1001))->click();
     for (int tick = 0; tick < kUpgradeTicks; ++tick) {
-        upgrade->OnTimer(CFirmwareUpgrade::kTransferTimerId);
+        upgrade->onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId);
     }
     return upgrade;
 }
 
 std::unique_ptr<QWidget> autoSetupUnderWay() {
-    auto setup = std::make_unique<CAutoAddressSetup>();
+    auto setup = std::make_unique<setup::AutoAddressSetupDialog>();
     setup->show();
     setup->findChild<QScrollBar*>(ui::controlName(1100))->setValue(17 - 1);
     setup->findChild<QPushButton*>(ui::controlName(1000))->click();
     for (int tick = 0; tick < kAutoRunTicks; ++tick) {
-        setup->OnTimer();
+        setup->onTick();
     }
     return setup;
 }
@@ -92,23 +92,23 @@ std::unique_ptr<QWidget> autoSetupUnderWay() {
 // Fixture 5 given address 300, after the waiting phase, both chosen with
 // their scroll bars.
 std::unique_ptr<QWidget> manualSetupAddressing() {
-    auto setup = std::make_unique<CManualAddressSetup>();
+    auto setup = std::make_unique<setup::ManualAddressSetupDialog>();
     setup->show();
     for (int tick = 0; tick < kManualWaitingTicks; ++tick) {
-        setup->OnTimer();
+        setup->onTick();
     }
     setup->findChild<QScrollBar*>(ui::controlName(1271))->setValue(5 - 1);
     setup->findChild<QScrollBar*>(ui::controlName(1100))->setValue(300 - 1);
-    setup->OnTimer();
+    setup->onTick();
     setup->findChild<QPushButton*>(ui::controlName(1000))->click();
-    setup->OnTimer();
+    setup->onTick();
     return setup;
 }
 
 // A console with a few channels up and three recorded steps. Its tick is not
 // started: the picture needs no output.
 std::unique_ptr<QWidget> consoleWithAChase() {
-    auto dmxConsole = std::make_unique<CDmxTransmit>();
+    auto dmxConsole = std::make_unique<console::ConsoleDialog>();
     dmxConsole->setTickTimerStarter(
         [](std::chrono::milliseconds, std::function<void()>) { return console::kNoPeriodicTimer; });
     dmxConsole->show();
@@ -149,17 +149,17 @@ std::unique_ptr<QWidget> lineWindowDuringManualSetup() {
 
 std::vector<GalleryEntry> gallery() {
     return {
-        {QStringLiteral("main_menu"), shown<CVantrelDlg>},
-        {QStringLiteral("about_box"), shown<CAboutDlg>},
+        {QStringLiteral("main_menu"), shown<app::MainMenuDialog>},
+        {QStringLiteral("about_box"), shown<app::AboutDialog>},
         {QStringLiteral("dmx_console"), consoleWithAChase},
         {QStringLiteral("dmx_viewer"), viewerWithSignal},
         {QStringLiteral("firmware_upgrade"), upgradeUnderWay},
-        {QStringLiteral("fixture_setup"), shown<CAddressRemoteSetup>},
-        {QStringLiteral("auto_address_setup"), shown<CAutoAddressSetup>},
+        {QStringLiteral("fixture_setup"), shown<setup::SetupChooserDialog>},
+        {QStringLiteral("auto_address_setup"), shown<setup::AutoAddressSetupDialog>},
         {QStringLiteral("auto_address_setup_running"), autoSetupUnderWay},
-        {QStringLiteral("manual_address_setup_waiting"), shown<CManualAddressSetup>},
+        {QStringLiteral("manual_address_setup_waiting"), shown<setup::ManualAddressSetupDialog>},
         {QStringLiteral("manual_address_setup"), manualSetupAddressing},
-        {QStringLiteral("standard_setup"), shown<CFixtureStandardSetup>},
+        {QStringLiteral("standard_setup"), shown<setup::StandardSetupDialog>},
         {QStringLiteral("dmx_line_window"), lineWindowDuringManualSetup},
     };
 }

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/vantrel_app.h"
+#include "app/application.h"
 #include "docs/dialog_gallery.h"
 #include "docs/text_fit.h"
 #include "parlec/parlec.h"

@@ -36,7 +36,7 @@ bool idsMatch(hid_device* device, std::uint16_t vendorId, std::uint16_t productI
            attributes->product_id == productId;
 }
 
-// Steps 6 to 11 of the search for one opened device. `result` carries the
+// Checks one opened device: its ids, then its maker and product strings. `result` carries the
 // search's running result across devices.
 Verdict examine(hid_device* device, std::uint16_t vendorId, std::uint16_t productId,
                 std::int32_t& result) {

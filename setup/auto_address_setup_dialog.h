@@ -14,30 +14,34 @@ namespace setup {
 class EntryPairControls;
 }
 
-// The automatic address setup (dialog 135): sends one first address to all
+namespace setup {
+
+// The automatic address setup: sends one first address to all
 // fixtures as 255 first-address frames, one per 50 ms tick, behind a progress
 // bar, and ends with a message before the interface goes to stand-by.
-class CAutoAddressSetup : public setup::SetupDialog {
+class AutoAddressSetupDialog : public setup::SetupDialog {
     Q_OBJECT
 public:
-    explicit CAutoAddressSetup(QWidget* parent = nullptr);
+    explicit AutoAddressSetupDialog(QWidget* parent = nullptr);
 
 public slots:
-    void OnTimer() override;
+    void onTick() override;
 
 protected:
-    bool OnInitDialog() override;
+    bool initialise() override;
 
 private:
-    void OnSetup();
+    void onSetupClicked();
     void showRunControls(bool running);
 
-    setup::AutoAddressRun m_run;
-    QPushButton* m_setup;
-    ui::KillFocusEdit* m_address;
-    QScrollBar* m_addressBar;
-    QProgressBar* m_progress;
-    QLabel* m_wait;
-    QLabel* m_firstAddressLabel;
-    setup::EntryPairControls* m_addressPair;
+    setup::AutoAddressRun run_;
+    QPushButton* setup_;
+    ui::KillFocusEdit* address_;
+    QScrollBar* addressBar_;
+    QProgressBar* progress_;
+    QLabel* wait_;
+    QLabel* firstAddressLabel_;
+    setup::EntryPairControls* addressPair_;
 };
+
+}  // namespace setup

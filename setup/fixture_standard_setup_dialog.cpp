@@ -4,6 +4,7 @@
 
 #include "dmx/universe.h"
 #include "setup/setup_frames.h"
+#include "setup/setup_ids.h"
 #include "ui/controls.h"
 #include "ui/kill_focus_edit.h"
 
@@ -12,19 +13,6 @@ namespace {
 constexpr int kWidthDu = 432;
 constexpr int kHeightDu = 166;
 constexpr std::chrono::milliseconds kTickPeriod(25);
-
-constexpr int IDC_SAVE = 1000;
-constexpr int IDC_RED_SLIDER = 1004;
-constexpr int IDC_ADDRESS = 1005;
-constexpr int IDC_CHANNEL_MODE = 1006;
-constexpr int IDC_MASTER_SLAVE_MODE = 1007;
-constexpr int IDC_RED = 1008;
-constexpr int IDC_GREEN_SLIDER = 1010;
-constexpr int IDC_GREEN = 1011;
-constexpr int IDC_BLUE_SLIDER = 1013;
-constexpr int IDC_BLUE = 1014;
-constexpr int IDC_SOUND_MODE = 1276;
-constexpr int IDC_ADDRESS_BAR = 1100;
 
 // Rows of the form, in dialog units.
 constexpr int kFirstRowY = 18;
@@ -66,7 +54,7 @@ QString nameFromLabel(const QString& caption) {
 
 }  // namespace
 
-CFixtureStandardSetup::CFixtureStandardSetup(QWidget* parent)
+setup::StandardSetupDialog::StandardSetupDialog(QWidget* parent)
     : SetupDialog(QStringLiteral("Fixture Standard Setup"), kWidthDu, kHeightDu, kTickPeriod,
                   parent) {
     {
@@ -78,28 +66,28 @@ CFixtureStandardSetup::CFixtureStandardSetup(QWidget* parent)
     ui::addGroupBox(*this, {}, {7, 4, 418, 122});
     ui::addLabel(*this, QStringLiteral("DMX Address:"),
                  {kLeftLabelX, rowY(0) + kLabelOffsetY, kLeftLabelWidth, kLabelHeight});
-    ui::KillFocusEdit* address =
-        ui::addKillFocusEdit(*this, IDC_ADDRESS, {kLeftControlX, rowY(0), kEditWidth, kEditHeight},
-                             kAddressName, ui::EditKind::Digits);
+    ui::KillFocusEdit* address = ui::addKillFocusEdit(
+        *this, standard_ids::kAddress, {kLeftControlX, rowY(0), kEditWidth, kEditHeight},
+        kAddressName, ui::EditKind::Digits);
     addOptionEdits();
     addWhiteBalance();
     addOptionCheckBoxes();
     ui::addLabel(*this, QStringLiteral("1"), {7, 137, 8, kLabelHeight});
-    QScrollBar* addressBar =
-        ui::addScrollBar(*this, IDC_ADDRESS_BAR, Qt::Horizontal, {16, 136, 300, 10}, kAddressName);
-    ui::addButton(*this, IDC_SAVE, QStringLiteral("Save"), {375, 144, 50, 14})
+    QScrollBar* addressBar = ui::addScrollBar(*this, standard_ids::kAddressBar, Qt::Horizontal,
+                                              {16, 136, 300, 10}, kAddressName);
+    ui::addButton(*this, standard_ids::kSave, QStringLiteral("Save"), {375, 144, 50, 14})
         ->setAutoDefault(false);
 
     // No check on focus loss: nothing reads the field.
-    m_addressPair = new setup::EntryPairControls(address, addressBar, setup::kHighestAddress, this);
+    addressPair_ = new setup::EntryPairControls(address, addressBar, setup::kHighestAddress, this);
 }
 
-void CFixtureStandardSetup::addOptionEdits() {
+void setup::StandardSetupDialog::addOptionEdits() {
     const struct {
         int id;
         const char* caption;
-    } rows[] = {{IDC_CHANNEL_MODE, "Channel Mode:"},
-                {IDC_MASTER_SLAVE_MODE, "Master / Slave Mode:"}};
+    } rows[] = {{standard_ids::kChannelMode, "Channel Mode:"},
+                {standard_ids::kMasterSlaveMode, "Master / Slave Mode:"}};
     int row = 1;
     for (const auto& option : rows) {
         const QString caption = QString::fromLatin1(option.caption);
@@ -112,7 +100,7 @@ void CFixtureStandardSetup::addOptionEdits() {
 }
 
 // A trackbar and an edit per colour, not linked to each other.
-void CFixtureStandardSetup::addWhiteBalance() {
+void setup::StandardSetupDialog::addWhiteBalance() {
     ui::addLabel(
         *this, QStringLiteral("White Balance:"),
         {kLeftLabelX, rowY(kWhiteBalanceRow) + kLabelOffsetY, kLeftLabelWidth, kLabelHeight});
@@ -120,9 +108,9 @@ void CFixtureStandardSetup::addWhiteBalance() {
         int sliderId;
         int editId;
         const char* caption;
-    } colours[] = {{IDC_RED_SLIDER, IDC_RED, "R"},
-                   {IDC_GREEN_SLIDER, IDC_GREEN, "G"},
-                   {IDC_BLUE_SLIDER, IDC_BLUE, "B"}};
+    } colours[] = {{standard_ids::kRedSlider, standard_ids::kRed, "R"},
+                   {standard_ids::kGreenSlider, standard_ids::kGreen, "G"},
+                   {standard_ids::kBlueSlider, standard_ids::kBlue, "B"}};
     int row = kWhiteBalanceRow;
     for (const auto& colour : colours) {
         const QString caption = QString::fromLatin1(colour.caption);
@@ -138,7 +126,7 @@ void CFixtureStandardSetup::addWhiteBalance() {
 
 // The check boxes are too narrow for a caption of their own; the label to
 // their left names them.
-void CFixtureStandardSetup::addOptionCheckBoxes() {
+void setup::StandardSetupDialog::addOptionCheckBoxes() {
     const char* const captions[] = {"Sound Mode:", "Pan Inverse:", "Tilt Inverse:",
                                     "Display Inverse:", "Lamp On while Power On:"};
     int row = 0;
@@ -146,16 +134,16 @@ void CFixtureStandardSetup::addOptionCheckBoxes() {
         const QString caption = QString::fromLatin1(text);
         ui::addLabel(*this, caption,
                      {kRightLabelX, rowY(row) + kLabelOffsetY, kRightLabelWidth, kLabelHeight});
-        ui::addCheckBox(*this, IDC_SOUND_MODE + row, {},
+        ui::addCheckBox(*this, standard_ids::kSoundMode + row, {},
                         {kCheckBoxX, rowY(row), kCheckBoxWidth, kCheckBoxHeight},
                         nameFromLabel(caption));
         ++row;
     }
 }
 
-bool CFixtureStandardSetup::OnInitDialog() {
+bool setup::StandardSetupDialog::initialise() {
     setDialogIcon();
-    startTimer1();
-    m_addressPair->setRange();
+    startTickTimer();
+    addressPair_->setRange();
     return true;
 }

@@ -16,39 +16,43 @@ namespace setup {
 class EntryPairControls;
 }
 
-// The manual address setup (dialog 134): after five seconds of blank setup
+namespace setup {
+
+// The manual address setup: after five seconds of blank setup
 // frames behind a progress bar, keeps sending the slot frame with one fixture
 // lit; the user picks fixtures and gives each an address in turn.
-class CManualAddressSetup : public setup::SetupDialog {
+class ManualAddressSetupDialog : public setup::SetupDialog {
     Q_OBJECT
 public:
-    explicit CManualAddressSetup(QWidget* parent = nullptr);
+    explicit ManualAddressSetupDialog(QWidget* parent = nullptr);
 
 public slots:
-    void OnTimer() override;
+    void onTick() override;
 
 protected:
-    bool OnInitDialog() override;
+    bool initialise() override;
 
 private:
-    void OnSetup();
-    void OnFixtureNumberEntered(int fixtureNumber);
+    void onSetupClicked();
+    void onFixtureNumberEntered(int fixtureNumber);
     void chooseSlot(int slot);
     void showSlotControls();
     QList<QWidget*> slotPhaseControls() const;
 
     // Built before the window exists: the blank setup frame is prepared when
     // the chooser creates the dialog.
-    setup::ManualAddressRun m_run;
-    QLabel* m_wait;
-    QProgressBar* m_progress;
-    QScrollBar* m_addressBar;
-    QScrollBar* m_fixtureBar;
-    QLabel* m_fixtureLabel;
-    QLabel* m_addressLabel;
-    ui::KillFocusEdit* m_address;
-    ui::KillFocusEdit* m_fixture;
-    QPushButton* m_setup;
-    setup::EntryPairControls* m_addressPair;
-    setup::EntryPairControls* m_fixturePair;
+    setup::ManualAddressRun run_;
+    QLabel* wait_;
+    QProgressBar* progress_;
+    QScrollBar* addressBar_;
+    QScrollBar* fixtureBar_;
+    QLabel* fixtureLabel_;
+    QLabel* addressLabel_;
+    ui::KillFocusEdit* address_;
+    ui::KillFocusEdit* fixture_;
+    QPushButton* setup_;
+    setup::EntryPairControls* addressPair_;
+    setup::EntryPairControls* fixturePair_;
 };
+
+}  // namespace setup

@@ -14,15 +14,15 @@ namespace setup {
 
 SetupDialog::SetupDialog(const QString& caption, int widthDu, int heightDu,
                          std::chrono::milliseconds timerPeriod, QWidget* parent)
-    : TemplateDialog(caption, widthDu, heightDu, parent), m_timer(new QTimer(this)) {
-    m_timer->setObjectName(QStringLiteral("timer1"));
-    m_timer->setInterval(timerPeriod);
-    connect(m_timer, &QTimer::timeout, this, &SetupDialog::OnTimer);
+    : TemplateDialog(caption, widthDu, heightDu, parent), timer_(new QTimer(this)) {
+    timer_->setObjectName(QStringLiteral("timer1"));
+    timer_->setInterval(timerPeriod);
+    connect(timer_, &QTimer::timeout, this, &SetupDialog::onTick);
 }
 
 SetupDialog::~SetupDialog() {
     endSetupOutput();
-    m_timer->stop();
+    timer_->stop();
 }
 
 void SetupDialog::keyPressEvent(QKeyEvent* event) {
@@ -70,91 +70,91 @@ ScrollCode scrollCodeOf(int action) {
 // eat, and the filter goes at the next turn of the event loop.
 class ClickSwallower : public QObject {
 public:
-    ClickSwallower(QWidget* window, QObject* owner) : QObject(owner), m_window(window) {
+    ClickSwallower(QWidget* window, QObject* owner) : QObject(owner), window_(window) {
         qApp->installEventFilter(this);
         QTimer::singleShot(0, this, &QObject::deleteLater);
     }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (m_eaten || event->type() != QEvent::MouseButtonPress || !receiver->isWidgetType() ||
-            static_cast<QWidget*>(receiver)->window() != m_window) {
+        if (eaten_ || event->type() != QEvent::MouseButtonPress || !receiver->isWidgetType() ||
+            static_cast<QWidget*>(receiver)->window() != window_) {
             return false;
         }
-        m_eaten = true;
+        eaten_ = true;
         return true;
     }
 
 private:
-    QWidget* m_window;
-    bool m_eaten = false;
+    QWidget* window_;
+    bool eaten_ = false;
 };
 
 }  // namespace
 
 EntryPairControls::EntryPairControls(ui::KillFocusEdit* edit, QScrollBar* bar, int highestNumber,
                                      QWidget* dialog)
-    : QObject(dialog), m_edit(edit), m_bar(bar), m_dialog(dialog), m_highestNumber(highestNumber) {
-    m_bar->setSingleStep(1);
-    m_bar->setPageStep(kPageMove);
-    connect(m_bar, &QAbstractSlider::actionTriggered, this, &EntryPairControls::onScrollAction);
+    : QObject(dialog), edit_(edit), bar_(bar), dialog_(dialog), highestNumber_(highestNumber) {
+    bar_->setSingleStep(1);
+    bar_->setPageStep(kPageMove);
+    connect(bar_, &QAbstractSlider::actionTriggered, this, &EntryPairControls::onScrollAction);
     // Also a move made without an action: the scroll bar's own "Scroll here"
     // or a value set through the accessibility bus, which count as a drag.
-    connect(m_bar, &QAbstractSlider::valueChanged, this, &EntryPairControls::onPositionChanged);
-    connect(m_edit, &ui::KillFocusEdit::focusLost, this, &EntryPairControls::onFocusLost);
+    connect(bar_, &QAbstractSlider::valueChanged, this, &EntryPairControls::onPositionChanged);
+    connect(edit_, &ui::KillFocusEdit::focusLost, this, &EntryPairControls::onFocusLost);
 }
 
 void EntryPairControls::setRange() {
-    ui::setRangeQuietly(m_bar, kFirstPosition, highestPosition(m_highestNumber));
+    ui::setRangeQuietly(bar_, kFirstPosition, highestPosition(highestNumber_));
 }
 
 void EntryPairControls::checkOnFocusLoss(const QString& message, const QString& resetText) {
-    m_message = message;
-    m_resetText = resetText;
+    message_ = message;
+    resetText_ = resetText;
 }
 
 // Qt has already moved the slider position for the action when it asks; the
 // pair's own rule decides where it ends up, from the position before.
 void EntryPairControls::onScrollAction(int action) {
-    const auto position = static_cast<std::uint16_t>(m_bar->value());
-    const auto thumb = static_cast<std::uint16_t>(m_bar->sliderPosition());
+    const auto position = static_cast<std::uint16_t>(bar_->value());
+    const auto thumb = static_cast<std::uint16_t>(bar_->sliderPosition());
     const std::optional<std::uint16_t> next =
-        scrolledPosition(position, highestPosition(m_highestNumber), scrollCodeOf(action), thumb);
-    m_bar->setSliderPosition(next.value_or(position));
+        scrolledPosition(position, highestPosition(highestNumber_), scrollCodeOf(action), thumb);
+    bar_->setSliderPosition(next.value_or(position));
 }
 
 void EntryPairControls::onPositionChanged(int position) {
-    ui::setTextQuietly(m_edit, QString::number(numberAt(static_cast<std::uint16_t>(position))));
+    ui::setTextQuietly(edit_, QString::number(numberAt(static_cast<std::uint16_t>(position))));
     emit moved(position);
 }
 
 EntryReading EntryPairControls::check() {
-    const EntryReading reading = readEntry(m_edit->text().toStdString(), m_highestNumber);
-    if (reading.check == EntryCheck::OutOfRange && m_message) {
+    const EntryReading reading = readEntry(edit_->text().toStdString(), highestNumber_);
+    if (reading.check == EntryCheck::OutOfRange && message_) {
         refuse();
     }
     return reading;
 }
 
 void EntryPairControls::refuse() {
-    ui::showMessage(m_dialog, *m_message, QMessageBox::Warning);
-    ui::setTextQuietly(m_edit, m_resetText);
-    m_edit->setFocus(Qt::OtherFocusReason);
+    ui::showMessage(dialog_, *message_, QMessageBox::Warning);
+    ui::setTextQuietly(edit_, resetText_);
+    edit_->setFocus(Qt::OtherFocusReason);
 }
 
 void EntryPairControls::onFocusLost(Qt::FocusReason reason) {
     // The dialog closing or another window coming to the front takes the focus
     // without the user leaving the edit, and so does the edit's own context
     // menu; a hidden edit has nothing to check.
-    if (!m_message || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
-        !m_edit->isVisible()) {
+    if (!message_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+        !edit_->isVisible()) {
         return;
     }
     const EntryReading reading = check();
     if (reading.check == EntryCheck::InRange) {
         emit accepted(reading.number);
     } else if (reading.check == EntryCheck::OutOfRange && reason == Qt::MouseFocusReason) {
-        new ClickSwallower(m_dialog, this);
+        new ClickSwallower(dialog_, this);
     }
 }
 

@@ -17,8 +17,8 @@ class KillFocusEdit;
 
 namespace setup {
 
-// What the three setup dialogs share: window timer 1 (object name "timer1"),
-// started in OnInitDialog and running until the dialog goes; Enter and Escape
+// What the three setup dialogs share: the window's tick timer (object name "timer1"),
+// started in initialise and running until the dialog goes; Enter and Escape
 // close the dialog, since it has no default button; and stand-by for the
 // interface once the dialog is destroyed, however it was closed.
 class SetupDialog : public ui::TemplateDialog {
@@ -27,18 +27,18 @@ public:
     ~SetupDialog() override;
 
 public slots:
-    // One tick of timer 1. Ticks keep coming while a message box is open.
-    virtual void OnTimer() = 0;
+    // One tick of the tick timer. Ticks keep coming while a message box is open.
+    virtual void onTick() = 0;
 
 protected:
     SetupDialog(const QString& caption, int widthDu, int heightDu,
                 std::chrono::milliseconds timerPeriod, QWidget* parent);
 
-    void startTimer1() { m_timer->start(); }
+    void startTickTimer() { timer_->start(); }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QTimer* m_timer;
+    QTimer* timer_;
 };
 
 // Wires an address entry pair on a dialog: the scroll bar's actions move it as
@@ -49,7 +49,7 @@ class EntryPairControls : public QObject {
 public:
     EntryPairControls(ui::KillFocusEdit* edit, QScrollBar* bar, int highestNumber, QWidget* dialog);
 
-    // From OnInitDialog: positions 0 .. highest number - 1.
+    // From initialise: positions 0 .. highest number - 1.
     void setRange();
     // Leaving the edit with a number out of range shows `message`, puts
     // `resetText` into the edit and the focus back into it.
@@ -69,12 +69,12 @@ private:
     void onFocusLost(Qt::FocusReason reason);
     void refuse();
 
-    ui::KillFocusEdit* m_edit;
-    QScrollBar* m_bar;
-    QWidget* m_dialog;
-    int m_highestNumber;
-    std::optional<QString> m_message;
-    QString m_resetText;
+    ui::KillFocusEdit* edit_;
+    QScrollBar* bar_;
+    QWidget* dialog_;
+    int highestNumber_;
+    std::optional<QString> message_;
+    QString resetText_;
 };
 
 }  // namespace setup

@@ -69,14 +69,14 @@ void TemplateDialog::place(QWidget* control, const DialogRect& rect) const {
     control->setGeometry(toPixels(rect));
 }
 
-bool TemplateDialog::OnInitDialog() {
+bool TemplateDialog::initialise() {
     return true;
 }
 
 void TemplateDialog::showEvent(QShowEvent* event) {
     if (!initialised_) {
         initialised_ = true;
-        OnInitDialog();
+        initialise();
     }
     QDialog::showEvent(event);
 }

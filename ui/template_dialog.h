@@ -19,11 +19,11 @@ struct DialogRect {
 // Object name that tests and tools find a control by: "id" and its numeric id.
 QString controlName(int id);
 
-// The application icon (icon resource 132).
+// The application icon, in every size the desktop asks for.
 QIcon applicationIcon();
 
 // Base of the program's dialogs: a fixed-size frame laid out in dialog units,
-// with OnInitDialog run once, when the dialog is first shown. A tool dialog is
+// with initialise run once, when the dialog is first shown. A tool dialog is
 // given the window that opens it as parent, so it opens centred over that
 // window and has no taskbar entry of its own.
 class TemplateDialog : public QDialog {
@@ -42,12 +42,12 @@ public:
     void place(QWidget* control, const DialogRect& rect) const;
 
 protected:
-    virtual bool OnInitDialog();
+    virtual bool initialise();
     // Makes the application icon the dialog's large and small icon.
-    void setDialogIcon() { setWindowIcon(m_hIcon); }
+    void setDialogIcon() { setWindowIcon(icon_); }
     void showEvent(QShowEvent* event) override;
 
-    const QIcon m_hIcon = applicationIcon();
+    const QIcon icon_ = applicationIcon();
 
 private:
     int baseUnitX_;

@@ -12,9 +12,9 @@
 #include <optional>
 #include <span>
 
+#include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
-#include "app/vantrel_dialog.h"
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "dmx/universe.h"
 #include "tests/support/bus_fixture.h"
@@ -73,7 +73,7 @@ std::vector<std::string> followedBy(std::vector<std::string> reports, const char
     return reports;
 }
 
-QAction* menuAction(const CVantrelDlg& menu, const QString& text) {
+QAction* menuAction(const app::MainMenuDialog& menu, const QString& text) {
     for (QAction* action : menu.systemMenu()->actions()) {
         if (action->text() == text) {
             return action;
@@ -89,7 +89,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        menu_ = std::make_unique<CVantrelDlg>();
+        menu_ = std::make_unique<app::MainMenuDialog>();
         menu_->show();
     }
     void TearDown() override {
@@ -99,7 +99,7 @@ protected:
 
     QPushButton* button(int id) const { return testing_support::control<QPushButton>(*menu_, id); }
 
-    std::unique_ptr<CVantrelDlg> menu_;
+    std::unique_ptr<app::MainMenuDialog> menu_;
 };
 
 TEST_F(MainMenuTest, ShowsItsCaptionAndTheTwoToolButtons) {
@@ -163,7 +163,7 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
         }
         EXPECT_TRUE(texts.contains("Ostrum V1.0"));
         EXPECT_EQ(texts.size(), 2);
-        auto* ok = about->findChild<QPushButton*>(ui::controlName(app::IDOK));
+        auto* ok = about->findChild<QPushButton*>(ui::controlName(app::kOkButton));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), "Ok");
         EXPECT_TRUE(ok->isDefault());
@@ -171,7 +171,7 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
     });
     menuAction(*menu_, "About Ostrum(&A)...")->trigger();
     ASSERT_EQ(driver.seen().size(), 1U);
-    EXPECT_EQ(driver.seen()[0].className, "CAboutDlg");
+    EXPECT_EQ(driver.seen()[0].className, "app::AboutDialog");
     EXPECT_EQ(driver.unexpected(), 0U);
     EXPECT_TRUE(device_->sentReports().empty());
 }
@@ -179,16 +179,16 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
 TEST_F(MainMenuTest, SystemCommandsAreMatchedWithTheirLowFourBitsCleared) {
     ModalDriver driver;
     driver.then(closeDialog);
-    menu_->OnSysCommand(0x0013);
+    menu_->onWindowMenuCommand(0x0013);
     ASSERT_EQ(driver.seen().size(), 1U);
-    EXPECT_EQ(driver.seen()[0].className, "CAboutDlg");
-    menu_->OnSysCommand(0x0020);
+    EXPECT_EQ(driver.seen()[0].className, "app::AboutDialog");
+    menu_->onWindowMenuCommand(0x0020);
     EXPECT_EQ(driver.seen().size(), 1U);
 }
 
 struct ToolCase {
     const char* name;
-    std::function<void(CVantrelDlg&)> start;
+    std::function<void(app::MainMenuDialog&)> start;
     const char* dialogClass;
     const char* caption;
     std::vector<std::string> sentBeforeTheTool;
@@ -198,50 +198,42 @@ struct ToolCase {
 
 TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
     const auto click = [this](int id) {
-        return [this, id](CVantrelDlg&) { QTest::mouseClick(button(id), Qt::LeftButton); };
+        return [this, id](app::MainMenuDialog&) { QTest::mouseClick(button(id), Qt::LeftButton); };
     };
     const auto choose = [](const char* entry) {
-        return [entry](CVantrelDlg& menu) { menuAction(menu, entry)->trigger(); };
+        return [entry](app::MainMenuDialog& menu) { menuAction(menu, entry)->trigger(); };
     };
     const ToolCase cases[] = {
-        {"DMX Console button",
-         click(1000),
-         "CDmxTransmit",
-         "DMX512 V1.0",
-         consoleModeAndZeroPages(),
-         Mode::Transmit,
+        {"DMX Console button", click(1000), "console::ConsoleDialog", "DMX512 V1.0",
+         consoleModeAndZeroPages(), Mode::Transmit,
          followedBy(consoleModeAndZeroPages(), kStandBy)},
-        {"Firmware Upgrade button",
-         click(1003),
-         "CFirmwareUpgrade",
-         "Firmware Upgrade V1.0",
-         upgradeModeAndIdleFrame(),
-         Mode::Transmit,
+        {"Firmware Upgrade button", click(1003), "firmware::FirmwareUpgradeDialog",
+         "Firmware Upgrade V1.0", upgradeModeAndIdleFrame(), Mode::Transmit,
          followedBy(upgradeModeAndIdleFrame(), kStandBy)},
         {"DMX Viewer entry",
          choose("DMX Viewer"),
-         "CDmxRecorder",
+         "viewer::ViewerDialog",
          "DMX Viewer V1.0",
          {kReceiveSelectInfo},
          Mode::Receive,
          {kReceiveSelectInfo, kStandBy}},
         {"Fixture Setup entry",
          choose("Fixture Setup"),
-         "CAddressRemoteSetup",
+         "setup::SetupChooserDialog",
          "Fixture Setup V1.0",
          {},
          Mode::StandBy,
          {}},
         {"command 1001",
-         [](CVantrelDlg& m) { m.OnCommand(1001); },
-         "CDmxRecorder",
+         [](app::MainMenuDialog& m) { m.openTool(1001); },
+         "viewer::ViewerDialog",
          "DMX Viewer V1.0",
          {kReceiveSelectInfo},
          Mode::Receive,
          {kReceiveSelectInfo, kStandBy}},
         {"command 1002",
-         [](CVantrelDlg& m) { m.OnCommand(1002); },
-         "CAddressRemoteSetup",
+         [](app::MainMenuDialog& m) { m.openTool(1002); },
+         "setup::SetupChooserDialog",
          "Fixture Setup V1.0",
          {},
          Mode::StandBy,
@@ -286,7 +278,7 @@ TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeTheStandByGoesOut) {
     driver.then([&](QWidget* console) {
         // The console's own tick, which keeps sending the output page after
         // the dialog has closed until the menu stops it.
-        timer = static_cast<CDmxTransmit*>(console)->timerId();
+        timer = static_cast<console::ConsoleDialog*>(console)->timerId();
         closeDialog(console);
     });
     QTest::mouseClick(button(1000), Qt::LeftButton);

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <span>
 
-#include "app/vantrel_app.h"
-#include "console/dmx_transmit_dialog.h"
+#include "app/application.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
 #include "tests/support/bus_fixture.h"
@@ -32,8 +32,8 @@ protected:
     // Runs the whole program on a KP-30 with the given steps for the modal
     // windows after the start-up message.
     void runProgram(ModalDriver& driver) {
-        CVantrelApp app;
-        app.InitInstance();
+        app::Application app;
+        app.run();
         EXPECT_EQ(app.exitCode(), 0);
         EXPECT_EQ(driver.unexpected(), 0U);
     }
@@ -57,7 +57,7 @@ TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenT
         driver.then(clickOk);  // "find device "KP-30""
         // Queued, so that the driver is free to answer the viewer.
         driver.then([](QWidget* menu) {
-            QMetaObject::invokeMethod(menu, "OnCommand", Qt::QueuedConnection, Q_ARG(int, 1001));
+            QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection, Q_ARG(int, 1001));
         });
         driver.then([&](QWidget* viewer) {
             EXPECT_EQ(viewer->windowTitle(), "DMX Viewer V1.0");
@@ -92,10 +92,10 @@ TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsBy
     ModalDriver driver;
     driver.then(clickOk);  // "find device "KP-30""
     driver.then([](QWidget* menu) {
-        QMetaObject::invokeMethod(menu, "OnCommand", Qt::QueuedConnection, Q_ARG(int, 1000));
+        QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection, Q_ARG(int, 1000));
     });
     driver.then([&](QWidget* dmxConsole) {
-        tickTimer = static_cast<CDmxTransmit*>(dmxConsole)->timerId();
+        tickTimer = static_cast<console::ConsoleDialog*>(dmxConsole)->timerId();
         std::raise(SIGTERM);
     });
     runProgram(driver);

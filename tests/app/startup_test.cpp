@@ -2,7 +2,7 @@
 // the interface is closed when the main menu closes.
 #include <QDialog>
 
-#include "app/vantrel_app.h"
+#include "app/application.h"
 #include "dmx/interface_ids.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/fake_hidraw.h"
@@ -83,9 +83,9 @@ TEST_F(StartupTest, OpensTheRightInterfaceAndSaysWhatItFound) {
         }
 
         const FakeHidraw noHidrawNodes;
-        CVantrelApp app;
+        app::Application app;
         app.setHidrawLocations(noHidrawNodes.locations());
-        EXPECT_FALSE(app.InitInstance());
+        EXPECT_FALSE(app.run());
 
         EXPECT_EQ(driver.unexpected(), 0U);
         if (c.message != nullptr) {
@@ -138,10 +138,10 @@ TEST_F(StartupTest, WithoutAnInterfaceStandardErrorSaysWhyAndAnUnopenableNodeIsE
         }
         ModalDriver driver;
         driver.then(clickOk);
-        CVantrelApp app;
+        app::Application app;
         app.setHidrawLocations(hidraw.locations());
         testing::internal::CaptureStderr();
-        app.InitInstance();
+        app.run();
         const std::string standardError = testing::internal::GetCapturedStderr();
 
         ASSERT_EQ(driver.seen().size(), 1U);
@@ -166,8 +166,8 @@ TEST_F(StartupTest, TheKp30IsLookedForFirstAndTheClassicOneOnlyWhenItIsMissing) 
     auto classic = plugInterface(kClassic);
     ModalDriver driver;
     driver.then(closeDialog);
-    CVantrelApp app;
-    app.InitInstance();
+    app::Application app;
+    app.run();
     // The first search opens and rejects the classic interface (wrong product
     // id), the second one takes it.
     const auto events = bus().events();

@@ -15,7 +15,7 @@
 #include <optional>
 #include <span>
 
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "tests/console/console_fixture.h"
 #include "tests/support/widget_lookup.h"
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndCloses) {
-    auto dialog = std::make_unique<CDmxTransmit>();
+    auto dialog = std::make_unique<console::ConsoleDialog>();
     // The real timer and tick, at a quicker pace for more meetings.
     dialog->setTickTimerStarter([](std::chrono::milliseconds, std::function<void()> tick) {
         return console::startPeriodicTimer(1ms, std::move(tick));

@@ -12,12 +12,12 @@
 #include <chrono>
 #include <mutex>
 
+#include "console/console_dialog.h"
 #include "console/console_output.h"
 #include "console/console_storage.h"
-#include "console/dmx_transmit_dialog.h"
 #include "dmxline/line_monitor.h"
 #include "dmxline/slot_grid.h"
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
@@ -27,7 +27,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 #include "viewer/viewer_input.h"
 
 namespace {
@@ -62,7 +62,7 @@ protected:
 TEST_F(DmxLineWindowTest, ShowsTheChannelLevelsTheConsolePutsOnTheLine) {
     console::selectConsoleOutput();
     std::function<void()> tick;
-    CDmxTransmit dmxConsole;
+    console::ConsoleDialog dmxConsole;
     dmxConsole.setTickTimerStarter([&](std::chrono::milliseconds, std::function<void()> started) {
         tick = std::move(started);
         return console::PeriodicTimerId{1};
@@ -83,7 +83,7 @@ TEST_F(DmxLineWindowTest, ShowsTheChannelLevelsTheConsolePutsOnTheLine) {
 
 TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
     testing_support::TemporaryFolder folder;
-    CFirmwareUpgrade upgrade;
+    firmware::FirmwareUpgradeDialog upgrade;
     upgrade.show();
     upgrade.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
     control<QLineEdit>(upgrade, 1005)
@@ -91,7 +91,7 @@ TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
             folder.write("f.mqv", firmwareFile({firmware_test::knownBlock()}))));
     control<QPushButton>(upgrade, 1001)->click();
     for (int tick = 0; tick < 3; ++tick) {  // the first two ticks of a slot start nothing
-        upgrade.OnTimer(CFirmwareUpgrade::kTransferTimerId);
+        upgrade.onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId);
     }
     window_->refresh();
 
@@ -105,11 +105,11 @@ TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
 }
 
 TEST_F(DmxLineWindowTest, ShowsTheFirstAddressTheAutomaticSetupSends) {
-    CAutoAddressSetup setup;
+    setup::AutoAddressSetupDialog setup;
     setup.show();
     control<QScrollBar>(setup, 1100)->setValue(17 - 1);
     control<QPushButton>(setup, 1000)->click();
-    setup.OnTimer();
+    setup.onTick();
     window_->refresh();
 
     EXPECT_EQ(text("mode"), "Transmitting: start code 0xFC, 2 slots");
@@ -118,10 +118,10 @@ TEST_F(DmxLineWindowTest, ShowsTheFirstAddressTheAutomaticSetupSends) {
 }
 
 TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
-    CManualAddressSetup setup;
+    setup::ManualAddressSetupDialog setup;
     setup.show();
     for (int tick = 0; tick < 200; ++tick) {
-        setup.OnTimer();
+        setup.onTick();
     }
     window_->refresh();
     EXPECT_EQ(text("description"),
@@ -129,9 +129,9 @@ TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
 
     control<QScrollBar>(setup, 1271)->setValue(5 - 1);
     control<QScrollBar>(setup, 1100)->setValue(300 - 1);
-    setup.OnTimer();
+    setup.onTick();
     control<QPushButton>(setup, 1000)->click();
-    setup.OnTimer();
+    setup.onTick();
     window_->refresh();
     EXPECT_EQ(text("mode"), "Transmitting: start code 0xFD, 512 slots");
     EXPECT_EQ(lineSlots()[12], 0x01);
@@ -142,9 +142,9 @@ TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
 }
 
 TEST_F(DmxLineWindowTest, ShowsTheStandardSetupsBlankFrameSelectedButNeverSent) {
-    CFixtureStandardSetup setup;
+    setup::StandardSetupDialog setup;
     setup.show();
-    setup.OnTimer();
+    setup.onTick();
     window_->refresh();
     EXPECT_EQ(text("mode"), "Transmitting: start code 0xFE, 512 slots");
     EXPECT_EQ(text("lastFrame"), "none yet");
@@ -165,10 +165,10 @@ TEST_F(DmxLineWindowTest, TheOutputLoopedBackIsWhatTheViewerShows) {
     ParlecTransmitStartWithPageValue(0, page.data());
     ParlecStandBy();
     viewer::selectViewerInput();
-    CDmxRecorder viewer;
+    viewer::ViewerDialog viewer;
     viewer.show();
-    viewer.OnTimer();  // the info reply
-    viewer.OnTimer();  // the page reply
+    viewer.onTick();  // the info reply
+    viewer.onTick();  // the page reply
     window_->refresh();
 
     EXPECT_EQ(control<QLineEdit>(viewer, 1269)->text(), "512");

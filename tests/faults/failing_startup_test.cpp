@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
+#include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
-#include "app/vantrel_app.h"
-#include "app/vantrel_dialog.h"
-#include "firmware/firmware_upgrade.h"
-#include "setup/address_remote_setup_dialog.h"
+#include "firmware/firmware_upgrade_dialog.h"
+#include "setup/setup_chooser_dialog.h"
 #include "setup/setup_dialog.h"
 #include "tests/console/console_fixture.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/temporary_folder.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 namespace {
 
@@ -74,9 +74,9 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
             });
         }
         driver.then(thenClose([](QWidget* menu) {
-            for (const int command : {app::IDC_DMX_CONSOLE, app::IDC_DMX_VIEWER,
-                                      app::IDC_FIRMWARE_UPGRADE, app::IDC_FIXTURE_SETUP}) {
-                static_cast<CVantrelDlg*>(menu)->OnCommand(command);
+            for (const int command :
+                 {app::kDmxConsole, app::kDmxViewer, app::kFirmwareUpgrade, app::kFixtureSetup}) {
+                static_cast<app::MainMenuDialog*>(menu)->openTool(command);
             }
         }));
         driver.then(thenClose([&](QWidget* console) {
@@ -89,7 +89,7 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
         }));
         driver.then(thenClose([&](QWidget* viewer) {
             for (int poll = 0; poll < 4; ++poll) {
-                static_cast<CDmxRecorder*>(viewer)->OnTimer();
+                static_cast<viewer::ViewerDialog*>(viewer)->onTick();
             }
             for (const int id : kViewerBoxes) {
                 viewerShows.push_back(textOf(*viewer, id));
@@ -102,16 +102,16 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
             EXPECT_TRUE(progress->isVisible());
             // Hidden once the finish message has been answered.
             for (int tick = 0; tick < kFirmwareTickLimit && progress->isVisible(); ++tick) {
-                static_cast<CFirmwareUpgrade*>(upgrade)->OnTimer(
-                    CFirmwareUpgrade::kTransferTimerId);
+                static_cast<firmware::FirmwareUpgradeDialog*>(upgrade)->onTick(
+                    firmware::FirmwareUpgradeDialog::kTransferTimerId);
             }
         }));
         driver.then(clickOk);  // "    Firmware upgrade finish!"
         driver.then(thenClose([](QWidget* chooser) {
-            auto* setups = static_cast<CAddressRemoteSetup*>(chooser);
-            setups->OnManualSetup();
-            setups->OnAutoSetup();
-            setups->OnStandardSetup();
+            auto* setups = static_cast<setup::SetupChooserDialog*>(chooser);
+            setups->onManualSetupClicked();
+            setups->onAutoSetupClicked();
+            setups->onStandardSetupClicked();
         }));
         driver.then(thenClose([&](QWidget* window) {
             auto& manual = static_cast<setup::SetupDialog&>(*window);
@@ -137,8 +137,8 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
             EXPECT_EQ(textOf(*standard, kAddressEdit), "512");
         }));
 
-        CVantrelApp app;
-        EXPECT_FALSE(app.InitInstance());
+        app::Application app;
+        EXPECT_FALSE(app.run());
 
         EXPECT_EQ(app.exitCode(), 0);
         EXPECT_EQ(driver.unexpected(), 0U);
@@ -148,16 +148,16 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
                               (seen.text.isEmpty() ? "" : ": " + seen.text.toStdString()));
         }
         std::vector<std::string> expected{
-            "CVantrelDlg",
-            "CDmxTransmit",
-            "CDmxRecorder",
-            "CFirmwareUpgrade",
+            "app::MainMenuDialog",
+            "console::ConsoleDialog",
+            "viewer::ViewerDialog",
+            "firmware::FirmwareUpgradeDialog",
             "QMessageBox:     Firmware upgrade finish!",
-            "CAddressRemoteSetup",
-            "CManualAddressSetup",
-            "CAutoAddressSetup",
+            "setup::SetupChooserDialog",
+            "setup::ManualAddressSetupDialog",
+            "setup::AutoAddressSetupDialog",
             "QMessageBox: The Fixture DMX Address Setup Finish",
-            "CFixtureStandardSetup",
+            "setup::StandardSetupDialog",
         };
         if (c.productId == dmx::kKp30ProductId) {
             expected.insert(expected.begin(), "QMessageBox: find device \"KP-30\"");

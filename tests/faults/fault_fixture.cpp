@@ -10,7 +10,7 @@
 #include <span>
 #include <utility>
 
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "dmx/interface_ids.h"
 #include "tests/console/console_fixture.h"
 
@@ -131,9 +131,10 @@ void recordSteps(const QWidget& console, const std::vector<int>& values) {
 }
 
 void chooseChaseFile(QWidget* console, const std::filesystem::path& file) {
-    static_cast<CDmxTransmit*>(console)->setFileChooser([file](QWidget*, QFileDialog::AcceptMode) {
-        return QString::fromStdString(file.string());
-    });
+    static_cast<console::ConsoleDialog*>(console)->setFileChooser(
+        [file](QWidget*, QFileDialog::AcceptMode) {
+            return QString::fromStdString(file.string());
+        });
 }
 
 bool stepNumberRunsThrough(const QWidget& console, const std::vector<QString>& texts) {
@@ -167,7 +168,7 @@ sim::Bytes fileBytes(const std::filesystem::path& path) {
 
 void tick(setup::SetupDialog& dialog, int count) {
     for (int i = 0; i < count; ++i) {
-        dialog.OnTimer();
+        dialog.onTick();
     }
 }
 

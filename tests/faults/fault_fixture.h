@@ -134,7 +134,7 @@ sim::Bytes chaseFile(std::uint16_t chaseSpeed, std::uint16_t fadeTime,
 
 sim::Bytes fileBytes(const std::filesystem::path& path);
 
-// Runs a setup dialog's timer 1 `count` times, as the timer would.
+// Runs a setup dialog's tick timer `count` times, as the timer would.
 void tick(setup::SetupDialog& dialog, int count);
 
 // The first `count` slots of the last frame on the line; empty when none.

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
-#include "app/vantrel_dialog.h"
+#include "console/console_dialog.h"
 #include "console/console_output.h"
-#include "console/dmx_transmit_dialog.h"
 #include "console/periodic_timer.h"
-#include "setup/address_remote_setup_dialog.h"
+#include "setup/setup_chooser_dialog.h"
 #include "tests/console/console_fixture.h"
 #include "tests/faults/fault_fixture.h"
 #include "tests/support/temporary_folder.h"
@@ -53,7 +53,7 @@ class RunningConsole {
 public:
     RunningConsole() {
         console::selectConsoleOutput();
-        console_ = std::make_unique<CDmxTransmit>();
+        console_ = std::make_unique<console::ConsoleDialog>();
         console_->show();
         timer_ = console_->timerId();
     }
@@ -61,11 +61,11 @@ public:
     RunningConsole(const RunningConsole&) = delete;
     RunningConsole& operator=(const RunningConsole&) = delete;
 
-    CDmxTransmit& dialog() { return *console_; }
+    console::ConsoleDialog& dialog() { return *console_; }
     console::PeriodicTimerId timer() const { return timer_; }
 
 private:
-    std::unique_ptr<CDmxTransmit> console_;
+    std::unique_ptr<console::ConsoleDialog> console_;
     console::PeriodicTimerId timer_ = console::kNoPeriodicTimer;
 };
 
@@ -103,7 +103,7 @@ TEST_F(StalledTransferTest, WhileTheTicksTransferIsHeldTheConsolesStorageHandler
     const testing_support::TemporaryFolder folder;
     const std::filesystem::path file = folder.path() / "held.mqk";
     RunningConsole console;
-    CDmxTransmit& dialog = console.dialog();
+    console::ConsoleDialog& dialog = console.dialog();
     chooseChaseFile(&dialog, file);
     ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= 1; }));
     device_->holdTransfers(true);
@@ -172,11 +172,11 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
     console::PeriodicTimerId timer = console::kNoPeriodicTimer;
     std::size_t eventsAtHold = 0;
     std::thread releaser;
-    CVantrelDlg menu;
+    app::MainMenuDialog menu;
     menu.show();
     ModalDriver driver;
     driver.then(thenClose([&](QWidget* console) {
-        timer = static_cast<CDmxTransmit*>(console)->timerId();
+        timer = static_cast<console::ConsoleDialog*>(console)->timerId();
         ASSERT_TRUE(waitUntil([&] { return eventCount() >= 1; }));
         device_->holdTransfers(true);
         ASSERT_TRUE(device_->waitForHeldTransfers(1, kHangLimit));
@@ -190,7 +190,7 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
             device_->holdTransfers(false);
         });
     }));
-    menu.OnCommand(app::IDC_DMX_CONSOLE);
+    menu.openTool(app::kDmxConsole);
     if (releaser.joinable()) {
         releaser.join();
     }
@@ -218,27 +218,28 @@ struct SlowToolCase {
 // takes 200 ms for each transfer, they still close when the technician closes
 // them, and no tick follows their stand-by.
 TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) {
-    const auto chooser = [](void (CAddressRemoteSetup::*open)()) {
-        return thenClose(
-            [open](QWidget* window) { (static_cast<CAddressRemoteSetup*>(window)->*open)(); });
+    const auto chooser = [](void (setup::SetupChooserDialog::*open)()) {
+        return thenClose([open](QWidget* window) {
+            (static_cast<setup::SetupChooserDialog*>(window)->*open)();
+        });
     };
     const SlowToolCase cases[] = {
-        {"viewer", app::IDC_DMX_VIEWER,
+        {"viewer", app::kDmxViewer,
          [](ModalDriver& driver, const auto& waitForTicks) {
              driver.then(thenClose(waitForTicks));
          }},
-        {"firmware upgrade", app::IDC_FIRMWARE_UPGRADE,
+        {"firmware upgrade", app::kFirmwareUpgrade,
          [](ModalDriver& driver, const auto& waitForTicks) {
              driver.then(thenClose(waitForTicks));
          }},
-        {"manual setup", app::IDC_FIXTURE_SETUP,
+        {"manual setup", app::kFixtureSetup,
          [&](ModalDriver& driver, const auto& waitForTicks) {
-             driver.then(chooser(&CAddressRemoteSetup::OnManualSetup));
+             driver.then(chooser(&setup::SetupChooserDialog::onManualSetupClicked));
              driver.then(thenClose(waitForTicks));
          }},
-        {"automatic setup under way", app::IDC_FIXTURE_SETUP,
+        {"automatic setup under way", app::kFixtureSetup,
          [&](ModalDriver& driver, const auto& waitForTicks) {
-             driver.then(chooser(&CAddressRemoteSetup::OnAutoSetup));
+             driver.then(chooser(&setup::SetupChooserDialog::onAutoSetupClicked));
              driver.then(thenClose([waitForTicks](QWidget* automatic) {
                  click(*automatic, kSetup);
                  waitForTicks(automatic);
@@ -273,11 +274,11 @@ TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) 
             ASSERT_TRUE(waitUntil([&] { return toolTicks >= ticksBefore + 2; }));
         };
 
-        CVantrelDlg menu;
+        app::MainMenuDialog menu;
         menu.show();
         ModalDriver driver;
         c.drive(driver, waitForTicks);
-        menu.OnCommand(c.menuCommand);
+        menu.openTool(c.menuCommand);
         device_->setTransferDelay(0ms);
         device_->setReportObserver(nullptr);
 

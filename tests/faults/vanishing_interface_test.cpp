@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
+#include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
-#include "app/vantrel_app.h"
-#include "app/vantrel_dialog.h"
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
@@ -30,7 +30,7 @@
 #include "tests/faults/fault_fixture.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/temporary_folder.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 #include "viewer/viewer_input.h"
 
 namespace {
@@ -63,11 +63,11 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
         std::size_t firstRecordAfterFault = 0;
         int ticksAtFault = 0;
 
-        CVantrelDlg menu;
+        app::MainMenuDialog menu;
         menu.show();
         ModalDriver driver;
         driver.then(thenClose([&](QWidget* console) {
-            tickTimer = static_cast<CDmxTransmit*>(console)->timerId();
+            tickTimer = static_cast<console::ConsoleDialog*>(console)->timerId();
             chooseChaseFile(console, file);
             recordSteps(*console, {10, 200});
             click(*console, kRun);
@@ -98,7 +98,7 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
             click(*console, kSave);
             EXPECT_EQ(console->windowTitle(), "DMX Console V1.1 - show.mqk");
         }));
-        menu.OnCommand(app::IDC_DMX_CONSOLE);
+        menu.openTool(app::kDmxConsole);
 
         EXPECT_EQ(driver.seen().size(), 1U);
         EXPECT_EQ(driver.unexpected(), 0U);
@@ -131,7 +131,7 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
     std::shared_ptr<sim::VirtualDmxInterface> returned;
     closeInterfaceForTheProgram();
     const auto openConsole = [](QWidget* menu) {
-        static_cast<CVantrelDlg*>(menu)->OnCommand(app::IDC_DMX_CONSOLE);
+        static_cast<app::MainMenuDialog*>(menu)->openTool(app::kDmxConsole);
     };
 
     {
@@ -149,8 +149,8 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
             click(*console, kRun);
             click(*console, kSave);
         }));
-        CVantrelApp firstApp;
-        firstApp.InitInstance();
+        app::Application firstApp;
+        firstApp.run();
 
         EXPECT_EQ(firstApp.exitCode(), 0);
         EXPECT_EQ(firstRun.seen().size(), 3U);
@@ -177,8 +177,8 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
             click(*console, kRun);
             ASSERT_TRUE(stepNumberRunsThrough(*console, {"2", "1"}));
         }));
-        CVantrelApp secondApp;
-        secondApp.InitInstance();
+        app::Application secondApp;
+        secondApp.run();
 
         EXPECT_EQ(secondApp.exitCode(), 0);
         EXPECT_EQ(secondRun.seen().size(), 3U);
@@ -233,7 +233,7 @@ TEST_F(VanishingInterfaceTest, FirmwareTransferRunsToItsFinishAsWithAWorkingInte
     for (const FirmwareCase& c : cases) {
         SCOPED_TRACE(c.name);
         replugFreshInterface();
-        auto dialog = std::make_unique<CFirmwareUpgrade>();
+        auto dialog = std::make_unique<firmware::FirmwareUpgradeDialog>();
         dialog->setUpdatesEnabled(false);  // state is looked at, not pixels
         dialog->show();
         dialog->findChild<QTimer*>(QStringLiteral("timer1"))->stop();
@@ -255,7 +255,7 @@ TEST_F(VanishingInterfaceTest, FirmwareTransferRunsToItsFinishAsWithAWorkingInte
                 EXPECT_EQ(device_->framesPutOnLine(), framesAtFault);
                 device_->setTransfersFail(false);
             }
-            dialog->OnTimer(CFirmwareUpgrade::kTransferTimerId);
+            dialog->onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId);
             const auto* progress = control<QProgressBar>(*dialog, kProgress);
             run.progress.push_back(progress->isVisible() ? std::to_string(progress->value()) + "/" +
                                                                std::to_string(progress->maximum())
@@ -320,7 +320,7 @@ sim::DmxInput receivedSignal(std::uint8_t markCode, std::uint16_t interval, std:
 }
 
 // The four figures, then channels 1 to 32, as the viewer shows them.
-std::vector<QString> shownByViewer(const CDmxRecorder& viewer) {
+std::vector<QString> shownByViewer(const viewer::ViewerDialog& viewer) {
     std::vector<QString> shown;
     for (const int id : kFigureIds) {
         shown.push_back(textOf(viewer, id));
@@ -353,10 +353,10 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         replugFreshInterface();
         device_->setDmxInput(receivedSignal(12, 25, 512, 1));
         viewer::selectViewerInput();
-        CDmxRecorder viewer;
+        viewer::ViewerDialog viewer;
         viewer.show();
-        viewer.OnTimer();
-        viewer.OnTimer();
+        viewer.onTick();
+        viewer.onTick();
         const std::vector<QString> before = shownByViewer(viewer);
         ASSERT_EQ(before[0], "12");
         ASSERT_EQ(before[2], "512");
@@ -366,7 +366,7 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         c.inflict();
         const std::size_t firstRecordAfterFault = recordCount();
         for (int poll = 0; poll < 4; ++poll) {
-            viewer.OnTimer();
+            viewer.onTick();
             EXPECT_TRUE(viewer.findChild<QTimer*>(QStringLiteral("timer1"))->isActive())
                 << "poll " << poll;
         }
@@ -386,8 +386,8 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         if (c.repair) {
             c.repair();
         }
-        viewer.OnTimer();
-        viewer.OnTimer();
+        viewer.onTick();
+        viewer.onTick();
         const std::vector<QString> after = shownByViewer(viewer);
         if (c.repair) {
             EXPECT_EQ(after[0], "40");
@@ -429,7 +429,7 @@ TEST_F(VanishingInterfaceTest, AutomaticSetupRunsToItsEndMessageAndRunsAgainWith
     for (const Fault fault : kFaults) {
         SCOPED_TRACE(nameOf(fault));
         replugFreshInterface();
-        auto dialog = openSetupDialog<CAutoAddressSetup>();
+        auto dialog = openSetupDialog<setup::AutoAddressSetupDialog>();
         control<QLineEdit>(*dialog, kAddressEdit)->setText("300");
         click(*dialog, kSetup);
         tick(*dialog, 100);
@@ -481,7 +481,7 @@ TEST_F(VanishingInterfaceTest, ManualSetupKeepsTheAddressesGivenWhileTheInterfac
     for (const ManualCase& c : cases) {
         SCOPED_TRACE(c.name);
         replugFreshInterface();
-        auto dialog = openSetupDialog<CManualAddressSetup>();
+        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>();
         const auto chooseFixture = [&](int number) {
             control<QScrollBar>(*dialog, kFixtureBar)->setValue(number - 1);
         };
@@ -532,7 +532,7 @@ TEST_F(VanishingInterfaceTest, StandardSetupFormWorksAndClosesWithoutTheInterfac
     for (const Fault fault : kFaults) {
         SCOPED_TRACE(nameOf(fault));
         replugFreshInterface();
-        auto dialog = openSetupDialog<CFixtureStandardSetup>();
+        auto dialog = openSetupDialog<setup::StandardSetupDialog>();
         inflict(fault);
         const std::size_t firstRecordAfterFault = recordCount();
         tick(*dialog, 5);

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "dmx/interface_ids.h"
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 #include "flasher/flasher.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/flasher/counting_pacer.h"
@@ -40,7 +40,7 @@ protected:
 
     std::vector<sim::FrameRecord> framesFromTheDialog(const std::string& file, int sliderPosition) {
         EXPECT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
-        CFirmwareUpgrade dialog;
+        firmware::FirmwareUpgradeDialog dialog;
         dialog.setUpdatesEnabled(false);
         dialog.show();
         dialog.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
@@ -55,7 +55,7 @@ protected:
             testing_support::clickOk(message);
         });
         while (!finished) {
-            dialog.OnTimer(CFirmwareUpgrade::kTransferTimerId);
+            dialog.onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId);
         }
         std::vector<sim::FrameRecord> frames = device_->frames();
         dialog.close();

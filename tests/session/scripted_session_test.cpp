@@ -24,13 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
+#include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
-#include "app/vantrel_app.h"
-#include "app/vantrel_dialog.h"
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 #include "setup/auto_address_run.h"
 #include "setup/manual_address_run.h"
 #include "setup/setup_dialog.h"
@@ -41,7 +41,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ constexpr int kManualAddress = 33;
 constexpr int kStandardOptionCount = 5;
 
 void chooseFromWindowMenu(const QWidget* menu, const QString& entry) {
-    const auto* mainMenu = qobject_cast<const CVantrelDlg*>(menu);
+    const auto* mainMenu = qobject_cast<const app::MainMenuDialog*>(menu);
     ASSERT_NE(mainMenu, nullptr);
     for (QAction* action : mainMenu->systemMenu()->actions()) {
         if (action->text() == entry) {
@@ -228,7 +228,7 @@ void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
     };
 
     answering({[this](QWidget* w) { recordPlaySaveAndOpenAChase(w); }},
-              [menu] { click(menu, app::IDC_DMX_CONSOLE); });
+              [menu] { click(menu, app::kDmxConsole); });
     nothingLeftUnderTheMenu("the console");
     // The menu stopped the console's tick before it put the interface into
     // stand-by: nothing goes out any more.
@@ -239,7 +239,7 @@ void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
     device_->clearRecords();
     device_->clearFrames();
     answering({[this](QWidget* w) { upgradeASmallFirmwareFile(w); }},
-              [menu] { click(menu, app::IDC_FIRMWARE_UPGRADE); });
+              [menu] { click(menu, app::kFirmwareUpgrade); });
     nothingLeftUnderTheMenu("the firmware upgrade");
     EXPECT_EQ(device_->mode(), Mode::StandBy);
 
@@ -253,8 +253,8 @@ void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
     nothingLeftUnderTheMenu("the viewer");
     EXPECT_EQ(device_->mode(), Mode::StandBy);
 
-    const auto about = answering({[](QWidget* box) { click(box, app::IDOK); }}, [menu] {
-        chooseFromWindowMenu(menu, QString::fromLatin1(app::IDS_ABOUTBOX));
+    const auto about = answering({[](QWidget* box) { click(box, app::kOkButton); }}, [menu] {
+        chooseFromWindowMenu(menu, QString::fromLatin1(app::kAboutText));
     });
     ASSERT_EQ(about.size(), 1U);
     EXPECT_EQ(about[0].title, "About Ostrum");
@@ -282,7 +282,7 @@ void ScriptedSessionTest::waitForTheLine(int channel1Value) {
 
 void ScriptedSessionTest::recordPlaySaveAndOpenAChase(QWidget* console) {
     EXPECT_EQ(console->windowTitle(), "DMX512 V1.0");
-    consoleTick_ = static_cast<CDmxTransmit*>(console)->timerId();
+    consoleTick_ = static_cast<console::ConsoleDialog*>(console)->timerId();
     ASSERT_NE(consoleTick_, console::kNoPeriodicTimer);
     recordStep(console, kStep1Channel1, kStep1Channel2);
     recordStep(console, kStep2Channel1, kStep2Channel2);
@@ -334,9 +334,10 @@ void ScriptedSessionTest::upgradeASmallFirmwareFile(QWidget* upgrade) {
 
     click(upgrade, kUpgrade);
     EXPECT_TRUE(control<QProgressBar>(upgrade, kProgress)->isVisible());
-    auto* dialog = static_cast<CFirmwareUpgrade*>(upgrade);
+    auto* dialog = static_cast<firmware::FirmwareUpgradeDialog*>(upgrade);
     const auto finished = tickUntilItsMessage(
-        [dialog] { dialog->OnTimer(CFirmwareUpgrade::kTransferTimerId); }, kFirmwareTickLimit);
+        [dialog] { dialog->onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId); },
+        kFirmwareTickLimit);
     ASSERT_EQ(finished.size(), 1U);
     EXPECT_EQ(finished[0].text, "    Firmware upgrade finish!");
     EXPECT_TRUE(control<QProgressBar>(upgrade, kProgress)->isHidden());
@@ -375,7 +376,7 @@ void ScriptedSessionTest::runTheAutomaticSetup(QWidget* dialog) {
 
     auto* setupDialog = static_cast<setup::SetupDialog*>(dialog);
     const auto finished =
-        tickUntilItsMessage([setupDialog] { setupDialog->OnTimer(); }, kAutoSetupTickLimit);
+        tickUntilItsMessage([setupDialog] { setupDialog->onTick(); }, kAutoSetupTickLimit);
     ASSERT_EQ(finished.size(), 1U);
     EXPECT_EQ(finished[0].text, "The Fixture DMX Address Setup Finish");
     EXPECT_EQ(setup::readFirstAddressFrame(lastFrameSlots(*device_)), kAutoFirstAddress);
@@ -396,7 +397,7 @@ void ScriptedSessionTest::setUpOneFixtureByHand(QWidget* dialog) {
     EXPECT_TRUE(control<QProgressBar>(dialog, kProgress)->isVisible());
     EXPECT_FALSE(control<QPushButton>(dialog, kSetup)->isVisible());
     for (int tick = 0; tick < setup::ManualAddressRun::kWaitingTicks; ++tick) {
-        setupDialog->OnTimer();
+        setupDialog->onTick();
     }
     EXPECT_FALSE(control<QProgressBar>(dialog, kProgress)->isVisible());
     EXPECT_TRUE(control<QPushButton>(dialog, kSetup)->isVisible());
@@ -407,7 +408,7 @@ void ScriptedSessionTest::setUpOneFixtureByHand(QWidget* dialog) {
     EXPECT_EQ(textOf(dialog, kFixture), "2");
     control<QLineEdit>(dialog, kAddress)->setText(QString::number(kManualAddress));
     click(dialog, kSetup);
-    setupDialog->OnTimer();
+    setupDialog->onTick();
     const auto reading = setup::readSlotFrame(lastFrameSlots(*device_));
     ASSERT_TRUE(reading.has_value());
     EXPECT_EQ(reading->litSlots, std::vector<int>{1});
@@ -428,10 +429,10 @@ void ScriptedSessionTest::lookAtTheStandardSetup(QWidget* dialog) {
 
 void ScriptedSessionTest::pollTheViewer(QWidget* viewer) {
     EXPECT_EQ(viewer->windowTitle(), "DMX Viewer V1.0");
-    auto* recorder = static_cast<CDmxRecorder*>(viewer);
+    auto* recorder = static_cast<viewer::ViewerDialog*>(viewer);
     // An info poll and a page poll.
-    recorder->OnTimer();
-    recorder->OnTimer();
+    recorder->onTick();
+    recorder->onTick();
     EXPECT_EQ(textOf(viewer, kMarkCodeBox), QString::number(kReceivedMarkCode));
     EXPECT_EQ(textOf(viewer, kLengthBox), QString::number(kReceivedSlots));
     EXPECT_EQ(textOf(viewer, kIntervalBox), QString::number(kReceivedInterval));
@@ -449,14 +450,14 @@ TEST_F(ScriptedSessionTest, EveryToolUsedToItsEndInOneRunThenTheInterfaceIsClose
             closeDialog(menu);
         }
     });
-    CVantrelApp app;
-    app.InitInstance();
+    app::Application app;
+    app.run();
 
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_EQ(driver.unexpected(), 0U);
     ASSERT_EQ(driver.seen().size(), 2U);
     EXPECT_EQ(driver.seen()[0].text, "find device \"KP-30\"");
-    EXPECT_EQ(driver.seen()[1].className, "CVantrelDlg");
+    EXPECT_EQ(driver.seen()[1].className, "app::MainMenuDialog");
     EXPECT_EQ(device_->mode(), Mode::StandBy);
     EXPECT_EQ(device_->openHandles(), 0);
     QStringList windowsLeft;

@@ -24,11 +24,11 @@ using Lines = std::vector<std::string>;
 
 constexpr int kFrames = 255;
 
-class AutoAddressSetupTest : public setup_testing::SetupDialogTest {
+class AutoAddressSetupDialogTest : public setup_testing::SetupDialogTest {
 protected:
     void SetUp() override {
         SetupDialogTest::SetUp();
-        dialog_ = open<CAutoAddressSetup>();
+        dialog_ = open<setup::AutoAddressSetupDialog>();
         // Unlike the other setup dialogs, this one sends nothing until Setup.
         EXPECT_TRUE(device_->sentReports().empty());
     }
@@ -55,10 +55,10 @@ protected:
     const std::vector<bool> kIdle{true, true, true, false, false, true};
     const std::vector<bool> kSending{false, false, false, true, true, false};
 
-    std::unique_ptr<CAutoAddressSetup> dialog_;
+    std::unique_ptr<setup::AutoAddressSetupDialog> dialog_;
 };
 
-TEST_F(AutoAddressSetupTest, OpensIdleWithAddress1InTheFirstAddressPairAndTheFocusOnSetup) {
+TEST_F(AutoAddressSetupDialogTest, OpensIdleWithAddress1InTheFirstAddressPairAndTheFocusOnSetup) {
     EXPECT_EQ(dialog_->windowTitle(), "DMX Address Auto Remote Setup V1.0");
     EXPECT_FALSE(dialog_->windowIcon().isNull());
     EXPECT_EQ(setup_testing::timer1(*dialog_)->interval(), 50);
@@ -80,7 +80,8 @@ TEST_F(AutoAddressSetupTest, OpensIdleWithAddress1InTheFirstAddressPairAndTheFoc
     EXPECT_EQ(setupButton()->nextInFocusChain(), addressEdit());
 }
 
-TEST_F(AutoAddressSetupTest, SetupSends255FirstAddressFramesThenTheMessageAndOnlyAfterOkStandBy) {
+TEST_F(AutoAddressSetupDialogTest,
+       SetupSends255FirstAddressFramesThenTheMessageAndOnlyAfterOkStandBy) {
     addressBar()->setSliderPosition(99);  // dragged
     EXPECT_EQ(addressEdit()->text(), "100");
     QTest::mouseClick(setupButton(), Qt::LeftButton);
@@ -90,7 +91,7 @@ TEST_F(AutoAddressSetupTest, SetupSends255FirstAddressFramesThenTheMessageAndOnl
 
     device_->clearRecords();
     for (int frame = 1; frame < kFrames; ++frame) {
-        dialog_->OnTimer();
+        dialog_->onTick();
         ASSERT_EQ(progress()->value(), frame);
     }
     EXPECT_EQ(calls(*device_), Lines(kFrames - 1, "start"));
@@ -103,12 +104,12 @@ TEST_F(AutoAddressSetupTest, SetupSends255FirstAddressFramesThenTheMessageAndOnl
         EXPECT_EQ(box->parentWidget(), dialog_.get());
         EXPECT_EQ(calls(*device_), Lines(kFrames, "start"));
         // The timer keeps ticking behind the message; the run is over.
-        dialog_->OnTimer();
+        dialog_->onTick();
         EXPECT_EQ(calls(*device_), Lines(kFrames, "start"));
         EXPECT_EQ(visibility(), kSending);
         testing_support::clickOk(modal);
     });
-    dialog_->OnTimer();
+    dialog_->onTick();
     ASSERT_EQ(driver.seen().size(), 1U);
     EXPECT_EQ(driver.seen()[0].text, "The Fixture DMX Address Setup Finish");
     EXPECT_EQ(driver.seen()[0].title, QApplication::applicationName());
@@ -120,27 +121,27 @@ TEST_F(AutoAddressSetupTest, SetupSends255FirstAddressFramesThenTheMessageAndOnl
     EXPECT_EQ(addressEdit()->text(), "100");
 
     device_->clearRecords();
-    dialog_->OnTimer();
+    dialog_->onTick();
     EXPECT_TRUE(device_->sentReports().empty());
     QTest::mouseClick(setupButton(), Qt::LeftButton);
     EXPECT_EQ(calls(*device_), (Lines{"set 0=0", "set 1=99", "mode FC 00 2"}));
     EXPECT_EQ(visibility(), kSending);
 }
 
-TEST_F(AutoAddressSetupTest, SetupWithAnEmptyEditSendsNothingAndChangesNothing) {
+TEST_F(AutoAddressSetupDialogTest, SetupWithAnEmptyEditSendsNothingAndChangesNothing) {
     addressEdit()->clear();
     ModalDriver driver;
     QTest::mouseClick(setupButton(), Qt::LeftButton);
-    dialog_->OnTimer();
+    dialog_->onTick();
     EXPECT_TRUE(device_->sentReports().empty());
     EXPECT_TRUE(driver.seen().empty());
     EXPECT_EQ(visibility(), kIdle);
 }
 
-TEST_F(AutoAddressSetupTest, ClosingDuringARunSendsStandByAtOnceWithoutTheEndMessage) {
+TEST_F(AutoAddressSetupDialogTest, ClosingDuringARunSendsStandByAtOnceWithoutTheEndMessage) {
     QTest::mouseClick(setupButton(), Qt::LeftButton);
     for (int tick = 0; tick < 10; ++tick) {
-        dialog_->OnTimer();
+        dialog_->onTick();
     }
     ModalDriver driver;
     dialog_->close();

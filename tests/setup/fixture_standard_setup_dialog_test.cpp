@@ -20,7 +20,7 @@ using setup_testing::blankOpenSequence;
 using setup_testing::calls;
 using setup_testing::control;
 using Lines = std::vector<std::string>;
-using StandardSetupTest = setup_testing::SetupDialogTest;
+using StandardSetupDialogTest = setup_testing::SetupDialogTest;
 
 struct FormControl {
     int id;
@@ -47,8 +47,8 @@ const FormControl kForm[] = {
     {1000, "QPushButton", "Save"},
 };
 
-TEST_F(StandardSetupTest, OpensWithEveryOptionVisibleEnabledAndNamedByItsLabel) {
-    auto dialog = open<CFixtureStandardSetup>();
+TEST_F(StandardSetupDialogTest, OpensWithEveryOptionVisibleEnabledAndNamedByItsLabel) {
+    auto dialog = open<setup::StandardSetupDialog>();
     EXPECT_EQ(calls(*device_), blankOpenSequence());
     EXPECT_EQ(dialog->windowTitle(), "Fixture Standard Setup");
     EXPECT_FALSE(dialog->windowIcon().isNull());
@@ -79,8 +79,8 @@ TEST_F(StandardSetupTest, OpensWithEveryOptionVisibleEnabledAndNamedByItsLabel) 
     EXPECT_FALSE(control<QPushButton>(*dialog, 1000)->isDefault());
 }
 
-TEST_F(StandardSetupTest, AWholeRunIsFourZeroPagesOneModeCommandAndStandByAtTheEnd) {
-    auto dialog = open<CFixtureStandardSetup>();
+TEST_F(StandardSetupDialogTest, AWholeRunIsFourZeroPagesOneModeCommandAndStandByAtTheEnd) {
+    auto dialog = open<setup::StandardSetupDialog>();
     for (int id : {1005, 1006, 1007, 1008, 1011, 1014}) {
         auto* edit = control<QLineEdit>(*dialog, id);
         edit->setFocus(Qt::TabFocusReason);
@@ -95,7 +95,7 @@ TEST_F(StandardSetupTest, AWholeRunIsFourZeroPagesOneModeCommandAndStandByAtTheE
     }
     QTest::mouseClick(control<QPushButton>(*dialog, 1000), Qt::LeftButton);
     for (int tick = 0; tick < 10; ++tick) {
-        dialog->OnTimer();
+        dialog->onTick();
     }
     // Neither half of a white-balance row follows the other; typing leaves the
     // address scroll bar alone.

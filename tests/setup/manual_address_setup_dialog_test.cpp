@@ -27,7 +27,7 @@ using Lines = std::vector<std::string>;
 
 constexpr int kWaitingTicks = 200;
 
-class ManualAddressSetupTest : public setup_testing::SetupDialogTest {
+class ManualAddressSetupDialogTest : public setup_testing::SetupDialogTest {
 protected:
     void SetUp() override {
         SetupDialogTest::SetUp();
@@ -41,13 +41,13 @@ protected:
     void reopen() {
         dialog_.reset();
         device_->clearRecords();
-        dialog_ = open<CManualAddressSetup>();
+        dialog_ = open<setup::ManualAddressSetupDialog>();
         EXPECT_EQ(calls(*device_), blankOpenSequence());
         device_->clearRecords();
     }
     void passWaitingPhase() {
         for (int tick = 0; tick < kWaitingTicks; ++tick) {
-            dialog_->OnTimer();
+            dialog_->onTick();
         }
         device_->clearRecords();
         device_->clearFrames();
@@ -71,18 +71,18 @@ protected:
     const std::vector<bool> kWaiting{false, false, false, false, false, false, false, true, true};
     const std::vector<bool> kSlotPhase{true, true, true, true, true, true, true, false, false};
 
-    std::unique_ptr<CManualAddressSetup> dialog_;
+    std::unique_ptr<setup::ManualAddressSetupDialog> dialog_;
 };
 
-TEST_F(ManualAddressSetupTest, PreparesTheBlankFrameWhenCreatedBeforeItsWindowShows) {
+TEST_F(ManualAddressSetupDialogTest, PreparesTheBlankFrameWhenCreatedBeforeItsWindowShows) {
     dialog_.reset();
     device_->clearRecords();
-    CManualAddressSetup unshown;
+    setup::ManualAddressSetupDialog unshown;
     EXPECT_EQ(calls(*device_), blankOpenSequence());
     EXPECT_FALSE(setup_testing::timer1(unshown)->isActive());
 }
 
-TEST_F(ManualAddressSetupTest, OpensWaitingBehindTheProgressBarWithTheEntryPairsHidden) {
+TEST_F(ManualAddressSetupDialogTest, OpensWaitingBehindTheProgressBarWithTheEntryPairsHidden) {
     EXPECT_EQ(dialog_->windowTitle(), "DMX Address Manual Remote Setup V1.0");
     EXPECT_FALSE(dialog_->windowIcon().isNull());
     EXPECT_EQ(setup_testing::timer1(*dialog_)->interval(), 25);
@@ -104,9 +104,10 @@ TEST_F(ManualAddressSetupTest, OpensWaitingBehindTheProgressBarWithTheEntryPairs
     EXPECT_EQ(accessibleName(progress()), "Progress");
 }
 
-TEST_F(ManualAddressSetupTest, The200thTickShowsTheEntryPairsWithFixture1AndTheSlotFrameStarts) {
+TEST_F(ManualAddressSetupDialogTest,
+       The200thTickShowsTheEntryPairsWithFixture1AndTheSlotFrameStarts) {
     for (int tick = 0; tick < kWaitingTicks - 1; ++tick) {
-        dialog_->OnTimer();
+        dialog_->onTick();
         ASSERT_EQ(progress()->value(), tick);
     }
     EXPECT_EQ(visibility(), kWaiting);
@@ -117,7 +118,7 @@ TEST_F(ManualAddressSetupTest, The200thTickShowsTheEntryPairsWithFixture1AndTheS
     }
 
     device_->clearRecords();
-    dialog_->OnTimer();
+    dialog_->onTick();
     EXPECT_EQ(calls(*device_), (Lines{"set 2=255", "mode FD 00 512", "start"}));
     EXPECT_EQ(visibility(), kSlotPhase);
     EXPECT_EQ(fixtureEdit()->text(), "1");
@@ -128,14 +129,14 @@ TEST_F(ManualAddressSetupTest, The200thTickShowsTheEntryPairsWithFixture1AndTheS
     EXPECT_EQ(device_->frames().back().dmxSlots, firstSlotFrame);
 
     device_->clearRecords();
-    dialog_->OnTimer();
+    dialog_->onTick();
     EXPECT_EQ(calls(*device_), Lines{"start with 2=255"});
     Lines frames(kWaitingTicks - 1, "FE 00 00 00");
     frames.insert(frames.end(), 2, "FD 00 00 FF");
     EXPECT_EQ(setup_testing::frameHeads(*device_, 3), frames);
 }
 
-TEST_F(ManualAddressSetupTest, ChoosingFixture5ByEditOrByScrollBarLightsItAtTheNextTick) {
+TEST_F(ManualAddressSetupDialogTest, ChoosingFixture5ByEditOrByScrollBarLightsItAtTheNextTick) {
     const std::pair<const char*, std::function<void()>> ways[] = {
         {"typed", [this] { typeAndLeave(fixtureEdit(), "5"); }},
         {"scroll bar",
@@ -152,15 +153,15 @@ TEST_F(ManualAddressSetupTest, ChoosingFixture5ByEditOrByScrollBarLightsItAtTheN
         choose();
         EXPECT_EQ(fixtureEdit()->text(), "5");
         EXPECT_TRUE(device_->sentReports().empty());
-        dialog_->OnTimer();
+        dialog_->onTick();
         EXPECT_EQ(calls(*device_), (Lines{"set 2=0", "start with 14=255"}));
         device_->clearRecords();
-        dialog_->OnTimer();
+        dialog_->onTick();
         EXPECT_EQ(calls(*device_), Lines{"start with 14=255"});
     }
 }
 
-TEST_F(ManualAddressSetupTest,
+TEST_F(ManualAddressSetupDialogTest,
        SetupGivesTheLitFixtureItsAddressWhichShowsAgainWhenItIsChosenAgain) {
     passWaitingPhase();
     QTest::mouseClick(setupButton(), Qt::LeftButton);  // no address yet
@@ -169,7 +170,7 @@ TEST_F(ManualAddressSetupTest,
     for (int step = 0; step < 4; ++step) {
         fixtureBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     }
-    dialog_->OnTimer();
+    dialog_->onTick();
     // Tab takes the focus on to the fixture edit; leaving that for Setup with
     // the fixture unchanged keeps the typed address.
     typeAndLeave(addressEdit(), "300");
@@ -177,7 +178,7 @@ TEST_F(ManualAddressSetupTest,
     device_->clearRecords();
     QTest::mouseClick(setupButton(), Qt::LeftButton);
     EXPECT_EQ(calls(*device_), (Lines{"set 12=1", "set 13=44"}));
-    dialog_->OnTimer();
+    dialog_->onTick();
     EXPECT_EQ(setup_testing::frameHeads(*device_, 15).back(),
               "FD 00 00 00 00 00 00 00 00 00 00 00 00 01 2C FF");
 
@@ -198,31 +199,31 @@ TEST_F(ManualAddressSetupTest,
     // The address stays in the frame once the selection moves on.
     typeAndLeave(fixtureEdit(), "1");
     device_->clearRecords();
-    dialog_->OnTimer();
+    dialog_->onTick();
     EXPECT_EQ(calls(*device_), (Lines{"set 14=0", "start with 2=255"}));
     EXPECT_EQ(setup_testing::frameHeads(*device_, 15).back(),
               "FD 00 00 FF 00 00 00 00 00 00 00 00 00 01 2C 00");
 }
 
-TEST_F(ManualAddressSetupTest, Fixture170GetsTheLastSlotsChannels) {
+TEST_F(ManualAddressSetupDialogTest, Fixture170GetsTheLastSlotsChannels) {
     passWaitingPhase();
     fixtureBar()->setSliderPosition(169);  // dragged to the right end
     EXPECT_EQ(fixtureEdit()->text(), "170");
     addressBar()->setSliderPosition(511);
     EXPECT_EQ(addressEdit()->text(), "512");
-    dialog_->OnTimer();
+    dialog_->onTick();
     QTest::mouseClick(setupButton(), Qt::LeftButton);
-    dialog_->OnTimer();
+    dialog_->onTick();
     EXPECT_EQ(calls(*device_), (Lines{"set 2=0", "start with 509=255", "set 507=2", "set 508=0",
                                       "start with 509=255"}));
     const sim::Bytes onLine = device_->frames().back().dmxSlots;
     EXPECT_EQ(sim::Bytes(onLine.begin() + 507, onLine.end()), (sim::Bytes{2, 0, 255, 0, 0}));
 }
 
-TEST_F(ManualAddressSetupTest,
+TEST_F(ManualAddressSetupDialogTest,
        ClosingDuringTheWaitingPhaseSendsStandByWithoutEverSelectingTheSlotFrame) {
     for (int tick = 0; tick < 50; ++tick) {
-        dialog_->OnTimer();
+        dialog_->onTick();
     }
     dialog_->close();
     dialog_.reset();

@@ -14,16 +14,16 @@ std::unique_ptr<setup::SetupDialog> SetupDialogTest::openReady(SetupKind kind) {
     std::unique_ptr<setup::SetupDialog> dialog;
     switch (kind) {
         case SetupKind::Auto:
-            dialog = open<CAutoAddressSetup>();
+            dialog = open<setup::AutoAddressSetupDialog>();
             break;
         case SetupKind::Manual:
-            dialog = open<CManualAddressSetup>();
+            dialog = open<setup::ManualAddressSetupDialog>();
             for (int tick = 0; tick < kManualWaitingTicks; ++tick) {
-                dialog->OnTimer();
+                dialog->onTick();
             }
             break;
         case SetupKind::Standard:
-            dialog = open<CFixtureStandardSetup>();
+            dialog = open<setup::StandardSetupDialog>();
             break;
     }
     device_->clearRecords();

@@ -16,7 +16,7 @@
 
 namespace setup_testing {
 
-// Timer 1 of a setup dialog.
+// The tick timer of a setup dialog.
 inline QTimer* timer1(QWidget& dialog) {
     return dialog.findChild<QTimer*>(QStringLiteral("timer1"));
 }
@@ -36,7 +36,7 @@ inline void typeAndLeave(QLineEdit* edit, const QString& text) {
 enum class SetupKind { Auto, Manual, Standard };
 
 // A setup dialog as the user gets it: shown and active, so focus moves as it
-// would. Its timer 1 is stopped once the test has seen it run: the test calls
+// would. Its tick timer is stopped once the test has seen it run: the test calls
 // the tick handler itself.
 class SetupDialogTest : public InterfaceTest {
 protected:

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "app/vantrel_app.h"
+#include "app/application.h"
 
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {

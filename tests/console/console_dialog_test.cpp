@@ -2,7 +2,7 @@
 // texts and enabled states, what reaches the interface and the DMX line, and
 // the chase files on disk. The tick is run by hand through the function the
 // dialog registered as its timer's tick.
-#include "console/dmx_transmit_dialog.h"
+#include "console/console_dialog.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -69,7 +69,7 @@ std::vector<std::string> pageReportsAll(std::uint8_t value) {
     return testing_support::pageReports(universe);
 }
 
-class DmxTransmitTest : public ConsoleTest {
+class ConsoleDialogTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
@@ -84,7 +84,7 @@ protected:
     void openConsole() {
         dialog_.reset();
         device_->clearRecords();
-        dialog_ = std::make_unique<CDmxTransmit>();
+        dialog_ = std::make_unique<console::ConsoleDialog>();
         dialog_->setTickTimerStarter(
             [this](std::chrono::milliseconds period, std::function<void()> tick) {
                 EXPECT_EQ(period, std::chrono::milliseconds(25));
@@ -145,11 +145,11 @@ protected:
         return states;
     }
 
-    std::unique_ptr<CDmxTransmit> dialog_;
+    std::unique_ptr<console::ConsoleDialog> dialog_;
     std::function<void()> tick_;
 };
 
-TEST_F(DmxTransmitTest, OpensWithTheTemplateControlsAndFourZeroPagesSent) {
+TEST_F(ConsoleDialogTest, OpensWithTheTemplateControlsAndFourZeroPagesSent) {
     EXPECT_EQ(dialog_->windowTitle(), "DMX512 V1.0");
     EXPECT_EQ(dialog_->timerId(), kFakeTimerId);
     EXPECT_FALSE(dialog_->windowIcon().isNull());
@@ -236,7 +236,7 @@ TEST_F(DmxTransmitTest, OpensWithTheTemplateControlsAndFourZeroPagesSent) {
     EXPECT_EQ(control<QSlider>(kFadeTime)->pageStep(), 10);
 }
 
-TEST_F(DmxTransmitTest, PagingShowsTheChannelsAtTheNewOffsetAndSendsNothing) {
+TEST_F(ConsoleDialogTest, PagingShowsTheChannelsAtTheNewOffsetAndSendsNothing) {
     // Channel 131 at 99, everything else 0.
     bank()->setValue(130);
     fader(0)->setValue(99);
@@ -276,7 +276,7 @@ TEST_F(DmxTransmitTest, PagingShowsTheChannelsAtTheNewOffsetAndSendsNothing) {
     }
 }
 
-TEST_F(DmxTransmitTest, FadersSendLiveChannelsAtOnceAndChaseChannelsWithTheNextTick) {
+TEST_F(ConsoleDialogTest, FadersSendLiveChannelsAtOnceAndChaseChannelsWithTheNextTick) {
     bank()->setValue(130);
     device_->clearRecords();
     fader(0)->setValue(255);  // channel 131
@@ -292,7 +292,7 @@ TEST_F(DmxTransmitTest, FadersSendLiveChannelsAtOnceAndChaseChannelsWithTheNextT
     EXPECT_EQ(lastFrameSlot(129), 0);
 }
 
-TEST_F(DmxTransmitTest, KeyboardAndAccessibilityMoveTheControlsAsADragDoes) {
+TEST_F(ConsoleDialogTest, KeyboardAndAccessibilityMoveTheControlsAsADragDoes) {
     const auto key = [](int key) {
         return [key](QWidget* widget) { QTest::keyClick(widget, static_cast<Qt::Key>(key)); };
     };
@@ -338,7 +338,7 @@ TEST_F(DmxTransmitTest, KeyboardAndAccessibilityMoveTheControlsAsADragDoes) {
     }
 }
 
-TEST_F(DmxTransmitTest, CleanThenAllSendFourPagesEach) {
+TEST_F(ConsoleDialogTest, CleanThenAllSendFourPagesEach) {
     bank()->setValue(200);
     device_->clearRecords();
     click(kClean);
@@ -371,7 +371,7 @@ struct EditingCase {
     std::vector<int> slotValues;  // slot 0 up to the end slot
 };
 
-TEST_F(DmxTransmitTest, EditingKeepsSlotsLabelsAndEnabledStatesInStep) {
+TEST_F(ConsoleDialogTest, EditingKeepsSlotsLabelsAndEnabledStatesInStep) {
     const auto add = [this](std::initializer_list<int> values) {
         for (int value : values) {
             compose(value);
@@ -585,7 +585,7 @@ TEST_F(DmxTransmitTest, EditingKeepsSlotsLabelsAndEnabledStatesInStep) {
     }
 }
 
-TEST_F(DmxTransmitTest, RunPlaysTheChaseWithTheEditingControlsDisabledUntilStop) {
+TEST_F(ConsoleDialogTest, RunPlaysTheChaseWithTheEditingControlsDisabledUntilStop) {
     const std::vector<int> all = {1004, kBank,         kStandAlone, kClean,   kDelete, kCopy,
                                   kAdd, kPaste,        kInsert,     kOpen,    kSave,   kAll,
                                   kRun, kStepSelector, kSpeed,      kFadeTime};
@@ -658,7 +658,7 @@ TEST_F(DmxTransmitTest, RunPlaysTheChaseWithTheEditingControlsDisabledUntilStop)
 // Reopening starts a new universe, output page and step list with the
 // trackbars at their set-up positions, while the chase speed and fade time the
 // last console set go on timing the chase.
-TEST_F(DmxTransmitTest, AReopenedConsoleStartsAfreshButKeepsTheChaseSpeedAndFadeTime) {
+TEST_F(ConsoleDialogTest, AReopenedConsoleStartsAfreshButKeepsTheChaseSpeedAndFadeTime) {
     const auto recordZeroThenFull = [this] {
         for (int value : {0, 255}) {
             fader(0)->setValue(value);
@@ -708,7 +708,7 @@ TEST_F(DmxTransmitTest, AReopenedConsoleStartsAfreshButKeepsTheChaseSpeedAndFade
     EXPECT_EQ(lastFrameSlot(0), 6);
 }
 
-TEST_F(DmxTransmitTest, StandAloneTogglesStandByAndTheConsoleOutput) {
+TEST_F(ConsoleDialogTest, StandAloneTogglesStandByAndTheConsoleOutput) {
     device_->clearRecords();
     device_->clearFrames();
     click(kStandAlone);
@@ -725,7 +725,7 @@ TEST_F(DmxTransmitTest, StandAloneTogglesStandByAndTheConsoleOutput) {
     EXPECT_EQ(reports[2], "01 A5 00 00 00 02 00 A8");
 }
 
-TEST_F(DmxTransmitTest, SaveAndOpenCarryTheChaseAndShowTheFileInTheTitle) {
+TEST_F(ConsoleDialogTest, SaveAndOpenCarryTheChaseAndShowTheFileInTheTitle) {
     const TemporaryFolder folder;
     for (int value : {10, 20, 30}) {
         compose(value);
@@ -765,7 +765,7 @@ TEST_F(DmxTransmitTest, SaveAndOpenCarryTheChaseAndShowTheFileInTheTitle) {
     EXPECT_EQ(dialog_->windowTitle(), "DMX Console V1.1 - show.mqk");
 }
 
-TEST_F(DmxTransmitTest, AFailedSaveOrOpenNamesTheFileAndKeepsTheTitle) {
+TEST_F(ConsoleDialogTest, AFailedSaveOrOpenNamesTheFileAndKeepsTheTitle) {
     const TemporaryFolder folder;
     const std::filesystem::path shortFile =
         folder.write("short.mqk", sim::Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
@@ -804,7 +804,7 @@ TEST_F(DmxTransmitTest, AFailedSaveOrOpenNamesTheFileAndKeepsTheTitle) {
     }
 }
 
-TEST_F(DmxTransmitTest, TheFileDialogOffersChaseFilesAndAddsTheMqkSuffix) {
+TEST_F(ConsoleDialogTest, TheFileDialogOffersChaseFilesAndAddsTheMqkSuffix) {
     compose(10);
     click(kAdd);
     for (const int command : {kSave, kOpen}) {
@@ -830,7 +830,7 @@ TEST_F(DmxTransmitTest, TheFileDialogOffersChaseFilesAndAddsTheMqkSuffix) {
     }
 }
 
-TEST_F(DmxTransmitTest, ATickAfterTheDialogIsGoneSendsThePageAndTouchesNoControl) {
+TEST_F(ConsoleDialogTest, ATickAfterTheDialogIsGoneSendsThePageAndTouchesNoControl) {
     for (int value : {10, 20}) {
         compose(value);
         click(kAdd);

@@ -1,6 +1,6 @@
 // The DMX viewer dialog: its controls, its poll timer, the receive requests as
 // the virtual interface got them, and the texts the technician sees.
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -27,7 +27,7 @@ using testing_support::receivedSlots;
 constexpr int kChannelCount = 128;
 constexpr int kChannelsPerRow = 32;
 
-// The channel boxes' ids as the dialog template numbers them, row by row.
+// The channel boxes' ids, row by row.
 std::vector<int> channelBoxIds() {
     std::vector<int> ids;
     for (int id = 1005; id <= 1098; id += 3) {
@@ -75,7 +75,7 @@ protected:
             return;
         }
         viewer::selectViewerInput();
-        dialog_ = std::make_unique<CDmxRecorder>();
+        dialog_ = std::make_unique<viewer::ViewerDialog>();
         device_->clearRecords();
     }
     void TearDown() override {
@@ -88,10 +88,10 @@ protected:
         return edit(channelBoxIds()[static_cast<std::size_t>(channel - 1)]);
     }
 
-    // One info poll and one page poll, as timer 1 would run them.
+    // One info poll and one page poll, as the poll timer would run them.
     void pollBoth() {
-        dialog_->OnTimer();
-        dialog_->OnTimer();
+        dialog_->onTick();
+        dialog_->onTick();
     }
 
     void expectShown(const Shown& shown) const {
@@ -107,7 +107,7 @@ protected:
         }
     }
 
-    std::unique_ptr<CDmxRecorder> dialog_;
+    std::unique_ptr<viewer::ViewerDialog> dialog_;
 };
 
 TEST_F(ViewerDialogTest, ShowsTheFourFiguresAndTheChannelBoxesUnderTheirIdsNumbersAndNames) {
@@ -190,7 +190,7 @@ TEST_F(ViewerDialogTest, TimerOneAsksOneMillisecondAfterOpeningThenAHundredAfter
     EXPECT_FALSE(dialog_->windowIcon().isNull());
 
     for (int tick = 0; tick < 3; ++tick) {
-        dialog_->OnTimer();
+        dialog_->onTick();
         EXPECT_TRUE(timer.isActive());
         EXPECT_EQ(timer.interval(), 100);
     }
@@ -201,7 +201,7 @@ TEST_F(ViewerDialogTest, TimerOneAsksOneMillisecondAfterOpeningThenAHundredAfter
 TEST_F(ViewerDialogTest, TicksAskForTheInfoReplyAndPageZeroInTurnAndSendNothingElse) {
     device_->setDmxInput({0x58, 0, 0, receivedSlots(512, {{1, 1}})});
     for (int tick = 0; tick < 4; ++tick) {
-        dialog_->OnTimer();
+        dialog_->onTick();
     }
     struct Transfer {
         sim::ReportKind kind;

@@ -1,10 +1,10 @@
-#include "app/vantrel_app.h"
+#include "app/application.h"
 
 #include <QApplication>
 #include <cstdio>
 
+#include "app/main_menu_dialog.h"
 #include "app/orderly_termination.h"
-#include "app/vantrel_dialog.h"
 #include "parlec/parlec.h"
 #include "ui/message_box.h"
 #include "ui/template_dialog.h"
@@ -26,27 +26,27 @@ void configureApplication() {
 
 }  // namespace app
 
-bool CVantrelApp::InitInstance() {
+bool app::Application::run() {
     const app::OrderlyTermination termination;
     const dmx::OpenedInterface opened = dmx::openInterface();
     if (opened == dmx::OpenedInterface::Kp30) {
         ui::showMessage(nullptr, QString::fromLatin1(dmx::kFoundKp30Message));
     } else if (opened == dmx::OpenedInterface::None) {
         reportMissingInterface();
-        m_exitCode = kExitNoInterface;
+        exitCode_ = kExitNoInterface;
         return false;
     }
 
     if (!termination.requested()) {
-        CVantrelDlg menu;
+        app::MainMenuDialog menu;
         menu.exec();
     }
     ParlecClose();
     return false;
 }
 
-void CVantrelApp::reportMissingInterface() {
-    const std::vector<dmx::InterfaceNode> nodes = dmx::findInterfaceNodes(m_hidraw);
+void app::Application::reportMissingInterface() {
+    const std::vector<dmx::InterfaceNode> nodes = dmx::findInterfaceNodes(hidraw_);
     const std::string why = dmx::explainMissingInterface(nodes);
     std::fprintf(stderr, "ostrum: %s\nostrum: %s\n", dmx::kNotFoundMessage, why.c_str());
 

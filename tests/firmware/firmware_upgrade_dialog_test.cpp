@@ -1,7 +1,7 @@
 // The firmware upgrade dialog: its controls, what it puts on the line as the
 // technician opens, upgrades, changes the speed and closes, and the messages
 // it shows. The 35 ms timer is stopped; tests call its handler.
-#include "firmware/firmware_upgrade.h"
+#include "firmware/firmware_upgrade_dialog.h"
 
 #include <sys/stat.h>
 
@@ -46,14 +46,14 @@ using Summaries = std::vector<std::string>;
 
 const char* const kStandBy = "01 55 00 00 00 00 00 56";
 const char* const kUpgradeMode = "01 A5 F9 06 2F 02 00 D6";
-constexpr int kTimerId = CFirmwareUpgrade::kTransferTimerId;
+constexpr int kTimerId = firmware::FirmwareUpgradeDialog::kTransferTimerId;
 constexpr int kTickLimit = 100000;
 
 QString accessibleDescription(QWidget* widget) {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
 }
 
-class FirmwareUpgradeTest : public testing_support::OpenInterfaceTest {
+class FirmwareUpgradeDialogTest : public testing_support::OpenInterfaceTest {
 protected:
     void SetUp() override {
         OpenInterfaceTest::SetUp();
@@ -63,7 +63,7 @@ protected:
         openDialog();
     }
     void openDialog() {
-        dialog_ = std::make_unique<CFirmwareUpgrade>();
+        dialog_ = std::make_unique<firmware::FirmwareUpgradeDialog>();
         // Shown but never painted: painting a progress bar hands work to Qt's
         // own thread pool, whose locking ThreadSanitizer cannot see in a Qt
         // built without it. The tests look at state, not pixels.
@@ -95,7 +95,7 @@ protected:
     }
     void tick(int times) {
         for (int i = 0; i < times; ++i) {
-            dialog_->OnTimer(kTimerId);
+            dialog_->onTick(kTimerId);
         }
     }
     // Presses Upgrade with `path` in the box, answering a message if one comes.
@@ -117,13 +117,13 @@ protected:
                std::to_string(progressBar()->maximum());
     }
 
-    std::unique_ptr<CFirmwareUpgrade> dialog_;
+    std::unique_ptr<firmware::FirmwareUpgradeDialog> dialog_;
     testing_support::TemporaryFolder folder_;
     bool timerRunningAtOpen_ = false;
     int timerInterval_ = 0;
 };
 
-TEST_F(FirmwareUpgradeTest, OpensWithItsControlsAndTheIdleFrameOnTheLine) {
+TEST_F(FirmwareUpgradeDialogTest, OpensWithItsControlsAndTheIdleFrameOnTheLine) {
     EXPECT_EQ(dialog_->windowTitle(), "Firmware Upgrade V1.0");
     EXPECT_FALSE(dialog_->windowIcon().isNull());
     EXPECT_EQ(control<QPushButton>(1000)->text(), "Open");
@@ -157,13 +157,13 @@ TEST_F(FirmwareUpgradeTest, OpensWithItsControlsAndTheIdleFrameOnTheLine) {
     EXPECT_EQ(device_->mode(), Mode::Transmit);
 
     tick(2);
-    dialog_->OnTimer(kTimerId + 1);  // not the dialog's timer
+    dialog_->onTick(kTimerId + 1);  // not the dialog's timer
     const auto onLine = slotsOnLine(*device_);
     EXPECT_EQ(summaries(onLine), Summaries{"idle x2"});
     EXPECT_EQ(onLine[0].frame, firmware_test::idleFrame());
 }
 
-TEST_F(FirmwareUpgradeTest, OpenPutsTheChosenPathInTheBoxAndCancelLeavesIt) {
+TEST_F(FirmwareUpgradeDialogTest, OpenPutsTheChosenPathInTheBoxAndCancelLeavesIt) {
     pathEdit()->setText("/earlier/choice.mqv");
     struct Case {
         const char* name;
@@ -187,7 +187,7 @@ TEST_F(FirmwareUpgradeTest, OpenPutsTheChosenPathInTheBoxAndCancelLeavesIt) {
     EXPECT_TRUE(device_->sentReports().empty()) << "nothing is read or sent on Open";
 }
 
-TEST_F(FirmwareUpgradeTest, OpenShowsAFileDialogForFirmwareFiles) {
+TEST_F(FirmwareUpgradeDialogTest, OpenShowsAFileDialogForFirmwareFiles) {
 #ifdef __SANITIZE_THREAD__
     // The file dialog's model reads the folder on a thread of Qt's own, and Qt
     // is not built with ThreadSanitizer, so its locking cannot be seen.
@@ -208,7 +208,7 @@ TEST_F(FirmwareUpgradeTest, OpenShowsAFileDialogForFirmwareFiles) {
     EXPECT_TRUE(pathEdit()->text().isEmpty());
 }
 
-TEST_F(FirmwareUpgradeTest, UpgradeSendsTheTypedFileThenShowsTheFinishOverTheIdleFrame) {
+TEST_F(FirmwareUpgradeDialogTest, UpgradeSendsTheTypedFileThenShowsTheFinishOverTheIdleFrame) {
     const QString path =
         file("spot.mqv", firmwareFile({block(0x01, 0x01, 512, patternedData(1000)),
                                        block(0x02, 0x02, 512, patternedData(10))}));
@@ -234,7 +234,7 @@ TEST_F(FirmwareUpgradeTest, UpgradeSendsTheTypedFileThenShowsTheFinishOverTheIdl
     });
     for (ticks = 1; ticks < kTickLimit && driver.seen().empty(); ++ticks) {
         reportsBefore = device_->sentReports().size();
-        dialog_->OnTimer(kTimerId);
+        dialog_->onTick(kTimerId);
         const bool loadedAFrame = device_->sentReports().size() - reportsBefore == 4;
         if (loadedAFrame && driver.seen().empty()) {
             progressAtEachLoad.push_back(progressText());
@@ -251,7 +251,7 @@ TEST_F(FirmwareUpgradeTest, UpgradeSendsTheTypedFileThenShowsTheFinishOverTheIdl
                          "data 02.02 @0 n10 x83", "end 02.02 L10 x2", "idle x2"}));
 }
 
-TEST_F(FirmwareUpgradeTest, AFileWithoutDataKeepsADeterminateProgressBar) {
+TEST_F(FirmwareUpgradeDialogTest, AFileWithoutDataKeepsADeterminateProgressBar) {
     EXPECT_EQ(upgrade(file("empty.mqv", firmwareFile({block(0x01, 0x01, 512, {})}))), std::nullopt);
     EXPECT_TRUE(progressBar()->isVisible());
     EXPECT_GT(progressBar()->maximum(), progressBar()->minimum()) << "0 to 0 shows as busy";
@@ -301,7 +301,7 @@ std::vector<RefusedCase> refusedFiles() {
     return cases;
 }
 
-TEST_F(FirmwareUpgradeTest, RefusedFilesSayWhyAndSendNothing) {
+TEST_F(FirmwareUpgradeDialogTest, RefusedFilesSayWhyAndSendNothing) {
     for (const RefusedCase& c : refusedFiles()) {
         SCOPED_TRACE(c.name);
         const QString path = c.path(folder_);
@@ -315,7 +315,7 @@ TEST_F(FirmwareUpgradeTest, RefusedFilesSayWhyAndSendNothing) {
     }
 }
 
-TEST_F(FirmwareUpgradeTest, AFileWithoutReadPermissionSaysSo) {
+TEST_F(FirmwareUpgradeDialogTest, AFileWithoutReadPermissionSaysSo) {
     const QString path = file("locked.mqv", firmwareFile({block(0x01, 0x01, 512, {})}));
     ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0), 0);
     forgetTheLine();
@@ -326,7 +326,7 @@ TEST_F(FirmwareUpgradeTest, AFileWithoutReadPermissionSaysSo) {
     EXPECT_TRUE(device_->sentReports().empty());
 }
 
-TEST_F(FirmwareUpgradeTest, UpgradeDuringATransferRestartsOnlyWithAnAcceptedFile) {
+TEST_F(FirmwareUpgradeDialogTest, UpgradeDuringATransferRestartsOnlyWithAnAcceptedFile) {
     const QString running =
         file("running.mqv", firmwareFile({block(0x01, 0x01, 512, patternedData(2000))}));
     const QString next =
@@ -366,7 +366,7 @@ TEST_F(FirmwareUpgradeTest, UpgradeDuringATransferRestartsOnlyWithAnAcceptedFile
     }
 }
 
-TEST_F(FirmwareUpgradeTest, SliderShowsTheSpeedAndSetsTheSlots) {
+TEST_F(FirmwareUpgradeDialogTest, SliderShowsTheSpeedAndSetsTheSlots) {
     struct Move {
         const char* name;
         std::function<void(QSlider*)> move;
@@ -406,7 +406,7 @@ TEST_F(FirmwareUpgradeTest, SliderShowsTheSpeedAndSetsTheSlots) {
                          "end 01.01 L1000 x12", "idle x0"}));
 }
 
-TEST_F(FirmwareUpgradeTest, ClosingSendsStandByOnceAndNoMessage) {
+TEST_F(FirmwareUpgradeDialogTest, ClosingSendsStandByOnceAndNoMessage) {
     struct Case {
         const char* name;
         bool transferRunning;

@@ -1,6 +1,6 @@
 // The setup chooser: its three buttons, and each setup dialog run from it, with
 // what reaches the interface around the run.
-#include "setup/address_remote_setup_dialog.h"
+#include "setup/setup_chooser_dialog.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -19,11 +19,11 @@ using setup_testing::control;
 using testing_support::ModalDriver;
 using Lines = std::vector<std::string>;
 
-class ChooserTest : public setup_testing::InterfaceTest {
+class SetupChooserDialogTest : public setup_testing::InterfaceTest {
 protected:
     void SetUp() override {
         OpenInterfaceTest::SetUp();
-        chooser_ = std::make_unique<CAddressRemoteSetup>();
+        chooser_ = std::make_unique<setup::SetupChooserDialog>();
         chooser_->show();
         QApplication::setActiveWindow(chooser_.get());
     }
@@ -33,10 +33,11 @@ protected:
     }
     QPushButton* button(int id) { return control<QPushButton>(*chooser_, id); }
 
-    std::unique_ptr<CAddressRemoteSetup> chooser_;
+    std::unique_ptr<setup::SetupChooserDialog> chooser_;
 };
 
-TEST_F(ChooserTest, StacksManualAutoAndStandardSetupWithTheTabOrderAndFocusStartingOnAuto) {
+TEST_F(SetupChooserDialogTest,
+       StacksManualAutoAndStandardSetupWithTheTabOrderAndFocusStartingOnAuto) {
     EXPECT_EQ(chooser_->windowTitle(), "Fixture Setup V1.0");
     EXPECT_FALSE(chooser_->windowIcon().isNull());
     EXPECT_EQ(button(1001)->text(), "DMX Address Remote Manual Setup");
@@ -61,13 +62,15 @@ struct RunCase {
     Lines sentBeforeTheWindowShows;
 };
 
-TEST_F(ChooserTest, EachButtonRunsANewSetupDialogModallyAndStandByFollowsItsClose) {
+TEST_F(SetupChooserDialogTest, EachButtonRunsANewSetupDialogModallyAndStandByFollowsItsClose) {
     const RunCase cases[] = {
-        {1001, "CManualAddressSetup", "DMX Address Manual Remote Setup V1.0", blankOpenSequence()},
-        {1000, "CAutoAddressSetup", "DMX Address Auto Remote Setup V1.0", {}},
-        {1002, "CFixtureStandardSetup", "Fixture Standard Setup", blankOpenSequence()},
+        {1001, "setup::ManualAddressSetupDialog", "DMX Address Manual Remote Setup V1.0",
+         blankOpenSequence()},
+        {1000, "setup::AutoAddressSetupDialog", "DMX Address Auto Remote Setup V1.0", {}},
+        {1002, "setup::StandardSetupDialog", "Fixture Standard Setup", blankOpenSequence()},
         // A new dialog each time: the blank frame again, nothing kept.
-        {1001, "CManualAddressSetup", "DMX Address Manual Remote Setup V1.0", blankOpenSequence()},
+        {1001, "setup::ManualAddressSetupDialog", "DMX Address Manual Remote Setup V1.0",
+         blankOpenSequence()},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.dialogClass);

@@ -12,10 +12,12 @@ class QProgressBar;
 class QSlider;
 class QTimer;
 
-// The fixture firmware upgrade (dialog 131): loads a firmware file and sends it
+namespace firmware {
+
+// The fixture firmware upgrade: loads a firmware file and sends it
 // to every fixture on the line, paced by a 35 ms timer, with progress. The
 // idle frame is on the line while no transfer runs.
-class CFirmwareUpgrade : public ui::TemplateDialog {
+class FirmwareUpgradeDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
     // Asks the user for a firmware file: its path, or an empty string when the
@@ -24,31 +26,33 @@ public:
 
     static constexpr int kTransferTimerId = 1;
 
-    explicit CFirmwareUpgrade(QWidget* parent = nullptr);
-    ~CFirmwareUpgrade() override;
+    explicit FirmwareUpgradeDialog(QWidget* parent = nullptr);
+    ~FirmwareUpgradeDialog() override;
 
     // Replaces the file-open dialog that Open shows.
     void setFileChooser(FileChooser chooser);
 
 public slots:
     // Timer ticks; ids other than the transfer timer's are not this dialog's.
-    void OnTimer(int nIDEvent);
+    void onTick(int timerId);
 
 protected:
-    bool OnInitDialog() override;
+    bool initialise() override;
 
 private:
-    void OnOpen();
-    void OnUpgrade();
-    void OnHScroll(int position);
+    void onOpenClicked();
+    void onUpgradeClicked();
+    void onSpeedChanged(int position);
     void showProgress();
     void finishTransfer();
 
-    firmware::UpgradeTransfer m_transfer;
-    FileChooser m_chooseFile;
-    QLineEdit* m_pathEdit = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QLabel* m_speedValue = nullptr;
-    QSlider* m_speedSlider = nullptr;
-    QTimer* m_timer = nullptr;
+    firmware::UpgradeTransfer transfer_;
+    FileChooser chooseFile_;
+    QLineEdit* pathEdit_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* speedValue_ = nullptr;
+    QSlider* speedSlider_ = nullptr;
+    QTimer* timer_ = nullptr;
 };
+
+}  // namespace firmware

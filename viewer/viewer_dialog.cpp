@@ -1,10 +1,11 @@
-#include "viewer/dmx_recorder_dialog.h"
+#include "viewer/viewer_dialog.h"
 
 #include <QScrollBar>
 #include <chrono>
 
 #include "ui/controls.h"
 #include "ui/quiet_update.h"
+#include "viewer/viewer_ids.h"
 
 namespace {
 
@@ -34,10 +35,13 @@ constexpr int kFigureEditWidth = 30;
 constexpr int kWideFigureEditWidth = 2 * kFigureEditWidth;
 
 constexpr FigureControl kFigureControls[] = {
-    {viewer::Figure::MarkCode, 1267, "Mark Code :", "Mark Code", 240, 46, kFigureEditWidth},
-    {viewer::Figure::StartCode, 1268, "Start Code :", "Start Code", 320, 46, kFigureEditWidth},
-    {viewer::Figure::Length, 1269, "Length :", "Length", 402, 34, kFigureEditWidth},
-    {viewer::Figure::Interval, 1270, "Interval :", "Interval", 472, 40, kWideFigureEditWidth},
+    {viewer::Figure::MarkCode, viewer::kMarkCodeBox, "Mark Code :", "Mark Code", 240, 46,
+     kFigureEditWidth},
+    {viewer::Figure::StartCode, viewer::kStartCodeBox, "Start Code :", "Start Code", 320, 46,
+     kFigureEditWidth},
+    {viewer::Figure::Length, viewer::kLengthBox, "Length :", "Length", 402, 34, kFigureEditWidth},
+    {viewer::Figure::Interval, viewer::kIntervalBox, "Interval :", "Interval", 472, 40,
+     kWideFigureEditWidth},
 };
 
 // The channel boxes: four rows of 32 inside a group box, each box with its
@@ -52,34 +56,7 @@ constexpr int kBoxWidth = 15;
 constexpr int kBoxHeight = 12;
 constexpr int kNumberTopFromBox = 13;
 constexpr int kNumberHeight = 8;
-constexpr int kScrollBarId = 1271;
 constexpr ui::DialogRect kScrollBar{560, 32, 10, 100};
-
-// The template numbers its channel boxes row by row, but not in one run.
-constexpr int kRow1FirstId = 1005;
-constexpr int kRow2FirstId = 1007;
-constexpr int kRow2LastId = 1101;
-constexpr int kIdStep = 3;
-constexpr int kRow3HeadIds[] = {1100, 1103, 1104, 1105, 1106, 1107, 1109};
-constexpr int kRow3HeadCount = static_cast<int>(std::size(kRow3HeadIds));
-constexpr int kRow3TailFirstId = 1140;
-constexpr int kRow4FirstId = 1197;
-
-int channelBoxId(int channel) {
-    const int row = (channel - 1) / kChannelsPerRow;
-    const int column = (channel - 1) % kChannelsPerRow;
-    switch (row) {
-        case 0:
-            return kRow1FirstId + kIdStep * column;
-        case 1:
-            return column < kChannelsPerRow - 1 ? kRow2FirstId + kIdStep * column : kRow2LastId;
-        case 2:
-            return column < kRow3HeadCount ? kRow3HeadIds[column]
-                                           : kRow3TailFirstId + (column - kRow3HeadCount);
-        default:
-            return kRow4FirstId + column;
-    }
-}
 
 ui::DialogRect channelBoxRect(int channel) {
     const int row = (channel - 1) / kChannelsPerRow;
@@ -90,70 +67,71 @@ ui::DialogRect channelBoxRect(int channel) {
 
 }  // namespace
 
-CDmxRecorder::CDmxRecorder(QWidget* parent)
+viewer::ViewerDialog::ViewerDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent),
-      m_timer(new QTimer(this)) {
-    m_timer->setObjectName(QStringLiteral("timer1"));
-    m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, &CDmxRecorder::OnTimer);
+      timer_(new QTimer(this)) {
+    timer_->setObjectName(QStringLiteral("timer1"));
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &viewer::ViewerDialog::onTick);
     buildFigures();
     buildChannelBoxes();
 }
 
-void CDmxRecorder::buildFigures() {
+void viewer::ViewerDialog::buildFigures() {
     for (const FigureControl& control : kFigureControls) {
         ui::addLabel(*this, QString::fromLatin1(control.caption),
                      {control.labelX, kFigureTop, control.labelWidth, kFigureHeight},
                      Qt::AlignRight | Qt::AlignVCenter);
         const ui::DialogRect editRect{control.labelX + control.labelWidth + kLabelToEditGap,
                                       kFigureTop, control.editWidth, kFigureHeight};
-        m_figureEdits[static_cast<std::size_t>(control.figure)] =
+        figureEdits_[static_cast<std::size_t>(control.figure)] =
             ui::addEdit(*this, control.id, editRect, QString::fromLatin1(control.accessibleName),
                         ui::EditKind::ReadOnly, Qt::AlignCenter);
     }
 }
 
-void CDmxRecorder::buildChannelBoxes() {
+void viewer::ViewerDialog::buildChannelBoxes() {
     ui::addGroupBox(*this, QString(), kChannelGroup);
     for (int channel = 1; channel <= viewer::kShownChannelCount; ++channel) {
         const ui::DialogRect box = channelBoxRect(channel);
         // Box 1005's change notification does nothing, so no box is connected.
-        m_channelBoxes[static_cast<std::size_t>(channel - 1)] = ui::addEdit(
-            *this, channelBoxId(channel), box, QStringLiteral("Channel %1").arg(channel),
+        channelBoxes_[static_cast<std::size_t>(channel - 1)] = ui::addEdit(
+            *this, viewer::channelBoxId(channel), box, QStringLiteral("Channel %1").arg(channel),
             ui::EditKind::ReadOnly, Qt::AlignCenter);
         ui::addLabel(*this, QString::number(channel),
                      {box.x, box.y + kNumberTopFromBox, box.width, kNumberHeight}, Qt::AlignCenter);
     }
     // Four rows hold every channel shown, so the scroll bar has nothing to move.
-    ui::addScrollBar(*this, kScrollBarId, Qt::Vertical, kScrollBar, QStringLiteral("Channels"));
+    ui::addScrollBar(*this, viewer::kChannelScrollBar, Qt::Vertical, kScrollBar,
+                     QStringLiteral("Channels"));
 }
 
-bool CDmxRecorder::OnInitDialog() {
+bool viewer::ViewerDialog::initialise() {
     setDialogIcon();
-    m_timer->start(kFirstPollDelay);
+    timer_->start(kFirstPollDelay);
     return true;
 }
 
-void CDmxRecorder::OnTimer() {
-    m_timer->stop();
-    apply(m_state.tick());
-    m_timer->start(kPollInterval);
+void viewer::ViewerDialog::onTick() {
+    timer_->stop();
+    apply(state_.tick());
+    timer_->start(kPollInterval);
 }
 
-void CDmxRecorder::done(int result) {
+void viewer::ViewerDialog::done(int result) {
     // The window's life ends with its modal run: no poll may reach the
     // interface after the main menu has put it into stand-by.
-    m_timer->stop();
+    timer_->stop();
     TemplateDialog::done(result);
 }
 
-void CDmxRecorder::apply(const viewer::DisplayWrites& writes) {
+void viewer::ViewerDialog::apply(const viewer::DisplayWrites& writes) {
     for (const viewer::FigureWrite& write : writes.figures) {
-        ui::setTextQuietly(m_figureEdits[static_cast<std::size_t>(write.figure)],
+        ui::setTextQuietly(figureEdits_[static_cast<std::size_t>(write.figure)],
                            QString::fromStdString(write.text));
     }
     for (const viewer::ChannelWrite& write : writes.channels) {
-        ui::setTextQuietly(m_channelBoxes[static_cast<std::size_t>(write.channel - 1)],
+        ui::setTextQuietly(channelBoxes_[static_cast<std::size_t>(write.channel - 1)],
                            QString::fromStdString(write.text));
     }
 }

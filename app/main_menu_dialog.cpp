@@ -1,0 +1,136 @@
+#include "app/main_menu_dialog.h"
+
+#include <QContextMenuEvent>
+#include <QKeySequence>
+#include <QShortcut>
+
+#include "app/about_dialog.h"
+#include "app/menu_ids.h"
+#include "console/console_dialog.h"
+#include "console/console_output.h"
+#include "console/periodic_timer.h"
+#include "firmware/firmware_upgrade_dialog.h"
+#include "parlec/parlec.h"
+#include "setup/setup_chooser_dialog.h"
+#include "ui/controls.h"
+#include "viewer/viewer_dialog.h"
+#include "viewer/viewer_input.h"
+
+namespace {
+
+constexpr int kWidthDu = 178;
+constexpr int kHeightDu = 61;
+constexpr int kSysCommandMask = 0xFFF0;
+
+}  // namespace
+
+app::MainMenuDialog::MainMenuDialog(QWidget* parent)
+    : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent) {
+    addCommandButton(app::kDmxConsole, QStringLiteral("DMX Console"), {7, 7, 164, 18});
+    addCommandButton(app::kFirmwareUpgrade, QStringLiteral("Fixture Firmware Upgrade"),
+                     {7, 34, 164, 18});
+    buildSystemMenu();
+    // The menu is the program's main window: it can be minimised like one.
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+}
+
+void app::MainMenuDialog::addCommandButton(int id, const QString& caption,
+                                           const ui::DialogRect& rect) {
+    QPushButton* button = ui::addButton(*this, id, caption, rect);
+    connect(button, &QPushButton::clicked, this, [this, id] { openTool(id); });
+}
+
+void app::MainMenuDialog::buildSystemMenu() {
+    systemMenu_ = new QMenu(this);
+    systemMenu_->setObjectName(QStringLiteral("systemMenu"));
+    // The main menu has no buttons for the viewer and the fixture setup, so the
+    // window menu is where a technician finds them.
+    systemMenu_->addAction(QStringLiteral("DMX Viewer"), this,
+                           [this] { openTool(app::kDmxViewer); });
+    systemMenu_->addAction(QStringLiteral("Fixture Setup"), this,
+                           [this] { openTool(app::kFixtureSetup); });
+    // From the keyboard: the Menu key, and Shift+F10 for keyboards without one.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this,
+                &app::MainMenuDialog::popupSystemMenuAtFocus);
+    }
+}
+
+void app::MainMenuDialog::popupSystemMenuAtFocus() {
+    const QWidget* anchor = focusWidget() != nullptr ? focusWidget() : this;
+    systemMenu_->popup(anchor->mapToGlobal(anchor->rect().center()));
+}
+
+bool app::MainMenuDialog::initialise() {
+    const QString aboutText = QString::fromLatin1(app::kAboutText);
+    if (!aboutText.isEmpty()) {
+        systemMenu_->addSeparator();
+        systemMenu_->addAction(aboutText, this,
+                               [this] { onWindowMenuCommand(app::kAboutCommand); });
+    }
+    setDialogIcon();
+    return true;
+}
+
+void app::MainMenuDialog::contextMenuEvent(QContextMenuEvent* event) {
+    systemMenu_->popup(event->globalPos());
+}
+
+void app::MainMenuDialog::openTool(int id) {
+    switch (id) {
+        case app::kDmxConsole:
+            openConsole();
+            break;
+        case app::kDmxViewer:
+            openViewer();
+            break;
+        case app::kFixtureSetup:
+            openFixtureSetup();
+            break;
+        case app::kFirmwareUpgrade:
+            openFirmwareUpgrade();
+            break;
+        default:
+            break;
+    }
+}
+
+void app::MainMenuDialog::onWindowMenuCommand(int id) {
+    if ((id & kSysCommandMask) == app::kAboutCommand) {
+        app::AboutDialog about(this);
+        about.exec();
+    }
+}
+
+// Each tool runs modally, owned by the menu while it runs.
+
+void app::MainMenuDialog::openConsole() {
+    console::selectConsoleOutput();
+    console::ConsoleDialog dmxConsole(this);
+    dmxConsole.exec();
+    // The tick keeps running after the console has closed until it is killed
+    // here, before stand-by, so no frame follows the stand-by command.
+    if (dmxConsole.timerId() != console::kNoPeriodicTimer) {
+        console::killPeriodicTimer(dmxConsole.timerId());
+    }
+    ParlecStandBy();
+}
+
+void app::MainMenuDialog::openViewer() {
+    viewer::selectViewerInput();
+    viewer::ViewerDialog dmxViewer(this);
+    dmxViewer.exec();
+    ParlecStandBy();
+}
+
+void app::MainMenuDialog::openFixtureSetup() {
+    setup::SetupChooserDialog chooser(this);
+    chooser.exec();
+}
+
+void app::MainMenuDialog::openFirmwareUpgrade() {
+    firmware::FirmwareUpgradeDialog upgrade(this);
+    upgrade.exec();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMenu>
+
+#include "ui/template_dialog.h"
+
+namespace app {
+
+// The main menu: starts one tool at a time, modally, and puts the
+// interface into the right mode around the console and the viewer.
+class MainMenuDialog : public ui::TemplateDialog {
+    Q_OBJECT
+public:
+    explicit MainMenuDialog(QWidget* parent = nullptr);
+
+    // Stands in for the window menu, which Linux window managers keep to
+    // themselves: opened by a right click on the dialog.
+    QMenu* systemMenu() const { return systemMenu_; }
+
+public slots:
+    // Opens the tool of a menu command (app/menu_ids.h), whether a button or the
+    // window menu sent it.
+    void openTool(int id);
+    void onWindowMenuCommand(int id);
+
+protected:
+    bool initialise() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void openConsole();
+    void openViewer();
+    void openFixtureSetup();
+    void openFirmwareUpgrade();
+    void addCommandButton(int id, const QString& caption, const ui::DialogRect& rect);
+    void buildSystemMenu();
+    void popupSystemMenuAtFocus();
+
+    QMenu* systemMenu_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,145 @@
+#include "firmware/firmware_upgrade_dialog.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <utility>
+#include <variant>
+
+#include "firmware/firmware_image.h"
+#include "firmware/firmware_upgrade_ids.h"
+#include "ui/controls.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+#include "ui/quiet_update.h"
+
+namespace {
+
+constexpr int kWidthDu = 319;
+constexpr int kHeightDu = 68;
+
+constexpr char kNoFileMessage[] = "Upgrade file no specify!";
+// The leading spaces belong to the message.
+constexpr char kFinishMessage[] = "    Firmware upgrade finish!";
+constexpr char kFileFilter[] = "Lighting Firmware Files (*.ekl *.mqv)";
+constexpr char kDefaultSuffix[] = "mqv";
+
+QString chooseFirmwareFile(QWidget* parent) {
+    return ui::chooseFile(parent, QFileDialog::AcceptOpen, {QString::fromLatin1(kFileFilter)},
+                          QString::fromLatin1(kDefaultSuffix));
+}
+
+}  // namespace
+
+firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent)
+    : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
+      chooseFile_(chooseFirmwareFile) {
+    QPushButton* open = ui::addButton(*this, kOpen, QStringLiteral("Open"), {7, 7, 50, 14});
+    pathEdit_ = ui::addEdit(*this, kFilePath, {64, 7, 248, 14}, QStringLiteral("Firmware File"),
+                            ui::EditKind::Text);
+    QPushButton* upgrade =
+        ui::addButton(*this, kUpgrade, QStringLiteral("Upgrade"), {7, 27, 50, 14});
+    progress_ = ui::addProgressBar(*this, kProgress, {64, 27, 248, 14}, QStringLiteral("Progress"));
+    progress_->hide();
+    ui::addLabel(*this, QStringLiteral("Speed"), {7, 49, 26, 8});
+    speedValue_ =
+        ui::addValueLabel(*this, kSpeedValue, QString(), {36, 49, 20, 8}, QStringLiteral("Speed"));
+    speedSlider_ = ui::addSlider(*this, kSpeedSlider, Qt::Horizontal, {64, 46, 248, 15},
+                                 QStringLiteral("Speed"));
+
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("timer%1").arg(kTransferTimerId));
+    timer_->setInterval(firmware::kTickPeriod);
+
+    connect(open, &QPushButton::clicked, this, &firmware::FirmwareUpgradeDialog::onOpenClicked);
+    connect(upgrade, &QPushButton::clicked, this,
+            &firmware::FirmwareUpgradeDialog::onUpgradeClicked);
+    connect(speedSlider_, &QSlider::valueChanged, this,
+            &firmware::FirmwareUpgradeDialog::onSpeedChanged);
+    connect(timer_, &QTimer::timeout, this, [this] { onTick(kTransferTimerId); });
+}
+
+firmware::FirmwareUpgradeDialog::~FirmwareUpgradeDialog() {
+    timer_->stop();
+    transfer_.close();
+}
+
+void firmware::FirmwareUpgradeDialog::setFileChooser(FileChooser chooser) {
+    chooseFile_ = std::move(chooser);
+}
+
+bool firmware::FirmwareUpgradeDialog::initialise() {
+    setDialogIcon();
+    ui::setRangeQuietly(speedSlider_, firmware::kSliderFirstPosition,
+                        firmware::kSliderLastPosition);
+    ui::setValueQuietly(speedSlider_, firmware::kSliderFirstPosition);
+    onSpeedChanged(firmware::kSliderFirstPosition);
+    transfer_.open();
+    timer_->start();
+    return true;
+}
+
+void firmware::FirmwareUpgradeDialog::onOpenClicked() {
+    const QString path = chooseFile_(this);
+    if (!path.isEmpty()) {
+        ui::setTextQuietly(pathEdit_, path);
+    }
+}
+
+void firmware::FirmwareUpgradeDialog::onUpgradeClicked() {
+    const QString path = pathEdit_->text();
+    if (path.isEmpty()) {
+        ui::showMessage(this, QString::fromLatin1(kNoFileMessage));
+        return;
+    }
+    // The running transfer keeps its image until the new file has passed every
+    // check: a refused file leaves it running.
+    firmware::LoadResult loaded = firmware::loadFirmwareFile(QFile::encodeName(path).toStdString());
+    if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
+        ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)));
+        return;
+    }
+    transfer_.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
+    showProgress();
+    progress_->show();
+}
+
+void firmware::FirmwareUpgradeDialog::onTick(int timerId) {
+    if (timerId != kTransferTimerId) {
+        return;
+    }
+    switch (transfer_.tick()) {
+        case firmware::TickResult::NextFrame:
+            showProgress();
+            break;
+        case firmware::TickResult::Finished:
+            finishTransfer();
+            break;
+        case firmware::TickResult::Idle:
+        case firmware::TickResult::InSlot:
+            break;
+    }
+}
+
+void firmware::FirmwareUpgradeDialog::onSpeedChanged(int position) {
+    speedValue_->setText(QString::number(firmware::shownSpeedForSliderPosition(position)));
+    transfer_.setSpeed(firmware::slotTicksForSliderPosition(position));
+}
+
+void firmware::FirmwareUpgradeDialog::showProgress() {
+    const firmware::ProgressBarScale scale = firmware::scaleForProgressBar(transfer_.progress());
+    progress_->setRange(0, scale.maximum);
+    progress_->setValue(scale.value);
+}
+
+void firmware::FirmwareUpgradeDialog::finishTransfer() {
+    // Ticks go on while the message is shown; the idle frame is already loaded,
+    // so they only send it again.
+    ui::showMessage(this, QString::fromLatin1(kFinishMessage));
+    // A new transfer cannot have started meanwhile: the message is modal.
+    progress_->hide();
+}

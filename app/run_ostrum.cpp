@@ -4,6 +4,8 @@
 
 #include "app/command_line.h"
 #include "app/vantrel_app.h"
+#include "console/tick_scheduling.h"
+#include "realtime/realtimekit_client.h"
 
 namespace app {
 
@@ -13,6 +15,9 @@ int runOstrum(int argc, char** argv, const CompanionWindow& besideTheMenu) {
     }
     QApplication application(argc, argv);
     configureApplication();
+    // Where the system refuses SCHED_FIFO, the console's tick asks the
+    // desktop's RealtimeKit on the system bus.
+    console::setRealTimeBroker(realtime::realtimeKitBroker());
     // Gone before the application is.
     const std::unique_ptr<QWidget> companion = besideTheMenu ? besideTheMenu() : nullptr;
     CVantrelApp theApp;

@@ -162,7 +162,9 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
             texts << label->text();
         }
         EXPECT_TRUE(texts.contains("Ostrum V1.0"));
-        EXPECT_EQ(texts.size(), 2);
+        // Release date, and what scheduling the console's tick got.
+        EXPECT_EQ(texts.size(), 3);
+        EXPECT_TRUE(texts.filter("Console tick: ").size() == 1) << texts.join('|').toStdString();
         auto* ok = about->findChild<QPushButton*>(ui::controlName(app::IDOK));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), "Ok");
@@ -204,19 +206,11 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
         return [entry](CVantrelDlg& menu) { menuAction(menu, entry)->trigger(); };
     };
     const ToolCase cases[] = {
-        {"DMX Console button",
-         click(1000),
-         "CDmxTransmit",
-         "DMX512 V1.0",
-         consoleModeAndZeroPages(),
-         Mode::Transmit,
+        {"DMX Console button", click(1000), "CDmxTransmit", "DMX512 V1.0",
+         consoleModeAndZeroPages(), Mode::Transmit,
          followedBy(consoleModeAndZeroPages(), kStandBy)},
-        {"Firmware Upgrade button",
-         click(1003),
-         "CFirmwareUpgrade",
-         "Firmware Upgrade V1.0",
-         upgradeModeAndIdleFrame(),
-         Mode::Transmit,
+        {"Firmware Upgrade button", click(1003), "CFirmwareUpgrade", "Firmware Upgrade V1.0",
+         upgradeModeAndIdleFrame(), Mode::Transmit,
          followedBy(upgradeModeAndIdleFrame(), kStandBy)},
         {"DMX Viewer entry",
          choose("DMX Viewer"),

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/command_line.h"
+#include "app/start_check.h"
 #include "app/vantrel_app.h"
 #include "console/tick_scheduling.h"
 #include "realtime/realtimekit_client.h"
@@ -15,6 +16,7 @@ int runOstrum(int argc, char** argv, const CompanionWindow& besideTheMenu) {
     }
     QApplication application(argc, argv);
     configureApplication();
+    closeAtMenuIfAsked();
     // Where the system refuses SCHED_FIFO, the console's tick asks the
     // desktop's RealtimeKit on the system bus.
     console::setRealTimeBroker(realtime::realtimeKitBroker());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the tests, then runs
-# them again under AddressSanitizer with UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, and runs each fuzz target for a minute.
+# Installs what is missing, builds everything and runs the tests, builds the
+# Debian packages and checks them installed, then runs the tests again under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
+# and runs each fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,11 @@ cd "$(dirname "$0")/.."
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+# The Debian packages, built by the Debian tools and checked by lintian, then
+# installed, used and purged.
+./scripts/package.sh
+./tests/install/check_packages.sh build-deb
 
 cmake --preset asan
 cmake --build --preset asan

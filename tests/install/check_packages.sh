@@ -93,7 +93,7 @@ cmake -S "$scratch/cmake" -B "$scratch/cmake/build" > "$scratch/cmake.log" 2>&1 
   cmake --build "$scratch/cmake/build" >> "$scratch/cmake.log" 2>&1 ||
   { cat "$scratch/cmake.log"; fail "find_package(parlec)"; }
 "$scratch/cmake/build/use_parlec" || fail "the CMake build does not run"
-ldd "$scratch/cmake/build/use_parlec" | grep -q 'libparlec.so.1 => /usr/lib/' ||
+ldd "$scratch/cmake/build/use_parlec" | grep -qE 'libparlec.so.1 => (/usr)?/lib/' ||
   fail "the CMake build does not use the installed libparlec.so.1"
 
 step "udev rule and desktop entries where the system reads them"

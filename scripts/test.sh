@@ -27,7 +27,9 @@ cmake --build --preset tsan
 # Address-space randomisation off: gcc 12's ThreadSanitizer cannot map its
 # shadow memory on kernels that randomise more bits than it expects.
 # Qt's own threads are invisible to it: see tests/support/tsan.supp.
-TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/support/tsan.supp" \
+# The RealtimeKit tests start a bus and a stand-in service (QProcess) from a
+# process that has threads; the child only calls exec, so the fork is safe.
+TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$PWD/tests/support/tsan.supp" \
   setarch "$(uname -m)" -R ctest --preset tsan
 
 ./scripts/fuzz.sh 60

@@ -2,6 +2,7 @@
 // refuses SCHED_FIFO: tested against a stand-in service (fake_realtimekit) on
 // a private bus started here, through the tick's own periodic timer.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <future>
 
 #include "console/periodic_timer.h"
@@ -23,6 +25,11 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kStartTimeoutMs = 10000;
+
+// The bus and the stand-in end with the test, even one that dies.
+void endWithTheTest(QProcess& process) {
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
 constexpr auto kFirstTickTimeout = 10s;
 constexpr qlonglong kDemandedRtTime = 150000;
 const QString kConnectionName = QStringLiteral("realtimekit-test");
@@ -45,6 +52,7 @@ public:
                 .arg(folder)
                 .toUtf8());
         file.close();
+        endWithTheTest(daemon_);
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                        QStringLiteral("--print-address=1")});
@@ -72,8 +80,12 @@ public:
     StandInService(const QString& busAddress, const QString& record, QStringList options) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
+        // A helper, not the code under test: under ThreadSanitizer it would
+        // report Qt's and GLib's own threads, which are not built for it.
+        environment.insert(QStringLiteral("TSAN_OPTIONS"), QStringLiteral("report_bugs=0"));
         process_.setProcessEnvironment(environment);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithTheTest(process_);
         options << QStringLiteral("--record") << record;
         process_.start(QStringLiteral(FAKE_REALTIMEKIT), options);
         ready_ =

@@ -188,7 +188,7 @@ TEST_F(RealtimeKitTest,
             .arg(::getpid())
             .arg(run.threadId)
             .arg(kDemandedRtTime);
-    EXPECT_EQ(calls.first(), expected);
+    EXPECT_EQ(calls.first().toStdString(), expected.toStdString());
     EXPECT_NE(run.threadId, ::getpid()) << "asked for the main thread, not the tick's";
     EXPECT_EQ(run.report.kind, console::TickSchedulingKind::RealTimeFromService);
     EXPECT_NE(run.standardError.find("ostrum: console tick: real-time scheduling (SCHED_FIFO, "

@@ -1,14 +1,33 @@
 #include "app/about_dialog.h"
 
+#include <QLabel>
+
 #include "app/menu_ids.h"
+#include "console/tick_scheduling.h"
 #include "ui/controls.h"
 
 namespace {
 constexpr int kWidthDu = 170;
-constexpr int kHeightDu = 62;
+// Below the original box, the scheduling the console's tick got.
+constexpr int kHeightDu = 102;
+constexpr ui::DialogRect kSchedulingRect{7, 60, 156, 36};
 constexpr char kVersionLine[] = "Ostrum V1.0";
 constexpr char kReleaseDateLine[] = "Released December 2026";
 }  // namespace
+
+namespace app {
+
+QString tickSchedulingText() {
+    const std::optional<console::TickSchedulingReport> report = console::lastTickScheduling();
+    if (!report.has_value()) {
+        return QStringLiteral(
+            "Console tick: not started yet; it asks for real-time "
+            "scheduling when the DMX console opens.");
+    }
+    return QStringLiteral("Console tick: ") + QString::fromStdString(console::describe(*report));
+}
+
+}  // namespace app
 
 app::AboutDialog::AboutDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("About Ostrum"), kWidthDu, kHeightDu, parent) {
@@ -17,5 +36,9 @@ app::AboutDialog::AboutDialog(QWidget* parent)
 
     QPushButton* ok = ui::addButton(*this, app::kOkButton, QStringLiteral("Ok"), {113, 41, 50, 14});
     ok->setDefault(true);
+
+    QLabel* scheduling = ui::addLabel(*this, app::tickSchedulingText(), kSchedulingRect,
+                                      Qt::AlignLeft | Qt::AlignTop);
+    scheduling->setWordWrap(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

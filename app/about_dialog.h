@@ -4,6 +4,10 @@
 
 namespace app {
 
+// The about box's line on the console tick's scheduling: what the tick got and
+// why, the last time the console ran.
+QString tickSchedulingText();
+
 // The about box, reached from the main menu's window menu.
 class AboutDialog : public ui::TemplateDialog {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/command_line.h"
 #include "app/run_ostrum.h"
 #include "dmxline/dmx_line_window.h"
 #include "sim/virtual_bus.h"
@@ -50,6 +51,9 @@ std::unique_ptr<QWidget> lineWindow(std::shared_ptr<sim::VirtualDmxInterface> de
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = app::answerCommandLine(argc, argv)) {
+        return *answered;
+    }
     auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
     device->setRecordLimit(kKeptRecords);
     device->setFrameRecordLimit(kKeptRecords);

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "console/tick_scheduling.h"
+
 namespace console {
 
 namespace {
@@ -170,7 +172,8 @@ bool TimerThread::waitForDeadline() {
 void TimerThread::run() {
     tCurrentTimer = this;
     if (scheduling_ == TickScheduling::RealTimeIfAllowed) {
-        requestRealTimeScheduling();
+        // Directly, or from RealtimeKit where the program set it up.
+        obtainTickScheduling();
     }
     // A kill before this point finds stopping_ set in the first wait.
     const bool armed = armSchedule(timerFd_, start_, period_);

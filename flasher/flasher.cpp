@@ -1,6 +1,7 @@
 #include "flasher/flasher.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -102,10 +103,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--speed", options.speed,
                    "the speed as the dialog's Speed shows it: 1 (slowest) to 100 (fastest)")
         ->check(CLI::Range(firmware::kSliderFirstPosition, firmware::kSliderLastPosition));
+    // ostrum-upgrade-virtual names itself.
+    const std::string name =
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string(kProgram);
+    app.set_version_flag("--version", name + ' ' + OSTRUM_VERSION);
     // ostrum-upgrade has handed a --virtual run over to ostrum-upgrade-virtual
     // before it parses; the flag is listed for --help and accepted here.
-    app.add_flag("--virtual")->description(
-        "run on the virtual interface instead of a plugged-in one");
+    app.add_flag("--virtual")
+        ->description("run on the virtual interface instead of a plugged-in one");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

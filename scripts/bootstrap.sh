@@ -10,6 +10,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
   clang libclang-rt-14-dev
+  dpkg-dev debhelper lintian appstream desktop-file-utils man-db
+  dbus-daemon
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the tests, then runs
-# them again under AddressSanitizer with UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, and runs each fuzz target for a minute.
+# Installs what is missing, builds everything and runs the tests, builds the
+# Debian packages and checks them installed, then runs the tests again under
+# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
+# and runs each fuzz target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,11 @@ cd "$(dirname "$0")/.."
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+# The Debian packages, built by the Debian tools and checked by lintian, then
+# installed, used and purged.
+./scripts/package.sh
+./tests/install/check_packages.sh build-deb
 
 cmake --preset asan
 cmake --build --preset asan
@@ -21,7 +27,9 @@ cmake --build --preset tsan
 # Address-space randomisation off: gcc 12's ThreadSanitizer cannot map its
 # shadow memory on kernels that randomise more bits than it expects.
 # Qt's own threads are invisible to it: see tests/support/tsan.supp.
-TSAN_OPTIONS="halt_on_error=1:suppressions=$PWD/tests/support/tsan.supp" \
+# The RealtimeKit tests start a bus and a stand-in service (QProcess) from a
+# process that has threads; the child only calls exec, so the fork is safe.
+TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$PWD/tests/support/tsan.supp" \
   setarch "$(uname -m)" -R ctest --preset tsan
 
 ./scripts/fuzz.sh 60

@@ -162,7 +162,9 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
             texts << label->text();
         }
         EXPECT_TRUE(texts.contains("Ostrum V1.0"));
-        EXPECT_EQ(texts.size(), 2);
+        // Release date, and what scheduling the console's tick got.
+        EXPECT_EQ(texts.size(), 3);
+        EXPECT_TRUE(texts.filter("Console tick: ").size() == 1) << texts.join('|').toStdString();
         auto* ok = about->findChild<QPushButton*>(ui::controlName(app::kOkButton));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), "Ok");

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch root and checks what lands where: the
-# programs, the library, the desktop entry, the icon and the udev rule.
+# programs, the library with its pkg-config file and CMake package, the
+# desktop entries, the icon, the manual pages, the software-centre data and the
+# udev rule.
 # Usage: check_install.sh <build dir>
 set -euo pipefail
 build=$1
@@ -14,13 +16,18 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr > /dev/null
 for file in usr/bin/ostrum usr/bin/ostrum-virtual usr/bin/ostrum-upgrade usr/bin/ostrum-upgrade-virtual \
             usr/share/applications/ostrum.desktop \
             usr/share/applications/ostrum-virtual.desktop \
-            usr/share/icons/hicolor/scalable/apps/ostrum.svg usr/include/parlec.h; do
+            usr/share/icons/hicolor/scalable/apps/ostrum.svg usr/include/parlec.h \
+            usr/share/man/man1/ostrum.1 usr/share/man/man1/ostrum-virtual.1 \
+            usr/share/man/man1/ostrum-upgrade.1 usr/share/man/man1/ostrum-upgrade-virtual.1 \
+            usr/share/metainfo/org.example.ostrum.metainfo.xml; do
   [[ -e "$root/$file" ]] || fail "$file not installed"
 done
 for size in 16 32 48 64 128 256; do
   [[ -e "$root/usr/share/icons/hicolor/${size}x${size}/apps/ostrum.png" ]] || fail "no ${size}px icon"
 done
 [[ -n $(find "$root/usr" -name libparlec.so.1) ]] || fail "libparlec.so.1 not installed"
+[[ -n $(find "$root/usr" -path '*/pkgconfig/parlec.pc') ]] || fail "parlec.pc not installed"
+[[ -n $(find "$root/usr" -path '*/cmake/parlec/parlecConfig.cmake') ]] || fail "no CMake package for parlec"
 
 rule=$(find "$root" -name '*ostrum*.rules')
 [[ -n "$rule" ]] || fail "no udev rule installed"

@@ -1,0 +1,94 @@
+#include "app/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QStringList>
+#include <cstdio>
+
+namespace app {
+
+namespace {
+
+constexpr int kExitShown = 0;
+constexpr int kExitUsage = 2;
+
+// Options QGuiApplication and QApplication take from the command line
+// themselves: accepted here so that they still reach Qt, and left out of --help.
+constexpr const char* kQtValueOptions[] = {
+    "platform",        "platformpluginpath",
+    "platformtheme",   "plugin",
+    "qwindowgeometry", "qwindowicon",
+    "qwindowtitle",    "display",
+    "geometry",        "style",
+    "stylesheet",      "session",
+    "qmljsdebugger",
+};
+constexpr const char* kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+void acceptQtOptions(QCommandLineParser& parser) {
+    for (const char* name : kQtValueOptions) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setValueName(QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : kQtFlagOptions) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+QStringList argumentsOf(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+}  // namespace
+
+std::optional<int> answerCommandLine(int argc, char** argv) {
+    const QStringList arguments = argumentsOf(argc, argv);
+    const QString program = arguments.isEmpty() ? QStringLiteral("ostrum") : arguments.first();
+    const QString programName = program.section(QLatin1Char('/'), -1);
+
+    QCommandLineParser parser;
+    // Qt's options are written with one dash: -platform offscreen.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(QStringLiteral(
+        "Tests and services DMX512 lighting fixtures through the USB-to-DMX interface: "
+        "DMX console,\nfixture firmware upgrade, DMX viewer and fixture remote setup."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    acceptQtOptions(parser);
+
+    if (!parser.parse(arguments)) {
+        print(stderr,
+              QStringLiteral("%1: %2\nTry '%1 --help'.\n").arg(program, parser.errorText()));
+        return kExitUsage;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        // Without an application object the parser does not know the program's name.
+        print(stdout, parser.helpText().replace(QStringLiteral("<executable_name>"), programName));
+        return kExitShown;
+    }
+    if (parser.isSet(version)) {
+        print(stdout,
+              QStringLiteral("%1 %2\n").arg(programName, QString::fromLatin1(OSTRUM_VERSION)));
+        return kExitShown;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        print(stderr, QStringLiteral("%1: unexpected argument '%2'\nTry '%1 --help'.\n")
+                          .arg(program, parser.positionalArguments().first()));
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that scripts/package.sh built, as a user would
+# (apt-get install ./...), checks the installed programs, the library from a
+# small C program (through pkg-config and through CMake's find_package), the
+# udev rule and the desktop entries where the system reads them, then purges
+# the packages and checks that nothing of them is left. Needs root (or sudo).
+#   tests/install/check_packages.sh [FOLDER with the .debs, default build-deb]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+debs=$(realpath "${1:-build-deb}")
+version=$(sed -nE 's/^project\(ostrum VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+packages=(ostrum libparlec1 libparlec-dev)
+
+SUDO=()
+if [[ $(id -u) -ne 0 ]]; then
+  SUDO=(sudo)
+fi
+apt_get() { "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+
+scratch=$(mktemp -d)
+purge() { apt_get purge -y "${packages[@]}" > "$scratch/purge.log" 2>&1; }
+cleanup() {
+  if dpkg-query -W -f='${Status}\n' "${packages[@]}" 2>/dev/null | grep -q 'installed'; then
+    purge || true
+  fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+
+step "install ${packages[*]} $version"
+apt_get install -y --no-install-recommends \
+  "$debs/ostrum_${version}_"*.deb "$debs/libparlec1_${version}_"*.deb \
+  "$debs/libparlec-dev_${version}_"*.deb > "$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log"; fail "apt-get install"; }
+dpkg-query -L "${packages[@]}" | sort -u > "$scratch/files"
+
+step "the programs"
+[[ $(ostrum-upgrade --version) == "ostrum-upgrade $version" ]] || fail "ostrum-upgrade --version"
+ostrum-upgrade --help | grep -q 'Usage: ostrum-upgrade' || fail "ostrum-upgrade --help"
+[[ $(ostrum --version) == "ostrum $version" ]] || fail "ostrum --version"
+
+# A firmware file of two blocks (as tests/flasher/check_command.sh makes them).
+{
+  printf 'Torvan product firmware upgrade file\0\n\x0a\x0b\x0c'
+  for length in 512 100; do
+    printf '\x01\x02'
+    printf "\\x$(printf %02x $((length & 255)))\\x$(printf %02x $((length >> 8)))\\x00\\x00"
+    printf '\x00\x02\x00\x01\x02\x03\x04'
+    head -c "$length" /dev/zero | tr '\0' 'Z'
+  done
+} > "$scratch/fixture.mqv"
+ostrum-upgrade-virtual "$scratch/fixture.mqv" > "$scratch/upgrade.out" 2> "$scratch/upgrade.err" ||
+  { cat "$scratch/upgrade.out" "$scratch/upgrade.err"; fail "ostrum-upgrade-virtual"; }
+grep -qx 'Firmware upgrade finish!' "$scratch/upgrade.out" || fail "the upgrade did not finish"
+
+QT_QPA_PLATFORM=offscreen OSTRUM_CLOSE_AT_MENU=1 XDG_RUNTIME_DIR="$scratch" \
+  timeout 60 ostrum-virtual 2> "$scratch/virtual.err" ||
+  { cat "$scratch/virtual.err"; fail "ostrum-virtual did not start to its menu and end in order"; }
+grep -q 'main menu shown' "$scratch/virtual.err" || fail "ostrum-virtual never showed its main menu"
+
+step "a C program against the installed library"
+cat > "$scratch/use_parlec.c" <<'C'
+#include <parlec.h>
+#include <stdio.h>
+
+int main(void) {
+    /* No interface is plugged in: the search finds none. */
+    int32_t opened = ParlecOpen(0x8888, 0x0102);
+    printf("ParlecOpen: %d\n", (int)opened);
+    if (opened == PARLEC_OPEN_OK) {
+        ParlecClose();
+    }
+    return opened == PARLEC_OPEN_OK || opened == PARLEC_OPEN_NOT_FOUND ? 0 : 1;
+}
+C
+# shellcheck disable=SC2046
+cc -Wall -Werror -o "$scratch/by_pkg_config" "$scratch/use_parlec.c" $(pkg-config --cflags --libs parlec)
+"$scratch/by_pkg_config" || fail "the pkg-config build does not run"
+[[ $(pkg-config --modversion parlec) == "$version" ]] || fail "parlec.pc says another version"
+
+mkdir -p "$scratch/cmake"
+cp "$scratch/use_parlec.c" "$scratch/cmake/"
+cat > "$scratch/cmake/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.25)
+project(use_parlec C)
+find_package(parlec $version REQUIRED)
+add_executable(use_parlec use_parlec.c)
+target_link_libraries(use_parlec PRIVATE parlec::parlec)
+CMAKE
+cmake -S "$scratch/cmake" -B "$scratch/cmake/build" > "$scratch/cmake.log" 2>&1 &&
+  cmake --build "$scratch/cmake/build" >> "$scratch/cmake.log" 2>&1 ||
+  { cat "$scratch/cmake.log"; fail "find_package(parlec)"; }
+"$scratch/cmake/build/use_parlec" || fail "the CMake build does not run"
+ldd "$scratch/cmake/build/use_parlec" | grep -qE 'libparlec.so.1 => (/usr)?/lib/' ||
+  fail "the CMake build does not use the installed libparlec.so.1"
+
+step "udev rule and desktop entries where the system reads them"
+rule=/usr/lib/udev/rules.d/70-ostrum.rules
+[[ -f $rule ]] || fail "no $rule"
+grep -q 'TAG+="uaccess"' "$rule" || fail "$rule grants no seat access"
+for entry in ostrum ostrum-virtual; do
+  file=/usr/share/applications/$entry.desktop
+  [[ -f $file ]] || fail "no $file"
+  desktop-file-validate "$file" || fail "$file does not validate"
+  grep -qx "Exec=$entry" "$file" || fail "$file does not start $entry"
+done
+appstreamcli validate --no-net /usr/share/metainfo/*.metainfo.xml > /dev/null || fail "metainfo"
+# Some minimal systems keep no manual pages (a dpkg path-exclude).
+if [[ -e /usr/share/man/man1/ostrum.1.gz ]]; then
+  for page in ostrum ostrum-virtual ostrum-upgrade ostrum-upgrade-virtual; do
+    MANWIDTH=80 man --warnings "$page" 2>&1 > /dev/null | (! grep .) || fail "man $page warns"
+    MANWIDTH=80 man "$page" 2> /dev/null | grep -q "$page" || fail "man $page"
+  done
+else
+  echo "note: this system installs no manual pages; not checked"
+fi
+
+step "purge"
+purge || { cat "$scratch/purge.log"; fail "apt-get purge"; }
+for pkg in "${packages[@]}"; do
+  ! dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q 'installed' || fail "$pkg still installed"
+done
+left=()
+while read -r path; do
+  # Folders other packages share stay; what the packages brought must go.
+  [[ -d $path && ! -L $path ]] && continue
+  [[ -e $path || -L $path ]] && left+=("$path")
+done < "$scratch/files"
+((${#left[@]} == 0)) || fail "left after purge: ${left[*]}"
+multiarch=$(gcc -print-multiarch)
+for folder in "/usr/lib/$multiarch/cmake/parlec" /usr/share/doc/{ostrum,libparlec1,libparlec-dev}; do
+  [[ ! -e $folder ]] || fail "$folder is left"
+done
+echo "packages ok: installed, used and purged without a trace"

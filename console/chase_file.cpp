@@ -171,6 +171,8 @@ std::string describe(const ChaseFileStatus& status) {
             return "it is not a file";
         case ChaseFileFault::Truncated:
             return "the file is shorter than a chase with its step count";
+        case ChaseFileFault::Declined:
+            return "it is not a chase file";
     }
     return {};
 }

@@ -32,6 +32,7 @@ enum class ChaseFileFault {
     System,     // the system refused; the error number says why
     NotAFile,   // a folder or a device
     Truncated,  // shorter than its header, or than its step count says
+    Declined,   // not a chase file's type, and the technician chose not to open it
 };
 
 struct ChaseFileStatus {

@@ -351,7 +351,14 @@ void CDmxTransmit::OnOpen() {
     if (file.isEmpty()) {
         return;
     }
-    const console::ChaseFileStatus status = m_console.open(toPath(file));
+    const console::ChaseFileStatus status = m_console.open(toPath(file), [this, &file] {
+        return ui::askYesNo(this, QStringLiteral("\"%1\" does not look like a chase file. Open it "
+                                                 "anyway?")
+                                      .arg(QDir::toNativeSeparators(file)));
+    });
+    if (status.fault == console::ChaseFileFault::Declined) {
+        return;
+    }
     if (!status.ok()) {
         ui::showMessage(this, chaseFileFailure("open", file, status), QMessageBox::Warning);
         return;

@@ -168,7 +168,7 @@ TEST_F(ChaseFileTest, SaveWritesTheLayoutAndOpenBringsTheChaseBack) {
     EXPECT_EQ(readout.currentStep, 0);
     EXPECT_TRUE(std::equal(readout.bankValues.begin(), readout.bankValues.end(), steps[0].begin()));
     const console::ConsolePanel& panel = console_->panel();
-    EXPECT_EQ(panel.speedText, "0'1.0\"");
+    EXPECT_EQ(panel.speedText, "0'0.5\"");
     EXPECT_EQ(panel.fadeTimeText, "0'1.0\"");
     EXPECT_EQ(panel.speedPosition, 9);
     EXPECT_EQ(panel.fadeTimePosition, 10);

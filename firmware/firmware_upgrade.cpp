@@ -1,6 +1,8 @@
 #include "firmware/firmware_upgrade.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -45,10 +47,12 @@ CFirmwareUpgrade::CFirmwareUpgrade(QWidget* parent)
     : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
       m_chooseFile(chooseFirmwareFile) {
     QPushButton* open = ui::addButton(*this, IDC_OPEN, QStringLiteral("Open"), {7, 7, 50, 14});
+    m_openButton = open;
     m_pathEdit = ui::addEdit(*this, IDC_FILE_PATH, {64, 7, 248, 14},
                              QStringLiteral("Firmware File"), ui::EditKind::Text);
     QPushButton* upgrade =
         ui::addButton(*this, IDC_UPGRADE, QStringLiteral("Upgrade"), {7, 27, 50, 14});
+    m_upgradeButton = upgrade;
     m_progress =
         ui::addProgressBar(*this, IDC_PROGRESS, {64, 27, 248, 14}, QStringLiteral("Progress"));
     m_progress->hide();
@@ -103,7 +107,11 @@ void CFirmwareUpgrade::OnUpgrade() {
     }
     // The running transfer keeps its image until the new file has passed every
     // check: a refused file leaves it running.
-    firmware::LoadResult loaded = firmware::loadFirmwareFile(QFile::encodeName(path).toStdString());
+    firmware::LoadResult loaded = loadKeepingTheWindowAlive(path);
+    if (const auto* error = std::get_if<firmware::LoadError>(&loaded);
+        error != nullptr && error->kind == firmware::LoadError::Kind::Stopped) {
+        return;  // the dialog is closing
+    }
     if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
         ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)));
         return;
@@ -111,6 +119,32 @@ void CFirmwareUpgrade::OnUpgrade() {
     m_transfer.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
     showProgress();
     m_progress->show();
+}
+
+// A large file takes a while to read. Between its chunks the window goes on:
+// it redraws, the transfer timer ticks, and closing it (by hand, or on a
+// signal) stops the read. Open and Upgrade wait until the read is over.
+firmware::LoadResult CFirmwareUpgrade::loadKeepingTheWindowAlive(const QString& path) {
+    m_loading = true;
+    m_stopLoading = false;
+    m_openButton->setEnabled(false);
+    m_upgradeButton->setEnabled(false);
+    firmware::LoadResult loaded =
+        firmware::loadFirmwareFile(QFile::encodeName(path).toStdString(), [this] {
+            QCoreApplication::processEvents();
+            return m_stopLoading;
+        });
+    m_openButton->setEnabled(true);
+    m_upgradeButton->setEnabled(true);
+    m_loading = false;
+    return loaded;
+}
+
+void CFirmwareUpgrade::hideEvent(QHideEvent* event) {
+    if (m_loading) {
+        m_stopLoading = true;
+    }
+    TemplateDialog::hideEvent(event);
 }
 
 void CFirmwareUpgrade::OnTimer(int nIDEvent) {

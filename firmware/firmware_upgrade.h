@@ -6,7 +6,9 @@
 #include "firmware/upgrade_transfer.h"
 #include "ui/template_dialog.h"
 
+class QHideEvent;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QProgressBar;
 class QSlider;
@@ -36,6 +38,7 @@ public slots:
 
 protected:
     bool OnInitDialog() override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void OnOpen();
@@ -43,6 +46,7 @@ private:
     void OnHScroll(int position);
     void showProgress();
     void finishTransfer();
+    firmware::LoadResult loadKeepingTheWindowAlive(const QString& path);
 
     firmware::UpgradeTransfer m_transfer;
     FileChooser m_chooseFile;
@@ -51,4 +55,9 @@ private:
     QLabel* m_speedValue = nullptr;
     QSlider* m_speedSlider = nullptr;
     QTimer* m_timer = nullptr;
+    QPushButton* m_openButton = nullptr;
+    QPushButton* m_upgradeButton = nullptr;
+    // Set while a file is read; closing the dialog then stops the read.
+    bool m_loading = false;
+    bool m_stopLoading = false;
 };

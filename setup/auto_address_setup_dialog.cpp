@@ -87,6 +87,8 @@ void CAutoAddressSetup::OnTimer() {
             m_progress->setValue(m_run.framesSent());
             break;
         case setup::AutoAddressRun::Tick::Finished:
+            // The bar is full when the message says the setup is finished.
+            m_progress->setValue(setup::AutoAddressRun::kFrameCount);
             // The interface keeps the frame until the user has read this.
             ui::showMessage(this, QStringLiteral("The Fixture DMX Address Setup Finish"));
             m_run.finish();

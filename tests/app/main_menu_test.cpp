@@ -159,10 +159,17 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
         EXPECT_EQ(about->windowTitle(), "About Ostrum");
         QStringList texts;
         for (const QLabel* label : about->findChildren<QLabel*>()) {
-            texts << label->text();
+            if (!label->text().isEmpty()) {
+                texts << label->text();
+            }
         }
         EXPECT_TRUE(texts.contains("Ostrum V1.0"));
         EXPECT_EQ(texts.size(), 2);
+        // The application icon stands where the template leaves room for it.
+        const auto* icon = about->findChild<QLabel*>(QStringLiteral("applicationIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->pixmap().isNull());
+        EXPECT_EQ(icon->pixmap().toImage(), ui::applicationIcon().pixmap(icon->size()).toImage());
         auto* ok = about->findChild<QPushButton*>(ui::controlName(app::IDOK));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), "Ok");
@@ -204,19 +211,11 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
         return [entry](CVantrelDlg& menu) { menuAction(menu, entry)->trigger(); };
     };
     const ToolCase cases[] = {
-        {"DMX Console button",
-         click(1000),
-         "CDmxTransmit",
-         "DMX512 V1.0",
-         consoleModeAndZeroPages(),
-         Mode::Transmit,
+        {"DMX Console button", click(1000), "CDmxTransmit", "DMX512 V1.0",
+         consoleModeAndZeroPages(), Mode::Transmit,
          followedBy(consoleModeAndZeroPages(), kStandBy)},
-        {"Firmware Upgrade button",
-         click(1003),
-         "CFirmwareUpgrade",
-         "Firmware Upgrade V1.0",
-         upgradeModeAndIdleFrame(),
-         Mode::Transmit,
+        {"Firmware Upgrade button", click(1003), "CFirmwareUpgrade", "Firmware Upgrade V1.0",
+         upgradeModeAndIdleFrame(), Mode::Transmit,
          followedBy(upgradeModeAndIdleFrame(), kStandBy)},
         {"DMX Viewer entry",
          choose("DMX Viewer"),

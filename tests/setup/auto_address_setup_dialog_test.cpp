@@ -102,6 +102,7 @@ TEST_F(AutoAddressSetupTest, SetupSends255FirstAddressFramesThenTheMessageAndOnl
         EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
         EXPECT_EQ(box->parentWidget(), dialog_.get());
         EXPECT_EQ(calls(*device_), Lines(kFrames, "start"));
+        EXPECT_EQ(progress()->value(), progress()->maximum()) << "the bar is full first";
         // The timer keeps ticking behind the message; the run is over.
         dialog_->OnTimer();
         EXPECT_EQ(calls(*device_), Lines(kFrames, "start"));

@@ -167,9 +167,12 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
         EXPECT_EQ(texts.size(), 2);
         // The application icon stands where the template leaves room for it.
         const auto* icon = about->findChild<QLabel*>(QStringLiteral("applicationIcon"));
-        ASSERT_NE(icon, nullptr);
-        EXPECT_FALSE(icon->pixmap().isNull());
-        EXPECT_EQ(icon->pixmap().toImage(), ui::applicationIcon().pixmap(icon->size()).toImage());
+        EXPECT_NE(icon, nullptr);
+        if (icon != nullptr) {
+            EXPECT_FALSE(icon->pixmap().isNull());
+            EXPECT_EQ(icon->pixmap().toImage(),
+                      ui::applicationIcon().pixmap(icon->size()).toImage());
+        }
         auto* ok = about->findChild<QPushButton*>(ui::controlName(app::IDOK));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), "Ok");

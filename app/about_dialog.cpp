@@ -13,6 +13,8 @@ constexpr int kHeightDu = 102;
 constexpr ui::DialogRect kSchedulingRect{7, 60, 156, 36};
 constexpr char kVersionLine[] = "Ostrum V1.0";
 constexpr char kReleaseDateLine[] = "Released December 2026";
+// Where the template leaves room for the application icon, left of the texts.
+const ui::DialogRect kIconRect{11, 14, 21, 20};
 }  // namespace
 
 namespace app {
@@ -31,6 +33,10 @@ QString tickSchedulingText() {
 
 app::AboutDialog::AboutDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("About Ostrum"), kWidthDu, kHeightDu, parent) {
+    QLabel* icon = ui::addLabel(*this, QString(), kIconRect);
+    icon->setObjectName(QStringLiteral("applicationIcon"));
+    icon->setPixmap(ui::applicationIcon().pixmap(icon->size()));
+    icon->setAccessibleName(QStringLiteral("Ostrum"));
     ui::addLabel(*this, QString::fromLatin1(kVersionLine), {42, 14, 63, 8});
     ui::addLabel(*this, QString::fromLatin1(kReleaseDateLine), {42, 26, 114, 8});
 

@@ -2,7 +2,13 @@
 // - building and sealing one data frame, next to the least any frame build
 //   does (clear a frame buffer and copy a full chunk into it);
 // - loading and checking a 64 MiB firmware file, next to a plain read of the
-//   same file into a buffer of its size.
+//   same file into a buffer of its size, and the longest the load goes
+//   without asking whether to stop (how soon a signal or a closed window
+//   ends it);
+// - refusing a 3 GiB file of zeros, with the bytes read before the refusal,
+//   next to reading its first page;
+// - one transfer tick and the time left, as the flasher takes them, for a
+//   file of a million empty blocks next to a file of one block.
 //
 //   firmware_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 //                  --benchmark_enable_random_interleaving=true  (one command line)
@@ -10,7 +16,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +30,7 @@
 
 #include "firmware/firmware_image.h"
 #include "firmware/upgrade_frame.h"
+#include "firmware/upgrade_transfer.h"
 
 namespace {
 
@@ -135,6 +144,131 @@ void BM_BaselinePlainRead64MiB(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFirmwareFileSize));
 }
 BENCHMARK(BM_BaselinePlainRead64MiB)->Unit(benchmark::kMillisecond);
+
+void BM_LongestLoadStretchWithoutAStopCheck(benchmark::State& state) {
+    const std::string path = firmwareFile().path();
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    for (auto _ : state) {
+        Clock::time_point last = Clock::now();
+        firmware::LoadResult loaded = firmware::loadFirmwareFile(path, [&] {
+            const Clock::time_point now = Clock::now();
+            longest = std::max(longest, now - last);
+            last = now;
+            return false;
+        });
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.counters["longest_stretch_ms"] =
+        std::chrono::duration<double, std::milli>(longest).count();
+}
+BENCHMARK(BM_LongestLoadStretchWithoutAStopCheck)->Unit(benchmark::kMillisecond);
+
+constexpr std::uint64_t kLargeBadFileSize = 3ULL * 1024 * 1024 * 1024;
+
+// A sparse 3 GiB file of zeros: no firmware signature.
+class ZeroFile {
+public:
+    ZeroFile() : path_(std::filesystem::temp_directory_path() / "ostrum-bench-3gib-zeros.mqv") {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0 && ::ftruncate(fd, static_cast<off_t>(kLargeBadFileSize)) != 0) {
+            std::filesystem::remove(path_);
+        }
+        ::close(fd);
+    }
+    ~ZeroFile() { std::filesystem::remove(path_); }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") {
+            return value;
+        }
+    }
+    return 0;
+}
+
+void BM_Refuse3GiBFileOfZeros(benchmark::State& state) {
+    static const ZeroFile file;
+    std::uint64_t read = 0;
+    for (auto _ : state) {
+        const std::uint64_t before = bytesReadSoFar();
+        firmware::LoadResult loaded = firmware::loadFirmwareFile(file.path());
+        read = bytesReadSoFar() - before;
+        if (!std::holds_alternative<firmware::LoadError>(loaded)) {
+            state.SkipWithError("the file was taken");
+            break;
+        }
+        benchmark::DoNotOptimize(loaded);
+    }
+    // /proc/self/io's reading itself counts too: a few hundred bytes.
+    state.counters["bytes_read"] = static_cast<double>(read);
+}
+BENCHMARK(BM_Refuse3GiBFileOfZeros)->Unit(benchmark::kMicrosecond);
+
+void BM_BaselineReadFirstPageOf3GiBFile(benchmark::State& state) {
+    static const ZeroFile file;
+    std::array<std::uint8_t, 4096> page{};
+    for (auto _ : state) {
+        const int fd = ::open(file.path().c_str(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(::read(fd, page.data(), page.size()));
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_BaselineReadFirstPageOf3GiBFile)->Unit(benchmark::kMicrosecond);
+
+// A firmware file of `blocks` blocks of `dataLength` bytes each.
+std::vector<std::uint8_t> blocksFile(std::size_t blocks, std::uint32_t dataLength) {
+    std::vector<std::uint8_t> bytes(kSignature, kSignature + firmware::kSignatureSize);
+    bytes.insert(bytes.end(), {0x0A, 0x0B, 0x0C});
+    for (std::size_t b = 0; b < blocks; ++b) {
+        bytes.insert(bytes.end(), {0x01, 0x02});
+        appendLittleEndian(bytes, dataLength, 4);
+        appendLittleEndian(bytes, kChunkSize, 2);
+        bytes.insert(bytes.end(), {0x00, 0x11, 0x22, 0x33, 0x44});
+        bytes.resize(bytes.size() + dataLength, 0x5A);
+    }
+    return bytes;
+}
+
+// What the flasher does each tick: the tick, then the time left for its
+// progress line. No interface is open, so the transfers to it return at once
+// and the figure is the transfer's own work.
+void transferTicks(benchmark::State& state, const std::vector<std::uint8_t>& file) {
+    firmware::UpgradeTransfer transfer;
+    const auto startAgain = [&] {
+        firmware::LoadResult loaded = firmware::checkFirmwareBytes("bench.mqv", file);
+        transfer.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
+    };
+    startAgain();
+    for (auto _ : state) {
+        if (transfer.tick() == firmware::TickResult::Finished) {
+            state.PauseTiming();
+            startAgain();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(transfer.position());
+    }
+}
+
+void BM_TransferTickAMillionEmptyBlocks(benchmark::State& state) {
+    static const std::vector<std::uint8_t> file = blocksFile(1000000, 0);
+    transferTicks(state, file);
+}
+BENCHMARK(BM_TransferTickAMillionEmptyBlocks);
+
+void BM_BaselineTransferTickOneBlock(benchmark::State& state) {
+    static const std::vector<std::uint8_t> file = blocksFile(1, 0xFFFFFF);
+    transferTicks(state, file);
+}
+BENCHMARK(BM_BaselineTransferTickOneBlock);
 
 }  // namespace
 

@@ -29,6 +29,7 @@ void DmxConsole::recordStep() {
     if (state.stepCount == 1) {
         panel_.stepSelectorEnabled = true;
     }
+    showRecordTarget(state);
 }
 
 void DmxConsole::stepSelectorMoved(int position) {
@@ -51,14 +52,13 @@ void DmxConsole::selectStep(ConsoleState& state, int position) {
     }
     state.currentStep = static_cast<std::uint8_t>(position);
     loadChaseChannels(state.universe, state.steps[state.currentStep]);
+    showRecordTarget(state);
     if (position == state.stepCount) {
-        panel_.addOverwrites = false;
         panel_.insertEnabled = false;
         panel_.deleteEnabled = false;
         return;
     }
     if (position == state.stepCount - 1) {
-        panel_.addOverwrites = true;
         panel_.insertEnabled = true;
     }
     panel_.deleteEnabled = true;
@@ -80,6 +80,7 @@ void DmxConsole::insertStep() {
         panel_.insertEnabled = false;
     }
     setStepSelectorMaximum(state.stepCount);
+    showRecordTarget(state);
 }
 
 void DmxConsole::deleteStep() {
@@ -102,8 +103,8 @@ void DmxConsole::deleteStep() {
     }
     if (state.stepCount == state.currentStep) {
         panel_.deleteEnabled = false;
-        panel_.addOverwrites = false;
     }
+    showRecordTarget(state);
     loadChaseChannels(state.universe, state.steps[state.currentStep]);
 }
 

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "console/console_storage.h"
 #include "dmx/file_descriptor.h"
+#include "dmx/file_reader.h"
 
 namespace console {
 
@@ -20,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using dmx::FileDescriptor;
-using dmx::readUpTo;
 
 constexpr std::size_t kStepCountOffset = kChaseFileTypeSize;
 constexpr std::size_t kChaseSpeedOffset = 32;
@@ -149,6 +150,15 @@ ChaseFileStatus replaceFile(const fs::path& chosen, std::span<const std::uint8_t
     return {};
 }
 
+// The file type as the console writes it: the text, then zero bytes.
+bool hasChaseFileType(std::span<const std::uint8_t> bytes) {
+    const std::string_view type(kChaseFileType);
+    const auto field = bytes.first(kChaseFileTypeSize);
+    return std::equal(type.begin(), type.end(), field.begin()) &&
+           std::all_of(field.begin() + static_cast<std::ptrdiff_t>(type.size()), field.end(),
+                       [](std::uint8_t byte) { return byte == 0; });
+}
+
 }  // namespace
 
 std::string describe(const ChaseFileStatus& status) {
@@ -161,6 +171,8 @@ std::string describe(const ChaseFileStatus& status) {
             return "it is not a file";
         case ChaseFileFault::Truncated:
             return "the file is shorter than a chase with its step count";
+        case ChaseFileFault::Declined:
+            return "it is not a chase file";
     }
     return {};
 }
@@ -189,6 +201,7 @@ ChaseFileStatus decodeChaseFile(std::span<const std::uint8_t> bytes, ChaseFileCo
         return {ChaseFileFault::Truncated};
     }
     ChaseFileContent decoded;
+    decoded.typeRecognised = hasChaseFileType(bytes);
     decoded.chaseSpeed = wordAt(bytes, kChaseSpeedOffset);
     decoded.fadeTime = wordAt(bytes, kFadeTimeOffset);
     decoded.steps.resize(stepCount);
@@ -206,25 +219,15 @@ ChaseFileStatus writeChaseFile(const fs::path& path, const ChaseFileContent& con
 }
 
 ChaseFileStatus readChaseFile(const fs::path& path, ChaseFileContent& content) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) {
-        return systemFault(errno);
-    }
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0) {
-        return systemFault(errno);
-    }
-    if (!S_ISREG(info.st_mode)) {
+    // Whatever a file holds beyond the longest chase is never read.
+    dmx::FileReadResult read = dmx::readRegularFile(path, kMaxChaseFileSize);
+    if (const auto* failure = std::get_if<dmx::FileReadFailure>(&read)) {
+        if (failure->kind == dmx::FileReadFailure::Kind::System) {
+            return systemFault(failure->error);
+        }
         return {ChaseFileFault::NotAFile};
     }
-    // Whatever a file holds beyond the longest chase is never read.
-    std::vector<std::uint8_t> bytes(kMaxChaseFileSize);
-    const ssize_t size = readUpTo(file.get(), bytes);
-    if (size < 0) {
-        return systemFault(errno);
-    }
-    bytes.resize(static_cast<std::size_t>(size));
-    return decodeChaseFile(bytes, content);
+    return decodeChaseFile(std::get<dmx::FileBytes>(read).view(), content);
 }
 
 }  // namespace console

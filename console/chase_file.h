@@ -22,6 +22,9 @@ struct ChaseFileContent {
     std::uint16_t chaseSpeed = 0;
     std::uint16_t fadeTime = 0;
     std::vector<ChasePage> steps;  // at most 255
+    // Whether the file type reads as the console writes it. A file that does
+    // not may be anything at all that happens to be long enough.
+    bool typeRecognised = true;
 };
 
 enum class ChaseFileFault {
@@ -29,6 +32,7 @@ enum class ChaseFileFault {
     System,     // the system refused; the error number says why
     NotAFile,   // a folder or a device
     Truncated,  // shorter than its header, or than its step count says
+    Declined,   // not a chase file's type, and the technician chose not to open it
 };
 
 struct ChaseFileStatus {
@@ -44,7 +48,7 @@ std::string describe(const ChaseFileStatus& status);
 std::vector<std::uint8_t> encodeChaseFile(const ChaseFileContent& content);
 
 // Bytes after the last step are ignored: older versions left stale bytes
-// there. The file type text is not compared.
+// there. A file type other than the console's is only noted in the content.
 ChaseFileStatus decodeChaseFile(std::span<const std::uint8_t> bytes, ChaseFileContent& content);
 
 // Writes the whole file beside `path` and then puts it in the place of `path`
@@ -52,8 +56,8 @@ ChaseFileStatus decodeChaseFile(std::span<const std::uint8_t> bytes, ChaseFileCo
 // fails, is left as it was. A file that exists keeps its permissions.
 ChaseFileStatus writeChaseFile(const std::filesystem::path& path, const ChaseFileContent& content);
 
-// Reads an existing file only; `content` is set only when the whole chase was
-// there.
+// Reads an existing regular file only, and never waits for what it opens;
+// `content` is set only when the whole chase was there.
 ChaseFileStatus readChaseFile(const std::filesystem::path& path, ChaseFileContent& content);
 
 }  // namespace console

@@ -63,6 +63,7 @@ void DmxConsole::stop(ConsoleState& state) {
     panel_.speedEnabled = true;
     panel_.allEnabled = true;
     setStepSelectorMaximum(state.stepCount);
+    showRecordTarget(state);
 }
 
 void DmxConsole::manualStep(ConsoleState& state, int position) {
@@ -73,7 +74,7 @@ void DmxConsole::manualStep(ConsoleState& state, int position) {
 
 void DmxConsole::setChaseSpeed(int position) {
     panel_.speedPosition = position;
-    panel_.speedText = timeText(static_cast<std::uint32_t>(position) + 1);
+    panel_.speedText = stepTimeText(static_cast<std::uint16_t>(position));
     std::lock_guard lock(storage_.mutex);
     storage_.state.chaseSpeed = static_cast<std::uint16_t>(position);
 }

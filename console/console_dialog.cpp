@@ -327,7 +327,14 @@ void console::ConsoleDialog::onOpenClicked() {
     if (file.isEmpty()) {
         return;
     }
-    const console::ChaseFileStatus status = console_.open(toPath(file));
+    const console::ChaseFileStatus status = console_.open(toPath(file), [this, &file] {
+        return ui::askYesNo(this, QStringLiteral("\"%1\" does not look like a chase file. Open it "
+                                                 "anyway?")
+                                      .arg(QDir::toNativeSeparators(file)));
+    });
+    if (status.fault == console::ChaseFileFault::Declined) {
+        return;
+    }
     if (!status.ok()) {
         ui::showMessage(this, chaseFileFailure("open", file, status), QMessageBox::Warning);
         return;

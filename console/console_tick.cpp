@@ -8,9 +8,9 @@ namespace {
 
 constexpr std::int32_t kOutputPageNumber = 0;
 
-// A step lasts reload + 1 ticks: two per position of the Speed trackbar, and three.
+// A step lasts reload + 1 ticks.
 std::uint16_t stepReload(std::uint16_t chaseSpeed) {
-    return static_cast<std::uint16_t>(2 * chaseSpeed + 2);
+    return static_cast<std::uint16_t>(stepTicks(chaseSpeed) - 1);
 }
 
 std::uint8_t stepAfter(const ConsoleState& state) {

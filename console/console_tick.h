@@ -8,6 +8,12 @@ namespace console {
 
 inline constexpr std::chrono::milliseconds kConsoleTickPeriod{25};
 
+// While a chase plays on its own, a step lasts two ticks per position of the
+// Speed trackbar, and three.
+constexpr std::uint32_t stepTicks(std::uint16_t chaseSpeed) {
+    return 2U * chaseSpeed + 3U;
+}
+
 // One tick of the console, on the timer's thread: while a chase plays, moves
 // on to the next step when the step time is up (or to the step chosen with the
 // step selector); then fades the output page toward universe page 0 and sends

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/console_output.h"
+#include "console/console_tick.h"
 #include "console/time_text.h"
 #include "parlec/parlec.h"
 
@@ -48,6 +49,7 @@ void DmxConsole::setUp(StepNumberView* view) {
     state.stepNumberView = view;
     view_ = view;
     panel_ = ConsolePanel{};
+    showTrackbars(state);
 }
 
 ConsoleReadout DmxConsole::readout() const {
@@ -117,36 +119,54 @@ ChaseFileStatus DmxConsole::save(const std::filesystem::path& path) const {
     return writeChaseFile(path, content);
 }
 
-ChaseFileStatus DmxConsole::open(const std::filesystem::path& path) {
+ChaseFileStatus DmxConsole::open(const std::filesystem::path& path,
+                                 const ForeignFileQuestion& openAnyway) {
     ChaseFileContent content;
     const ChaseFileStatus status = readChaseFile(path, content);
     if (!status.ok()) {
         return status;
+    }
+    if (!content.typeRecognised && !openAnyway()) {
+        return {ChaseFileFault::Declined};
     }
     const auto stepCount = static_cast<std::uint8_t>(content.steps.size());
     {
         std::lock_guard lock(storage_.mutex);
         ConsoleState& state = storage_.state;
         state.stepCount = stepCount;
-        state.chaseSpeed = content.chaseSpeed;
-        state.fadeTime = content.fadeTime;
-        std::copy(content.steps.begin(), content.steps.end(), state.steps.begin());
+        // A value beyond its trackbar's range is taken as the nearest end, so
+        // that the trackbar, its label and the playback agree.
+        state.chaseSpeed = std::min<std::uint16_t>(content.chaseSpeed, kMaxChaseSpeed);
+        state.fadeTime = std::min<std::uint16_t>(content.fadeTime, kMaxFadeTime);
+        // The file's chase replaces the whole chase: no slot of the one before
+        // is left past its steps, and an empty file leaves an empty step.
+        const auto end = std::copy(content.steps.begin(), content.steps.end(), state.steps.begin());
+        std::fill(end, state.steps.end(), ChasePage{});
         state.currentStep = 0;
         loadChaseChannels(state.universe, state.steps[0]);
+        showTrackbars(state);
+        showRecordTarget(state);
     }
     setStepSelectorMaximum(stepCount);
     panel_.stepSelectorEnabled = true;
-    // Values beyond the trackbars' ranges play as they are; the trackbars
-    // show the nearest end.
-    panel_.speedText = timeText(content.chaseSpeed + 1U);
-    panel_.speedPosition = std::min<int>(content.chaseSpeed, kMaxChaseSpeed);
-    panel_.fadeTimeText = timeText(content.fadeTime);
-    panel_.fadeTimePosition = std::min<int>(content.fadeTime, kMaxFadeTime);
     panel_.saveEnabled = true;
     panel_.deleteEnabled = true;
     panel_.insertEnabled = true;
     panel_.runEnabled = true;
     return status;
+}
+
+void DmxConsole::showTrackbars(const ConsoleState& state) {
+    panel_.speedPosition = state.chaseSpeed;
+    panel_.speedText = stepTimeText(state.chaseSpeed);
+    panel_.fadeTimePosition = state.fadeTime;
+    panel_.fadeTimeText = timeText(state.fadeTime);
+}
+
+// "Add" records a new step at the end slot; over a recorded step it
+// overwrites it, and the caption says so.
+void DmxConsole::showRecordTarget(const ConsoleState& state) {
+    panel_.addOverwrites = state.currentStep < state.stepCount;
 }
 
 void DmxConsole::setStepSelectorMaximum(int maximum) {

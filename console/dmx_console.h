@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "console/chase_file.h"
@@ -27,7 +28,7 @@ struct ConsolePanel {
     bool cleanEnabled = true;
     bool allEnabled = true;
     bool addEnabled = true;
-    bool addOverwrites = false;  // the button reads "Overwrite"
+    bool addOverwrites = false;  // the button reads "Overwrite": it records over a step
     bool deleteEnabled = false;
     bool insertEnabled = false;
     bool copyEnabled = true;
@@ -73,7 +74,8 @@ public:
 
     // Set-up: no steps, the current step 0, nothing playing; the tick shows
     // the step number in `view` from now on. The step store, the clipboard,
-    // the chase speed and the fade time stay as the last console left them.
+    // the chase speed and the fade time stay as the last console left them,
+    // and the trackbars show the speed and fade time that play.
     void setUp(StepNumberView* view);
     // From here on a tick shows nothing; it still sends the output page.
     void detachView();
@@ -104,13 +106,21 @@ public:
     void setChaseSpeed(int position);
     void setFadeTime(int position);
 
-    // Chase files (dmx_console.cpp). A failed Open changes nothing.
+    // Chase files (dmx_console.cpp). A failed Open changes nothing. A file
+    // whose type does not read as a chase file's is opened only when
+    // `openAnyway` says yes; when it says no, Open changes nothing and says
+    // ChaseFileFault::Declined.
+    using ForeignFileQuestion = std::function<bool()>;
     ChaseFileStatus save(const std::filesystem::path& path) const;
-    ChaseFileStatus open(const std::filesystem::path& path);
+    ChaseFileStatus open(
+        const std::filesystem::path& path,
+        const ForeignFileQuestion& openAnyway = [] { return true; });
 
 private:
     void fillUniverse(std::uint8_t value);
     void setStepSelectorMaximum(int maximum);
+    void showRecordTarget(const ConsoleState& state);
+    void showTrackbars(const ConsoleState& state);
     void selectStep(ConsoleState& state, int position);
     void manualStep(ConsoleState& state, int position);
     void run(ConsoleState& state);

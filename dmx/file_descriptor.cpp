@@ -15,22 +15,4 @@ int FileDescriptor::close() {
     return result == 0 ? 0 : errno;
 }
 
-ssize_t readUpTo(int fd, std::span<std::uint8_t> bytes) {
-    std::size_t total = 0;
-    while (total < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + total, bytes.size() - total);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        total += static_cast<std::size_t>(got);
-    }
-    return static_cast<ssize_t>(total);
-}
-
 }  // namespace dmx

@@ -1,9 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
-#include <cstdint>
-#include <span>
 #include <utility>
 
 namespace dmx {
@@ -28,9 +24,5 @@ public:
 private:
     int fd_;
 };
-
-// Reads up to bytes.size() bytes, fewer only at the end of the file; returns
-// how many, or -1 with errno set.
-ssize_t readUpTo(int fd, std::span<std::uint8_t> bytes);
 
 }  // namespace dmx

@@ -1,18 +1,11 @@
 #include "firmware/firmware_image.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <new>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <system_error>
 #include <utility>
-
-#include "dmx/file_descriptor.h"
 
 namespace firmware {
 
@@ -93,103 +86,143 @@ std::string systemMessage(int error) {
     return std::generic_category().message(error);
 }
 
-struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-};
-
-// Reads the whole file, or says what the system said.
-std::variant<FileBytes, std::string> readWholeFile(const std::string& path) {
-    // Non-blocking, so that opening a FIFO cannot hang the caller; it is
-    // refused below as not a regular file.
-    const dmx::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!file.valid()) {
-        return systemMessage(errno);
+std::string unreadableReason(const dmx::FileReadFailure& failure) {
+    if (failure.kind == dmx::FileReadFailure::Kind::NotRegular) {
+        return "Not a regular file";
     }
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
-        return systemMessage(errno);
-    }
-    if (S_ISDIR(status.st_mode)) {
-        return systemMessage(EISDIR);
-    }
-    if (!S_ISREG(status.st_mode)) {
-        return std::string("Not a regular file");
-    }
-    FileBytes read;
-    const auto expected = static_cast<std::size_t>(status.st_size);
-    try {
-        // Every byte is overwritten by the read: no need to clear 64 MiB first.
-        read.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(expected);
-    } catch (const std::bad_alloc&) {
-        return systemMessage(ENOMEM);
-    }
-    // A file that shrinks while it is read ends where its data ends; bytes
-    // appended meanwhile are not part of what was chosen.
-    const ssize_t count = dmx::readUpTo(file.get(), {read.bytes.get(), expected});
-    if (count < 0) {
-        return systemMessage(errno);
-    }
-    read.size = static_cast<std::size_t>(count);
-    return read;
+    return systemMessage(failure.error);
 }
 
 }  // namespace
 
-// Checks a file's bytes and, when they pass, makes them an image.
-class ImageChecker {
+// Checks a firmware file's signature and block headers as its bytes arrive,
+// so that a bad file is refused at its first fault; adds up what the
+// transfer needs to know about the blocks on the way.
+class ImageChecker : public dmx::ChunkConsumer {
 public:
-    static LoadResult check(const std::string& path, FileBytes file) {
-        const std::span<const std::uint8_t> bytes(file.bytes.get(), file.size);
-        if (!beginsWithSignature(bytes)) {
-            return malformed(path, "The file does not begin with a firmware upgrade signature.");
+    ImageChecker(std::string path, std::function<bool()> stopRequested)
+        : path_(std::move(path)), stopRequested_(std::move(stopRequested)) {}
+
+    void begin(std::uint64_t statedSize) override { statedSize_ = statedSize; }
+
+    bool take(std::span<const std::uint8_t> readSoFar) override {
+        if (stopRequested_ && stopRequested_()) {
+            stopped_ = true;
+            return false;
         }
-        if (bytes.size() < kFileHeadSize) {
-            return malformed(path, "The file ends after " + std::to_string(bytes.size()) +
-                                       " bytes, inside its " + std::to_string(kFileHeadSize) +
-                                       "-byte head.");
+        checkAvailable(readSoFar);
+        return !fault_.has_value();
+    }
+
+    // The whole check of bytes already in memory.
+    static LoadResult checkAll(const std::string& path, dmx::FileBytes file) {
+        ImageChecker checker(path, {});
+        checker.begin(file.size);
+        checker.take(file.view());
+        return checker.finish(std::move(file));
+    }
+
+    // After the read: the image, or what was wrong with the file.
+    LoadResult finish(dmx::FileBytes file) {
+        if (!fault_) {
+            checkEnd(file.size);
         }
-        if (bytes.size() == kFileHeadSize) {
-            return malformed(path, "The file holds no block after its " +
-                                       std::to_string(kFileHeadSize) + "-byte head.");
+        if (fault_) {
+            return LoadError{LoadError::Kind::Malformed, path_, std::move(*fault_)};
         }
-        std::uint64_t dataLength = 0;
-        std::size_t number = 1;
-        for (std::size_t offset = kFileHeadSize; offset < bytes.size(); ++number) {
-            const std::size_t left = bytes.size() - offset;
-            if (left < kBlockHeaderSize) {
-                return malformed(path, blockPlace(number, offset) + "the file ends " +
-                                           std::to_string(left) + " bytes into its " +
-                                           std::to_string(kBlockHeaderSize) + "-byte header.");
-            }
-            const BlockHeader header = decodeBlockHeader(bytes.data() + offset);
-            if (auto fault = blockFault(header, left)) {
-                return malformed(path, blockPlace(number, offset) + *fault);
-            }
-            dataLength += header.dataLength;
-            offset += kBlockHeaderSize + header.dataLength;
+        return FirmwareImage(std::move(file), sums_);
+    }
+
+    LoadResult refusedRead(const dmx::FileReadFailure& failure) {
+        if (fault_) {
+            return LoadError{LoadError::Kind::Malformed, path_, std::move(*fault_)};
         }
-        return FirmwareImage(std::move(file.bytes), file.size, dataLength);
+        if (stopped_ || failure.kind == dmx::FileReadFailure::Kind::Stopped) {
+            return LoadError{LoadError::Kind::Stopped, path_, "The load was stopped."};
+        }
+        return LoadError{LoadError::Kind::Unreadable, path_, unreadableReason(failure)};
     }
 
 private:
-    static LoadError malformed(const std::string& path, std::string reason) {
-        return {LoadError::Kind::Malformed, path, std::move(reason)};
+    // Checks what the bytes read so far allow. The size the file was opened
+    // with tells early whether a block runs past its end.
+    void checkAvailable(std::span<const std::uint8_t> bytes) {
+        if (!headChecked_) {
+            if (bytes.size() < kSignatureSize) {
+                return;
+            }
+            if (!beginsWithSignature(bytes)) {
+                fault_ = "The file does not begin with a firmware upgrade signature.";
+                return;
+            }
+            headChecked_ = true;
+        }
+        while (nextHeader_ + kBlockHeaderSize <= bytes.size()) {
+            const BlockHeader header = decodeBlockHeader(bytes.data() + nextHeader_);
+            const std::uint64_t left =
+                statedSize_ - std::min(statedSize_, std::uint64_t{nextHeader_});
+            if (auto fault = blockFault(header, left)) {
+                fault_ = blockPlace(sums_.blockCount + 1, nextHeader_) + *fault;
+                return;
+            }
+            noteBlock(header);
+        }
     }
+
+    void noteBlock(const BlockHeader& header) {
+        lastHeader_ = header;
+        lastHeaderOffset_ = nextHeader_;
+        ++sums_.blockCount;
+        sums_.dataLength += header.dataLength;
+        sums_.dataFrameCount += dataFramesOfBlock(header.dataLength, header.chunkSize);
+        nextHeader_ += kBlockHeaderSize + header.dataLength;
+    }
+
+    // The checks that need the file's true end: a file that changed size
+    // while it was read is judged by what was read.
+    void checkEnd(std::size_t size) {
+        if (!headChecked_) {
+            fault_ = "The file does not begin with a firmware upgrade signature.";
+        } else if (size < kFileHeadSize) {
+            fault_ = "The file ends after " + std::to_string(size) + " bytes, inside its " +
+                     std::to_string(kFileHeadSize) + "-byte head.";
+        } else if (size == kFileHeadSize) {
+            fault_ = "The file holds no block after its " + std::to_string(kFileHeadSize) +
+                     "-byte head.";
+        } else if (nextHeader_ > size) {
+            fault_ = blockPlace(sums_.blockCount, lastHeaderOffset_) +
+                     *blockFault(lastHeader_, size - lastHeaderOffset_);
+        } else if (nextHeader_ < size) {
+            const std::size_t left = size - nextHeader_;
+            fault_ = blockPlace(sums_.blockCount + 1, nextHeader_) + "the file ends " +
+                     std::to_string(left) + " bytes into its " + std::to_string(kBlockHeaderSize) +
+                     "-byte header.";
+        }
+    }
+
+    std::string path_;
+    std::function<bool()> stopRequested_;
+    std::uint64_t statedSize_ = 0;
+    bool headChecked_ = false;
+    bool stopped_ = false;
+    std::size_t nextHeader_ = kFileHeadSize;
+    std::size_t lastHeaderOffset_ = 0;
+    BlockHeader lastHeader_;
+    ImageSums sums_;
+    std::optional<std::string> fault_;
 };
 
-FirmwareImage::FirmwareImage(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size,
-                             std::uint64_t dataLength)
-    : bytes_(std::move(bytes)), size_(size), dataLength_(dataLength) {}
+FirmwareImage::FirmwareImage(dmx::FileBytes file, const ImageSums& sums)
+    : file_(std::move(file)), sums_(sums) {}
 
 FileCode FirmwareImage::fileCode() const {
     FileCode code{};
-    std::copy_n(bytes_.get() + kSignatureSize, kFileCodeSize, code.begin());
+    std::copy_n(file_.data.get() + kSignatureSize, kFileCodeSize, code.begin());
     return code;
 }
 
 BlockHeader FirmwareImage::blockAt(std::size_t offset) const {
-    return decodeBlockHeader(bytes_.get() + offset);
+    return decodeBlockHeader(file_.data.get() + offset);
 }
 
 std::string describe(const LoadError& error) {
@@ -198,22 +231,26 @@ std::string describe(const LoadError& error) {
             return "\"" + error.path + kOpenErrorSuffix + "\n" + error.reason;
         case LoadError::Kind::Malformed:
             return kFormatErrorMessage + std::string("\n") + error.reason;
+        case LoadError::Kind::Stopped:
+            return error.reason;
     }
     return error.reason;
 }
 
-LoadResult loadFirmwareFile(const std::string& path) {
-    auto read = readWholeFile(path);
-    if (auto* reason = std::get_if<std::string>(&read)) {
-        return LoadError{LoadError::Kind::Unreadable, path, std::move(*reason)};
+LoadResult loadFirmwareFile(const std::string& path, const std::function<bool()>& stopRequested) {
+    ImageChecker checker(path, stopRequested);
+    dmx::FileReadResult read =
+        dmx::readRegularFile(path, std::numeric_limits<std::size_t>::max(), &checker);
+    if (const auto* failure = std::get_if<dmx::FileReadFailure>(&read)) {
+        return checker.refusedRead(*failure);
     }
-    return ImageChecker::check(path, std::move(std::get<FileBytes>(read)));
+    return checker.finish(std::get<dmx::FileBytes>(std::move(read)));
 }
 
 LoadResult checkFirmwareBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    FileBytes copy{std::make_unique<std::uint8_t[]>(bytes.size()), bytes.size()};
-    std::copy(bytes.begin(), bytes.end(), copy.bytes.get());
-    return ImageChecker::check(path, std::move(copy));
+    dmx::FileBytes copy{std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size()), bytes.size()};
+    std::copy(bytes.begin(), bytes.end(), copy.data.get());
+    return ImageChecker::checkAll(path, std::move(copy));
 }
 
 }  // namespace firmware

@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <span>
 #include <string>
 #include <variant>
+
+#include "dmx/file_reader.h"
 
 namespace firmware {
 
@@ -35,6 +37,25 @@ struct BlockHeader {
     BlockEndValue endValue{};
 };
 
+// What the checks add up while they walk the blocks, once, so that nothing
+// needs to walk them again.
+struct ImageSums {
+    // Data bytes of all blocks together: what the transfer will send.
+    std::uint64_t dataLength = 0;
+    std::size_t blockCount = 0;
+    // Data frames of all blocks: one per chunk, one for an empty block.
+    std::uint64_t dataFrameCount = 0;
+};
+
+// Data frames a block is sent as: one per chunk, and one without data for an
+// empty block.
+constexpr std::uint64_t dataFramesOfBlock(std::uint32_t dataLength, std::uint16_t chunkSize) {
+    if (dataLength == 0) {
+        return 1;
+    }
+    return (std::uint64_t{dataLength} + chunkSize - 1) / chunkSize;
+}
+
 // A firmware file read whole into memory whose signature and blocks have been
 // checked: every block lies inside the image, the blocks end exactly at its
 // end, and every chunk size fits a frame. Only the checks make one, so a
@@ -44,27 +65,25 @@ public:
     FirmwareImage(FirmwareImage&&) noexcept = default;
     FirmwareImage& operator=(FirmwareImage&&) noexcept = default;
 
-    std::span<const std::uint8_t> bytes() const { return {bytes_.get(), size_}; }
+    std::span<const std::uint8_t> bytes() const { return file_.view(); }
     FileCode fileCode() const;
-    // Data bytes of all blocks together: what the transfer will send.
-    std::uint64_t dataLength() const { return dataLength_; }
+    std::uint64_t dataLength() const { return sums_.dataLength; }
+    const ImageSums& sums() const { return sums_; }
 
     // Offset of the first block's header.
     static constexpr std::size_t firstBlockOffset() { return kFileHeadSize; }
     // True when `offset` is the end of the image, after the last block.
-    bool isEnd(std::size_t offset) const { return offset == size_; }
+    bool isEnd(std::size_t offset) const { return offset == file_.size; }
     // The header of the block that starts at `offset`, which must be the first
     // block's offset or the end of a block before it.
     BlockHeader blockAt(std::size_t offset) const;
 
 private:
     friend class ImageChecker;
-    FirmwareImage(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size,
-                  std::uint64_t dataLength);
+    FirmwareImage(dmx::FileBytes file, const ImageSums& sums);
 
-    std::unique_ptr<std::uint8_t[]> bytes_;
-    std::size_t size_ = 0;
-    std::uint64_t dataLength_ = 0;
+    dmx::FileBytes file_;
+    ImageSums sums_;
 };
 
 // Why a file was refused.
@@ -72,6 +91,7 @@ struct LoadError {
     enum class Kind {
         Unreadable,  // `reason` is what the system said
         Malformed,   // `reason` says what is wrong, and in which block
+        Stopped,     // the caller stopped the load before it ended
     };
     Kind kind;
     std::string path;
@@ -84,8 +104,12 @@ std::string describe(const LoadError& error);
 
 using LoadResult = std::variant<FirmwareImage, LoadError>;
 
-// Reads the file whole and checks it; nothing else is kept open or touched.
-LoadResult loadFirmwareFile(const std::string& path);
+// Reads the file whole and checks it as it is read: a file is refused at the
+// chunk that holds its first fault, without reading on. Nothing else is kept
+// open or touched. `stopRequested` is asked after every chunk; when it says
+// yes the load ends there with LoadError::Kind::Stopped.
+LoadResult loadFirmwareFile(const std::string& path,
+                            const std::function<bool()>& stopRequested = {});
 
 // Checks bytes already in memory as if they were the file `path`, and makes a
 // copy of them the image when they pass.

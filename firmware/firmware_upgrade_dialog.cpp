@@ -1,6 +1,8 @@
 #include "firmware/firmware_upgrade_dialog.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -39,10 +41,12 @@ firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
       chooseFile_(chooseFirmwareFile) {
     QPushButton* open = ui::addButton(*this, kOpen, QStringLiteral("Open"), {7, 7, 50, 14});
+    openButton_ = open;
     pathEdit_ = ui::addEdit(*this, kFilePath, {64, 7, 248, 14}, QStringLiteral("Firmware File"),
                             ui::EditKind::Text);
     QPushButton* upgrade =
         ui::addButton(*this, kUpgrade, QStringLiteral("Upgrade"), {7, 27, 50, 14});
+    upgradeButton_ = upgrade;
     progress_ = ui::addProgressBar(*this, kProgress, {64, 27, 248, 14}, QStringLiteral("Progress"));
     progress_->hide();
     ui::addLabel(*this, QStringLiteral("Speed"), {7, 49, 26, 8});
@@ -98,7 +102,11 @@ void firmware::FirmwareUpgradeDialog::onUpgradeClicked() {
     }
     // The running transfer keeps its image until the new file has passed every
     // check: a refused file leaves it running.
-    firmware::LoadResult loaded = firmware::loadFirmwareFile(QFile::encodeName(path).toStdString());
+    firmware::LoadResult loaded = loadKeepingTheWindowAlive(path);
+    if (const auto* error = std::get_if<firmware::LoadError>(&loaded);
+        error != nullptr && error->kind == firmware::LoadError::Kind::Stopped) {
+        return;  // the dialog is closing
+    }
     if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
         ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)));
         return;
@@ -106,6 +114,33 @@ void firmware::FirmwareUpgradeDialog::onUpgradeClicked() {
     transfer_.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
     showProgress();
     progress_->show();
+}
+
+// A large file takes a while to read. Between its chunks the window goes on:
+// it redraws, the transfer timer ticks, and closing it (by hand, or on a
+// signal) stops the read. Open and Upgrade wait until the read is over.
+firmware::LoadResult firmware::FirmwareUpgradeDialog::loadKeepingTheWindowAlive(
+    const QString& path) {
+    loading_ = true;
+    stopLoading_ = false;
+    openButton_->setEnabled(false);
+    upgradeButton_->setEnabled(false);
+    firmware::LoadResult loaded =
+        firmware::loadFirmwareFile(QFile::encodeName(path).toStdString(), [this] {
+            QCoreApplication::processEvents();
+            return stopLoading_;
+        });
+    openButton_->setEnabled(true);
+    upgradeButton_->setEnabled(true);
+    loading_ = false;
+    return loaded;
+}
+
+void firmware::FirmwareUpgradeDialog::hideEvent(QHideEvent* event) {
+    if (loading_) {
+        stopLoading_ = true;
+    }
+    TemplateDialog::hideEvent(event);
 }
 
 void firmware::FirmwareUpgradeDialog::onTick(int timerId) {

@@ -6,7 +6,9 @@
 #include "firmware/upgrade_transfer.h"
 #include "ui/template_dialog.h"
 
+class QHideEvent;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QProgressBar;
 class QSlider;
@@ -38,6 +40,7 @@ public slots:
 
 protected:
     bool initialise() override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void onOpenClicked();
@@ -45,6 +48,7 @@ private:
     void onSpeedChanged(int position);
     void showProgress();
     void finishTransfer();
+    firmware::LoadResult loadKeepingTheWindowAlive(const QString& path);
 
     firmware::UpgradeTransfer transfer_;
     FileChooser chooseFile_;
@@ -53,6 +57,11 @@ private:
     QLabel* speedValue_ = nullptr;
     QSlider* speedSlider_ = nullptr;
     QTimer* timer_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QPushButton* upgradeButton_ = nullptr;
+    // Set while a file is read; closing the dialog then stops the read.
+    bool loading_ = false;
+    bool stopLoading_ = false;
 };
 
 }  // namespace firmware

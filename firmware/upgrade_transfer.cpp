@@ -13,24 +13,6 @@ namespace {
 
 constexpr std::int32_t kTransferDone = 1;
 
-// Data frames a block is sent as: one per chunk, and one without data for an
-// empty block.
-std::uint64_t dataFrameCount(std::uint32_t dataLength, std::uint16_t chunkSize) {
-    if (dataLength == 0) {
-        return 1;
-    }
-    return (dataLength + chunkSize - 1) / chunkSize;
-}
-
-std::size_t countBlocks(const FirmwareImage& image) {
-    std::size_t count = 0;
-    for (std::size_t offset = FirmwareImage::firstBlockOffset(); !image.isEnd(offset);
-         offset += kBlockHeaderSize + image.blockAt(offset).dataLength) {
-        ++count;
-    }
-    return count;
-}
-
 }  // namespace
 
 ProgressBarScale scaleForProgressBar(const Progress& progress) {
@@ -65,7 +47,9 @@ void UpgradeTransfer::start(FirmwareImage image) {
     progress_ = {0, image_->dataLength()};
     readPosition_ = FirmwareImage::firstBlockOffset();
     blockNumber_ = 0;
-    blockCount_ = countBlocks(*image_);
+    blockCount_ = image_->sums().blockCount;
+    dataFramesThroughBlock_ = 0;
+    ticksElapsed_ = 0;
     startBlock();
 }
 
@@ -74,6 +58,7 @@ TickResult UpgradeTransfer::tick() {
         noteTaken(ParlecTransmitStart() == kTransferDone);
         return TickResult::Idle;
     }
+    ++ticksElapsed_;
     --tickCountdown_;
     if (tickCountdown_ > 0) {
         if (reload_ - tickCountdown_ > kQuietTicksAfterLoad) {
@@ -125,25 +110,25 @@ TransferPosition UpgradeTransfer::position() const {
     const std::uint64_t dataFramesLeft =
         blockRemaining() == 0 ? 0 : (blockRemaining() + block_.chunkSize - 1) / block_.chunkSize;
     const std::uint64_t framesLeft = dataFramesLeft + (endFrameSent_ ? 0 : 1);
-    return {blockNumber_, blockCount_,
-            tickCountdown_ + framesLeft * speed_ + ticksOfLaterBlocks()};
+    return {blockNumber_, blockCount_, tickCountdown_ + framesLeft * speed_ + ticksOfLaterBlocks(),
+            ticksElapsed_};
 }
 
 // Each later block: its first data frame's long slot, then a slot of the
-// current speed for every other data frame and for its end frame.
+// current speed for every other data frame and for its end frame. From the
+// sums the checks made, so that a tick costs the same however many blocks
+// the file has.
 std::uint64_t UpgradeTransfer::ticksOfLaterBlocks() const {
-    std::uint64_t ticks = 0;
-    for (std::size_t offset = readPosition_ + blockRemaining();
-         !image_->isEnd(offset); offset += kBlockHeaderSize + image_->blockAt(offset).dataLength) {
-        const BlockHeader later = image_->blockAt(offset);
-        ticks += kBlockStartSlotTicks + dataFrameCount(later.dataLength, later.chunkSize) * speed_;
-    }
-    return ticks;
+    const ImageSums& sums = image_->sums();
+    const std::uint64_t laterBlocks = sums.blockCount - blockNumber_;
+    const std::uint64_t laterDataFrames = sums.dataFrameCount - dataFramesThroughBlock_;
+    return laterBlocks * kBlockStartSlotTicks + laterDataFrames * speed_;
 }
 
 void UpgradeTransfer::startBlock() {
     ++blockNumber_;
     block_ = image_->blockAt(readPosition_);
+    dataFramesThroughBlock_ += dataFramesOfBlock(block_.dataLength, block_.chunkSize);
     header_.blockCodeA = block_.codeA;
     header_.blockCodeB = block_.codeB;
     readPosition_ += kBlockHeaderSize;

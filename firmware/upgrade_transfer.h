@@ -61,12 +61,13 @@ struct ProgressBarScale {
 ProgressBarScale scaleForProgressBar(const Progress& progress);
 
 // Where a transfer stands, for a progress display: the block being sent (1 to
-// blockCount; 0 when idle) and the ticks left until it finishes at the current
-// speed.
+// blockCount; 0 when idle), the ticks left until it finishes at the current
+// speed, and the ticks it has run so far.
 struct TransferPosition {
     std::size_t block = 0;
     std::size_t blockCount = 0;
     std::uint64_t ticksLeft = 0;
+    std::uint64_t ticksElapsed = 0;
 };
 
 enum class TickResult {
@@ -121,6 +122,8 @@ private:
     std::size_t readPosition_ = 0;  // in the image: the next data byte or block header
     std::size_t blockNumber_ = 0;   // of the current block, from 1
     std::size_t blockCount_ = 0;
+    std::uint64_t dataFramesThroughBlock_ = 0;  // of the blocks up to the current one
+    std::uint64_t ticksElapsed_ = 0;
     FrameHeader header_;
     std::uint8_t tickCountdown_ = 0;
     std::uint8_t reload_ = 0;  // the current slot's length

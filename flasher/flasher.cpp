@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 #include <variant>
 
@@ -67,10 +68,11 @@ public:
 
     void update(const firmware::UpgradeTransfer& transfer, bool force = false) {
         const firmware::TransferPosition position = transfer.position();
+        lastPosition_ = position;
         if (reporting_.terminal) {
             if (force || ++ticksSinceRedraw_ >= kTicksBetweenRedraws) {
                 ticksSinceRedraw_ = 0;
-                reporting_.out << '\r' << progressLine(transfer.progress(), position) << std::flush;
+                redraw(progressLine(transfer.progress(), position));
             }
         } else if (position.block != lastBlockShown_) {
             lastBlockShown_ = position.block;
@@ -79,17 +81,54 @@ public:
         }
     }
 
+    // The transfer has sent its last frame: the bar shows it whole.
+    void finished(const firmware::UpgradeTransfer& transfer) {
+        if (reporting_.terminal) {
+            firmware::TransferPosition position = lastPosition_;
+            position.ticksElapsed += position.ticksLeft;
+            position.ticksLeft = 0;
+            redraw(progressLine(transfer.progress(), position));
+        }
+    }
+
     void end() {
         if (reporting_.terminal) {
-            reporting_.out << '\n';
+            reporting_.out << '\n' << std::flush;
         }
     }
 
 private:
+    // Over the line drawn before, blanking what the new one does not cover.
+    void redraw(const std::string& line) {
+        const std::size_t blanks = shownLength_ > line.size() ? shownLength_ - line.size() : 0;
+        reporting_.out << '\r' << line << std::string(blanks, ' ') << std::flush;
+        shownLength_ = line.size();
+    }
+
     const Reporting& reporting_;
     int ticksSinceRedraw_ = 0;
     std::size_t lastBlockShown_ = 0;
+    std::size_t shownLength_ = 0;
+    firmware::TransferPosition lastPosition_;
 };
+
+// Options end at "--", which CLI11 takes as such: a file named "-x.mqv" needs
+// it. Says so when a refused command line holds an argument that looks like
+// an unknown option.
+bool mayBeAFileNamedLikeAnOption(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--") {
+            return false;
+        }
+        if (argument.size() > 1 && argument.front() == '-' && argument != "--virtual" &&
+            argument != "--speed" && argument != "--help" && argument != "-h" &&
+            !argument.starts_with("--speed=")) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -117,6 +156,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         std::ostringstream out;
         std::ostringstream err;
         const int status = app.exit(error, out, err);
+        if (status != 0 && mayBeAFileNamedLikeAnOption(argc, argv)) {
+            err << "A FILE whose name begins with '-' follows '--', which ends the options: "
+                << kProgram << " [--speed N] [--virtual] -- FILE\n";
+        }
         return {std::nullopt, status == 0 ? kExitFinished : kExitUsage, out.str() + err.str()};
     }
     return {options, kExitFinished, {}};
@@ -137,9 +180,11 @@ void RealTimePacer::waitForNextTick() {
 
 std::string progressLine(const firmware::Progress& progress,
                          const firmware::TransferPosition& position) {
-    const double done = progress.total == 0 ? 1.0
-                                            : static_cast<double>(progress.sent) /
-                                                  static_cast<double>(progress.total);
+    // Of the transfer's time, as the time left is: the last data bytes are
+    // loaded while an end frame, and any empty blocks, are still to go.
+    const std::uint64_t ticks = position.ticksElapsed + position.ticksLeft;
+    const double done =
+        ticks == 0 ? 1.0 : static_cast<double>(position.ticksElapsed) / static_cast<double>(ticks);
     const int filled = static_cast<int>(done * kBarWidth);
     const auto left = std::chrono::duration_cast<std::chrono::seconds>(
         firmware::kTickPeriod * static_cast<std::int64_t>(position.ticksLeft));
@@ -154,7 +199,14 @@ std::string progressLine(const firmware::Progress& progress,
 
 int runUpgrade(const Options& options, Pacer& pacer, const std::atomic<int>& stopSignal,
                const Reporting& reporting) {
-    firmware::LoadResult loaded = firmware::loadFirmwareFile(options.file);
+    // A large file takes a while to read: a signal stops the read too.
+    firmware::LoadResult loaded =
+        firmware::loadFirmwareFile(options.file, [&stopSignal] { return stopSignal.load() != 0; });
+    if (const auto* error = std::get_if<firmware::LoadError>(&loaded);
+        error != nullptr && error->kind == firmware::LoadError::Kind::Stopped) {
+        reporting.err << kProgram << ": stopped while reading the file; nothing was sent\n";
+        return kExitBySignalBase + stopSignal.load();
+    }
     if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
         reporting.err << kProgram << ": " << oneLine(firmware::describe(*error)) << '\n';
         return kExitFailed;
@@ -183,6 +235,7 @@ int runUpgrade(const Options& options, Pacer& pacer, const std::atomic<int>& sto
         if (transfer.interfaceRefused()) {
             status = kExitFailed;
         } else if (finished) {
+            display.finished(transfer);
             break;
         } else {
             display.update(transfer);
@@ -192,7 +245,7 @@ int runUpgrade(const Options& options, Pacer& pacer, const std::atomic<int>& sto
     // Stand-by, then the interface is closed: no frame follows.
     ParlecClose();
     if (status == kExitFinished) {
-        reporting.out << kFinished << '\n';
+        reporting.out << kFinished << std::endl;
     } else if (status == kExitFailed) {
         reporting.err << kProgram << ": " << kInterfaceRefused << '\n';
     } else {

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <ostream>
 
 #include "flasher/flasher.h"
+#include "flasher/nonblocking_output.h"
 
 namespace flasher {
 
@@ -20,13 +22,18 @@ void onStopSignal(int signal) {
     stopSignal.store(signal);
 }
 
+// A closed terminal (SIGHUP) stops the run as Ctrl-C and SIGTERM do: at a
+// frame boundary, with the interface in stand-by.
 void stopOnSignals() {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    for (const int signal : std::array{SIGINT, SIGTERM}) {
+    for (const int signal : std::array{SIGINT, SIGTERM, SIGHUP}) {
         sigaction(signal, &action, nullptr);
     }
+    // A reader that went away must not end a transfer halfway: the failed
+    // write comes back as an error, and the output stops there.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace
@@ -39,7 +46,9 @@ int flasherMain(int argc, char** argv) {
     }
     stopOnSignals();
     RealTimePacer pacer;
-    const Reporting reporting{std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1};
+    NonBlockingOutput outputBuffer(STDOUT_FILENO);
+    std::ostream output(&outputBuffer);
+    const Reporting reporting{output, std::cerr, ::isatty(STDOUT_FILENO) == 1};
     return runUpgrade(*commandLine.options, pacer, stopSignal, reporting);
 }
 

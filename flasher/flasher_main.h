@@ -3,7 +3,8 @@
 namespace flasher {
 
 // The whole command: reads the command line, stops at a frame boundary on
-// SIGINT or SIGTERM, reports to the terminal, and returns the exit status.
+// SIGINT, SIGTERM or SIGHUP, reports on standard output without ever waiting
+// for it, and returns the exit status.
 int flasherMain(int argc, char** argv);
 
 }  // namespace flasher

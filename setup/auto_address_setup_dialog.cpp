@@ -81,6 +81,8 @@ void setup::AutoAddressSetupDialog::onTick() {
             progress_->setValue(run_.framesSent());
             break;
         case setup::AutoAddressRun::Tick::Finished:
+            // The bar is full when the message says the setup is finished.
+            progress_->setValue(setup::AutoAddressRun::kFrameCount);
             // The interface keeps the frame until the user has read this.
             ui::showMessage(this, QStringLiteral("The Fixture DMX Address Setup Finish"));
             run_.finish();

@@ -12,4 +12,14 @@ void showMessage(QWidget* owner, const QString& text, QMessageBox::Icon icon) {
     box.exec();
 }
 
+bool askYesNo(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    if (owner != nullptr) {
+        box.setWindowModality(Qt::WindowModal);
+    }
+    return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace ui

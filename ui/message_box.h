@@ -11,7 +11,10 @@ namespace ui {
 // `owner` is the dialog that owns it, or nullptr for one that belongs to the
 // application (the start-up messages). Returns once the user has pressed OK;
 // the owner's timers keep running meanwhile.
-void showMessage(QWidget* owner, const QString& text,
-                 QMessageBox::Icon icon = QMessageBox::NoIcon);
+void showMessage(QWidget* owner, const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon);
+
+// A modal question with Yes and No, No the default, owned by `owner` as above.
+// True when the user answered Yes.
+bool askYesNo(QWidget* owner, const QString& text);
 
 }  // namespace ui

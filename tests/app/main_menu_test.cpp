@@ -159,12 +159,22 @@ TEST_F(MainMenuTest, AboutEntryShowsTheAboutBoxWhichOkCloses) {
         EXPECT_EQ(about->windowTitle(), "About Ostrum");
         QStringList texts;
         for (const QLabel* label : about->findChildren<QLabel*>()) {
-            texts << label->text();
+            if (!label->text().isEmpty()) {
+                texts << label->text();
+            }
         }
         EXPECT_TRUE(texts.contains("Ostrum V1.0"));
         // Release date, and what scheduling the console's tick got.
         EXPECT_EQ(texts.size(), 3);
         EXPECT_TRUE(texts.filter("Console tick: ").size() == 1) << texts.join('|').toStdString();
+        // The application icon stands where the template leaves room for it.
+        const auto* icon = about->findChild<QLabel*>(QStringLiteral("applicationIcon"));
+        EXPECT_NE(icon, nullptr);
+        if (icon != nullptr) {
+            EXPECT_FALSE(icon->pixmap().isNull());
+            EXPECT_EQ(icon->pixmap().toImage(),
+                      ui::applicationIcon().pixmap(icon->size()).toImage());
+        }
         auto* ok = about->findChild<QPushButton*>(ui::controlName(app::kOkButton));
         ASSERT_NE(ok, nullptr);
         EXPECT_EQ(ok->text(), "Ok");

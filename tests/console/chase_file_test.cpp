@@ -156,7 +156,7 @@ TEST_F(ChaseFileTest, SaveWritesTheLayoutAndOpenBringsTheChaseBack) {
          9,
          10,
          {3, 9, 0, 10, 0},
-         "0'1.0\"",
+         "0'0.5\"",
          "0'1.0\"",
          1},
         // The most a chase holds; its count does not fit a signed byte, and

@@ -229,7 +229,9 @@ TEST_F(ChasePlaybackTest, IdleChaseChannelsReachTheLineAtTheNextTickWhateverTheF
     EXPECT_EQ(lastFrameSlot(5), 77);
 }
 
-TEST_F(ChasePlaybackTest, EmptyChaseFromAFilePlaysSlotZeroAlone) {
+// Open replaces the whole chase: nothing of the chase before survives past
+// the file's steps, so an empty file plays one empty step.
+TEST_F(ChasePlaybackTest, EmptyChaseFromAFilePlaysAnEmptyStepAlone) {
     const testing_support::TemporaryFolder folder;
     const auto file = folder.path() / "empty.mqk";
     ASSERT_TRUE(console::writeChaseFile(file, {}).ok());
@@ -242,7 +244,11 @@ TEST_F(ChasePlaybackTest, EmptyChaseFromAFilePlaysSlotZeroAlone) {
     EXPECT_EQ(console_->panel().stepSelectorMaximum, 0);
     console_->stepSelectorMoved(5);
     tick(20);
-    EXPECT_EQ(uniformLevel(), 10);
+    EXPECT_EQ(uniformLevel(), 0);
+    console_->runOrStop();
+    console_->stepSelectorMoved(1);
+    tick(20);
+    EXPECT_EQ(uniformLevel(), 0) << "the end slot is empty too";
 }
 
 }  // namespace

@@ -10,17 +10,20 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "console/chase_file.h"
 #include "dmx/universe.h"
 #include "tests/console/console_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -326,7 +329,7 @@ TEST_F(ConsoleDialogTest, KeyboardAndAccessibilityMoveTheControlsAsADragDoes) {
         {"bank key right", kBank, key(Qt::Key_Right),
          [&] { EXPECT_EQ(channelLabel(0)->text(), "132"); }},
         {"speed key right", kSpeed, key(Qt::Key_Right),
-         [&] { EXPECT_EQ(labelText(kSpeedText), "0'0.2\""); }},
+         [&] { EXPECT_EQ(labelText(kSpeedText), "0'0.1\""); }},
         {"fade time through accessibility", kFadeTime, setThroughAccessibility(10),
          [&] { EXPECT_EQ(labelText(kFadeTimeText), "0'1.0\""); }},
     };
@@ -652,12 +655,12 @@ TEST_F(ConsoleDialogTest, RunPlaysTheChaseWithTheEditingControlsDisabledUntilSto
     for (int k = 0; k < 32; ++k) {
         ASSERT_EQ(fader(k)->value(), 20) << k;
     }
-    EXPECT_EQ(button(kAdd)->text(), "Add") << "Run and Stop leave the text alone";
+    EXPECT_EQ(button(kAdd)->text(), "Overwrite") << "step 2 is a recorded step";
 }
 
-// Reopening starts a new universe, output page and step list with the
-// trackbars at their set-up positions, while the chase speed and fade time the
-// last console set go on timing the chase.
+// Reopening starts a new universe, output page and step list, while the chase
+// speed and fade time the last console set go on timing the chase, and the
+// trackbars show them.
 TEST_F(ConsoleDialogTest, AReopenedConsoleStartsAfreshButKeepsTheChaseSpeedAndFadeTime) {
     const auto recordZeroThenFull = [this] {
         for (int value : {0, 255}) {
@@ -683,10 +686,10 @@ TEST_F(ConsoleDialogTest, AReopenedConsoleStartsAfreshButKeepsTheChaseSpeedAndFa
     EXPECT_EQ(labelText(kStepNumber), "1");
     EXPECT_EQ(button(kRun)->text(), "Run");
     EXPECT_FALSE(button(kRun)->isEnabled());
-    EXPECT_EQ(control<QSlider>(kSpeed)->value(), 0);
-    EXPECT_EQ(labelText(kSpeedText), "0'0.1\"");
-    EXPECT_EQ(control<QSlider>(kFadeTime)->value(), 0);
-    EXPECT_EQ(labelText(kFadeTimeText), "0'0.0\"");
+    EXPECT_EQ(control<QSlider>(kSpeed)->value(), 9);
+    EXPECT_EQ(labelText(kSpeedText), "0'0.5\"");
+    EXPECT_EQ(control<QSlider>(kFadeTime)->value(), 10);
+    EXPECT_EQ(labelText(kFadeTimeText), "0'1.0\"");
     device_->clearRecords();
     runTick();
     sim::Bytes zeroStartedPage(2 + 142, 0);
@@ -746,7 +749,7 @@ TEST_F(ConsoleDialogTest, SaveAndOpenCarryTheChaseAndShowTheFileInTheTitle) {
     EXPECT_EQ(dialog_->windowTitle(), "DMX Console V1.1 - show.mqk");
     EXPECT_EQ(labelText(kTotalSteps), "3");
     EXPECT_EQ(labelText(kStepNumber), "1");
-    EXPECT_EQ(labelText(kSpeedText), "0'1.0\"");
+    EXPECT_EQ(labelText(kSpeedText), "0'0.5\"");
     EXPECT_EQ(labelText(kFadeTimeText), "0'1.0\"");
     EXPECT_EQ(control<QSlider>(kSpeed)->value(), 9);
     EXPECT_EQ(control<QSlider>(kFadeTime)->value(), 10);
@@ -845,6 +848,185 @@ TEST_F(ConsoleDialogTest, ATickAfterTheDialogIsGoneSendsThePageAndTouchesNoContr
     QCoreApplication::processEvents();
     EXPECT_EQ(device_->sentReports().size(), 2U);
     EXPECT_EQ(lastFrameSlot(0), 10);
+}
+
+// The Speed label shows how long a step really plays: 2 x speed + 3 ticks of
+// 25 ms, to the nearest tenth of a second; set by the trackbar, by Open and
+// on reopening alike.
+TEST_F(ConsoleDialogTest, TheSpeedLabelShowsTheRealStepLength) {
+    const TemporaryFolder folder;
+    const struct {
+        int speed;
+        const char* text;
+    } cases[] = {{0, "0'0.1\""}, {9, "0'0.5\""}, {30, "0'1.6\""}, {5999, "5'0.0\""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        control<QSlider>(kSpeed)->setValue(c.speed);
+        EXPECT_EQ(labelText(kSpeedText), c.text);
+        const std::filesystem::path file = folder.write(
+            "speed.mqk", console::encodeChaseFile(
+                             {static_cast<std::uint16_t>(c.speed), 0, {console::ChasePage{}}}));
+        control<QSlider>(kSpeed)->setValue(c.speed == 0 ? 1 : 0);
+        chooseFile(file);
+        click(kOpen);
+        EXPECT_EQ(labelText(kSpeedText), c.text) << "after Open";
+        openConsole();
+        EXPECT_EQ(labelText(kSpeedText), c.text) << "after reopening";
+    }
+
+    // Speed 9 plays steps of 21 ticks (525 ms), as "0'0.5\"" says.
+    for (int value : {10, 20}) {
+        compose(value);
+        click(kAdd);
+    }
+    control<QSlider>(kSpeed)->setValue(9);
+    click(kRun);
+    runTick(10);  // the first step after Run lasts speed + 1 ticks
+    EXPECT_EQ(labelText(kStepNumber), "2");
+    runTick(20);
+    EXPECT_EQ(labelText(kStepNumber), "2");
+    runTick();
+    EXPECT_EQ(labelText(kStepNumber), "1");
+}
+
+// A file may hold a speed or fade time beyond its trackbar's range: Open takes
+// the nearest end, so trackbar, label and playback agree, and the longest
+// texts the labels can then show fit them.
+TEST_F(ConsoleDialogTest, OpenTakesOutOfRangeTimesAsTheEndsOfTheTrackbarsAndTheirTextsFit) {
+    const TemporaryFolder folder;
+    const std::filesystem::path file =
+        folder.write("far.mqk", console::encodeChaseFile({65535, 65535, {console::ChasePage{}}}));
+    chooseFile(file);
+    click(kOpen);
+    EXPECT_EQ(control<QSlider>(kSpeed)->value(), 5999);
+    EXPECT_EQ(labelText(kSpeedText), "5'0.0\"");
+    EXPECT_EQ(control<QSlider>(kFadeTime)->value(), 6000);
+    EXPECT_EQ(labelText(kFadeTimeText), "10'0.0\"");
+    for (int id : {kSpeedText, kFadeTimeText}) {
+        const QLabel* label = control<QLabel>(id);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()),
+                  label->contentsRect().width())
+            << label->text().toStdString();
+    }
+
+    // What plays is what the trackbars show: a save keeps the ends.
+    const std::filesystem::path saved = folder.path() / "saved.mqk";
+    chooseFile(saved);
+    click(kSave);
+    std::ifstream in(saved, std::ios::binary);
+    const sim::Bytes bytes(std::istreambuf_iterator<char>(in), {});
+    ASSERT_GE(bytes.size(), 36U);
+    EXPECT_EQ(bytes[32] | (bytes[33] << 8), 5999);
+    EXPECT_EQ(bytes[34] | (bytes[35] << 8), 6000);
+}
+
+// Button 1101 records over the current step when it is a recorded one, and
+// says so, whatever led there.
+TEST_F(ConsoleDialogTest, TheAddButtonAlwaysSaysWhetherItAddsOrOverwrites) {
+    const TemporaryFolder folder;
+    for (int value : {10, 20, 30}) {
+        compose(value);
+        click(kAdd);
+    }
+    chooseFile(folder.path() / "three.mqk");
+    click(kSave);
+    const std::filesystem::path empty =
+        folder.write("empty.mqk", console::encodeChaseFile({0, 0, {}}));
+
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        const char* caption;
+        int totalSteps;
+    } cases[] = {
+        {"after recording three steps", [] {}, "Add", 3},
+        {"selecting step 1 from the end slot", [&] { stepSelector()->setValue(0); }, "Overwrite",
+         3},
+        {"opening a file of three steps",
+         [&] {
+             openConsole();
+             chooseFile(folder.path() / "three.mqk");
+             click(kOpen);
+         },
+         "Overwrite", 3},
+        {"opening an empty file",
+         [&] {
+             chooseFile(empty);
+             click(kOpen);
+         },
+         "Add", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_EQ(button(kAdd)->text(), c.caption);
+        EXPECT_EQ(labelText(kTotalSteps), QString::number(c.totalSteps));
+    }
+    // What the caption said is what the button does.
+    compose(99);
+    click(kAdd);
+    EXPECT_EQ(labelText(kTotalSteps), "1");
+    EXPECT_EQ(button(kAdd)->text(), "Add");
+}
+
+// Opening an empty chase after a longer one plays nothing of the one before.
+TEST_F(ConsoleDialogTest, AnEmptyChaseFromAFileLeavesNothingOfThePreviousChase) {
+    const TemporaryFolder folder;
+    for (int value : {10, 20, 30}) {
+        compose(value);
+        click(kAdd);
+    }
+    chooseFile(folder.write("empty.mqk", console::encodeChaseFile({0, 0, {}})));
+    click(kOpen);
+    click(kRun);
+    runTick(20);
+    for (std::size_t channel = 0; channel < 142; ++channel) {
+        ASSERT_EQ(lastFrameSlot(channel), 0) << "channel " << channel + 1;
+    }
+}
+
+// A file whose header does not read as a chase file is opened only when the
+// technician says so; a chase file opens without a question.
+TEST_F(ConsoleDialogTest, AFileThatIsNotAChaseFileIsOpenedOnlyWhenTheTechnicianSaysSo) {
+    const TemporaryFolder folder;
+    sim::Bytes gif = {'G', 'I', 'F', '8', '9', 'a'};
+    gif.resize(36 + 2 * 142 + 10, 0x01);
+    const std::filesystem::path image = folder.write("picture.gif", gif);
+    const auto answer = [](QMessageBox::StandardButton choice) {
+        return [choice](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            ASSERT_NE(box, nullptr);
+            box->button(choice)->click();
+        };
+    };
+    const QString question =
+        QStringLiteral("\"%1\" does not look like a chase file. Open it anyway?")
+            .arg(QString::fromStdString(image.string()));
+
+    chooseFile(image);
+    {
+        ModalDriver driver;
+        driver.then(answer(QMessageBox::No));
+        click(kOpen);
+        ASSERT_EQ(driver.seen().size(), 1U);
+        EXPECT_EQ(driver.seen()[0].text, question);
+    }
+    EXPECT_EQ(labelText(kTotalSteps), "0");
+    EXPECT_EQ(dialog_->windowTitle(), "DMX512 V1.0");
+    {
+        ModalDriver driver;
+        driver.then(answer(QMessageBox::Yes));
+        click(kOpen);
+        ASSERT_EQ(driver.seen().size(), 1U);
+    }
+    EXPECT_EQ(labelText(kTotalSteps), "1");
+    EXPECT_EQ(dialog_->windowTitle(), "DMX Console V1.1 - picture.mqk");
+
+    chooseFile(folder.write("show.mqk", console::encodeChaseFile({0, 0, {console::ChasePage{}}})));
+    ModalDriver driver;
+    click(kOpen);
+    EXPECT_TRUE(driver.seen().empty());
+    EXPECT_EQ(dialog_->windowTitle(), "DMX Console V1.1 - show.mqk");
 }
 
 }  // namespace

@@ -125,7 +125,7 @@ TEST_F(StalledTransferTest, WhileTheTicksTransferIsHeldTheConsolesStorageHandler
         {"Add again", [&] { click(dialog, kAdd); }, text(kTotalSteps), "2"},
         {"Copy", [&] { click(dialog, kCopy); }, enabled(1103), "enabled"},
         {"Speed", [&] { control<QSlider>(dialog, kSpeed)->setValue(9); }, text(kSpeedText),
-         "0'1.0\""},
+         "0'0.5\""},
         {"Fade Time", [&] { control<QSlider>(dialog, kFadeTime)->setValue(10); },
          text(kFadeTimeText), "0'1.0\""},
         {"Run", [&] { click(dialog, kRun); }, buttonText(kRun), "Stop"},

@@ -406,6 +406,30 @@ TEST_F(FirmwareUpgradeDialogTest, SliderShowsTheSpeedAndSetsTheSlots) {
                          "end 01.01 L1000 x12", "idle x0"}));
 }
 
+// A large file is read with the window going on between its chunks, and
+// closing the dialog (by hand, or on a signal) stops the read: nothing of the
+// file is sent.
+TEST_F(FirmwareUpgradeDialogTest, TheWindowGoesOnDuringTheReadOfALargeFileAndClosingStopsIt) {
+    const QString path =
+        file("large.mqv", firmwareFile({block(0x01, 0x01, 512, patternedData(8 * 1024 * 1024))}));
+    pathEdit()->setText(path);
+    forgetTheLine();
+    bool wentOnDuringTheRead = false;
+    QTimer::singleShot(0, dialog_.get(), [&] {
+        wentOnDuringTheRead = !control<QPushButton>(1001)->isEnabled();
+        dialog_->close();
+    });
+    ModalDriver driver;
+    QTest::mouseClick(control<QPushButton>(1001), Qt::LeftButton);
+    EXPECT_TRUE(wentOnDuringTheRead);
+    EXPECT_FALSE(dialog_->isVisible());
+    EXPECT_TRUE(driver.seen().empty());
+    EXPECT_FALSE(progressBar()->isVisible());
+    for (const std::string& report : testing_support::hexEach(device_->sentReports())) {
+        EXPECT_EQ(report, kStandBy) << "nothing of the file reached the interface";
+    }
+}
+
 TEST_F(FirmwareUpgradeDialogTest, ClosingSendsStandByOnceAndNoMessage) {
     struct Case {
         const char* name;

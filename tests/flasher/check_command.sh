@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The installed commands as a script runs them: exit statuses and messages of
 # ostrum-upgrade for help, a wrong command line, a bad file, a finished run on
-# the virtual interface (through --virtual), and a run stopped by SIGTERM.
+# the virtual interface (through --virtual), a run stopped by SIGTERM or
+# SIGHUP, and runs whose standard output is a closed pipe or a pipe nobody
+# reads: those finish the upgrade, with every frame of a full run on the line.
 # Usage: check_command.sh path/to/ostrum-upgrade
 set -euo pipefail
 upgrade=$1
@@ -54,4 +56,43 @@ wait "$pid" || code=$?
 grep -q 'stopped at a frame boundary before the upgrade finished; the interface is in stand-by' \
   "$scratch/err" || fail "no word of the stop"
 
-echo "ostrum-upgrade: help, usage, bad file, finished and stopped runs as expected"
+# frames FILE: what the virtual interface put on the line, from its last word.
+frames() { sed -n 's/^ostrum-upgrade: virtual interface: \([0-9]*\) frames put on the line$/\1/p' "$1"; }
+firmware 700 > "$scratch/medium.mqv"
+[[ $(status "$upgrade" "$scratch/medium.mqv" --virtual) == 0 ]] || fail "the medium file did not go through"
+full=$(frames "$scratch/err")
+[[ -n $full ]] || fail "no frame count"
+
+# A reader that goes away at once: the upgrade still finishes.
+set +e
+"$upgrade" "$scratch/medium.mqv" --virtual 2> "$scratch/err" | head -c 10 > /dev/null
+code=${PIPESTATUS[0]}
+set -e
+[[ $code == 0 ]] || fail "a closed pipe ended the run with $code"
+[[ $(frames "$scratch/err") == "$full" ]] || fail "a closed pipe cut the transfer short"
+
+# A pipe nobody reads, full before the run starts: nothing waits for it.
+mkfifo "$scratch/unread"
+exec 3<> "$scratch/unread"
+head -c 65536 /dev/zero >&3
+code=0
+timeout 60 "$upgrade" "$scratch/medium.mqv" --virtual >&3 2> "$scratch/err" || code=$?
+exec 3>&-
+[[ $code == 0 ]] || fail "a pipe nobody reads ended the run with $code"
+[[ $(frames "$scratch/err") == "$full" ]] || fail "a pipe nobody reads cut the transfer short"
+
+# The terminal closed: stopped as for SIGTERM, with the interface in stand-by.
+"$upgrade" "$scratch/large.mqv" --virtual > "$scratch/out" 2> "$scratch/err" &
+pid=$!
+for _ in $(seq 100); do
+  grep -q 'block 1/1' "$scratch/out" && break
+  sleep 0.1
+done
+kill -HUP "$pid"
+code=0
+wait "$pid" || code=$?
+[[ $code == 129 ]] || fail "SIGHUP ended with $code"
+grep -q 'stopped at a frame boundary before the upgrade finished; the interface is in stand-by' \
+  "$scratch/err" || fail "SIGHUP killed the run without stand-by"
+
+echo "ostrum-upgrade: help, usage, bad file, finished and stopped runs, closed and unread pipes as expected"

@@ -63,11 +63,42 @@ TEST(FlasherCommandLine, TakesAFileASpeedFromOneToAHundredAndTheVirtualSwitch) {
     }
 }
 
+TEST(FlasherCommandLine, AFileNamedLikeAnOptionIsTakenAfterDoubleDashAndTheRefusalSaysSo) {
+    const std::vector<const char*> refused{"ostrum-upgrade", "-fixture.mqv"};
+    const flasher::CommandLine wrong =
+        flasher::parseCommandLine(static_cast<int>(refused.size()), refused.data());
+    EXPECT_FALSE(wrong.options.has_value());
+    EXPECT_EQ(wrong.exitStatus, flasher::kExitUsage);
+    EXPECT_NE(wrong.text.find("A FILE whose name begins with '-' follows '--', which ends the "
+                              "options: ostrum-upgrade [--speed N] [--virtual] -- FILE"),
+              std::string::npos)
+        << wrong.text;
+
+    const std::vector<const char*> taken{"ostrum-upgrade", "--speed", "7", "--", "-fixture.mqv"};
+    const flasher::CommandLine right =
+        flasher::parseCommandLine(static_cast<int>(taken.size()), taken.data());
+    ASSERT_TRUE(right.options.has_value()) << right.text;
+    EXPECT_EQ(right.options->file, "-fixture.mqv");
+    EXPECT_EQ(right.options->speed, 7);
+
+    // Other mistakes are not taken for a file name.
+    const std::vector<const char*> speed{"ostrum-upgrade", "f.mqv", "--speed", "0"};
+    EXPECT_EQ(
+        flasher::parseCommandLine(static_cast<int>(speed.size()), speed.data()).text.find("'--'"),
+        std::string::npos);
+}
+
 TEST(FlasherProgress, ShowsBarPercentBlockBytesAndTimeLeft) {
-    EXPECT_EQ(flasher::progressLine({512, 1024}, {1, 2, 200}),
+    // The bar and the percentage are of the transfer's time, as the time left
+    // is: all data bytes loaded is not yet the end.
+    EXPECT_EQ(flasher::progressLine({512, 1024}, {1, 2, 200, 200}),
               "[###############---------------] 50%  block 1/2  512/1024 bytes  0:07 left");
-    EXPECT_EQ(flasher::progressLine({0, 0}, {1, 1, 2000}),
-              "[##############################] 100%  block 1/1  0/0 bytes  1:10 left");
+    EXPECT_EQ(flasher::progressLine({1024, 1024}, {2, 2, 86, 258}),
+              "[######################--------] 75%  block 2/2  1024/1024 bytes  0:03 left");
+    EXPECT_EQ(flasher::progressLine({0, 0}, {1, 1, 2000, 0}),
+              "[------------------------------] 0%  block 1/1  0/0 bytes  1:10 left");
+    EXPECT_EQ(flasher::progressLine({0, 0}, {1, 1, 0, 91}),
+              "[##############################] 100%  block 1/1  0/0 bytes  0:00 left");
 }
 
 class FlasherTest : public testing_support::BusTest {
@@ -110,8 +141,8 @@ TEST_F(FlasherTest, SendsTheWholeFileThenSaysSoAndLeavesTheInterfaceInStandBy) {
     EXPECT_EQ(device_->openHandles(), 0);
     EXPECT_EQ(out_.str(),
               "find device \"KP-30\"\n"
-              "[###############---------------] 51%  block 1/2  512/1000 bytes  0:06 left\n"
-              "[##############################] 100%  block 2/2  1000/1000 bytes  0:03 left\n"
+              "[------------------------------] 0%  block 1/2  512/1000 bytes  0:06 left\n"
+              "[###############---------------] 51%  block 2/2  1000/1000 bytes  0:03 left\n"
               "Firmware upgrade finish!\n");
     EXPECT_EQ(err_.str(), "");
 }
@@ -123,32 +154,64 @@ TEST_F(FlasherTest, OnATerminalTheBarIsRedrawnInPlaceEverySeventhTick) {
     CountingPacer pacer;
     EXPECT_EQ(run(file, pacer, 100, true), flasher::kExitFinished);
 
-    // Drawn as the run starts, then after ticks 7, 14, ... 182 of the 187;
-    // the time left is that of the ticks left at 35 ms each.
-    const std::string halfOfBlock1 =
-        "[###############---------------] 51%  block 1/2  512/1000 bytes  ";
-    const std::string allOfBlock1 =
-        "[##############################] 100%  block 1/2  1000/1000 bytes  ";
-    const std::string allOfBlock2 =
-        "[##############################] 100%  block 2/2  1000/1000 bytes  ";
+    // Drawn as the run starts, then after ticks 7, 14, ... 182 of the 187,
+    // and once more at the end; bar and percentage are of the ticks run, the
+    // time left that of the ticks left at 35 ms each.
     const struct {
-        const std::string& bar;
+        int filled;
+        int percent;
+        int block;
+        int bytes;
         const char* left;
-        int redraws;
     } shown[] = {
-        {halfOfBlock1, "0:06", 3}, {halfOfBlock1, "0:05", 4}, {halfOfBlock1, "0:04", 4},
-        {halfOfBlock1, "0:03", 2}, {allOfBlock1, "0:03", 1},  {allOfBlock2, "0:03", 1},
-        {allOfBlock2, "0:02", 4},  {allOfBlock2, "0:01", 4},  {allOfBlock2, "0:00", 4},
+        {0, 0, 1, 512, "0:06"},     {1, 3, 1, 512, "0:06"},    {2, 7, 1, 512, "0:06"},
+        {3, 11, 1, 512, "0:05"},    {4, 14, 1, 512, "0:05"},   {5, 18, 1, 512, "0:05"},
+        {6, 22, 1, 512, "0:05"},    {7, 26, 1, 512, "0:04"},   {8, 29, 1, 512, "0:04"},
+        {10, 33, 1, 512, "0:04"},   {11, 37, 1, 512, "0:04"},  {12, 41, 1, 512, "0:03"},
+        {13, 44, 1, 512, "0:03"},   {14, 48, 1, 1000, "0:03"}, {15, 52, 2, 1000, "0:03"},
+        {16, 56, 2, 1000, "0:02"},  {17, 59, 2, 1000, "0:02"}, {19, 63, 2, 1000, "0:02"},
+        {20, 67, 2, 1000, "0:02"},  {21, 71, 2, 1000, "0:01"}, {22, 74, 2, 1000, "0:01"},
+        {23, 78, 2, 1000, "0:01"},  {24, 82, 2, 1000, "0:01"}, {25, 86, 2, 1000, "0:00"},
+        {26, 89, 2, 1000, "0:00"},  {28, 93, 2, 1000, "0:00"}, {29, 97, 2, 1000, "0:00"},
+        {30, 100, 2, 1000, "0:00"},
     };
     std::string expected = "find device \"KP-30\"\n";
+    std::size_t longest = 0;
     for (const auto& line : shown) {
-        for (int i = 0; i < line.redraws; ++i) {
-            expected += "\r" + line.bar + line.left + " left";
-        }
+        const std::string text =
+            "[" + std::string(line.filled, '#') + std::string(30 - line.filled, '-') + "] " +
+            std::to_string(line.percent) + "%  block " + std::to_string(line.block) + "/2  " +
+            std::to_string(line.bytes) + "/1000 bytes  " + line.left + " left";
+        // A shorter line blanks what is left of the longer one before it.
+        expected += "\r" + text + std::string(longest - std::min(longest, text.size()), ' ');
+        longest = std::max(longest, text.size());
     }
     expected += "\nFirmware upgrade finish!\n";
     EXPECT_EQ(out_.str(), expected);
     EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(FlasherTest, OnATerminalARedrawBlanksWhatTheShorterLineNoLongerCovers) {
+    // Over ten minutes at the slowest speed: "10:00 left" becomes "9:59 left".
+    const std::string file =
+        folder_.write("f.mqv", firmwareFile({block(0x01, 0x02, 512, patternedData(90000))}));
+    CountingPacer pacer;
+    EXPECT_EQ(run(file, pacer, 1, true), flasher::kExitFinished);
+
+    const std::string text = out_.str();
+    const std::size_t first = text.find('\r');
+    std::istringstream redraws(text.substr(first + 1, text.find('\n', first) - first - 1));
+    std::string shown;
+    bool sawTenMinutes = false;
+    for (std::string drawn; std::getline(redraws, drawn, '\r');) {
+        // The terminal keeps whatever the new text does not overwrite.
+        shown = drawn + (shown.size() > drawn.size() ? shown.substr(drawn.size()) : "");
+        const std::size_t left = shown.find(" left");
+        ASSERT_NE(left, std::string::npos) << shown;
+        EXPECT_EQ(shown.find_first_not_of(' ', left + 5), std::string::npos) << shown;
+        sawTenMinutes = sawTenMinutes || shown.find("10:00 left") != std::string::npos;
+    }
+    EXPECT_TRUE(sawTenMinutes);
 }
 
 TEST_F(FlasherTest, ASlowerSpeedHoldsEachFrameLonger) {
@@ -200,6 +263,18 @@ TEST_F(FlasherTest, WithoutAnInterfaceItSaysSoAndFails) {
     EXPECT_EQ(run(file, pacer), flasher::kExitFailed);
     EXPECT_EQ(err_.str().rfind("ostrum-upgrade: Cound not find USB to DMX device: ", 0), 0U)
         << err_.str();
+    EXPECT_EQ(pacer.ticks(), 0);
+}
+
+TEST_F(FlasherTest, ASignalDuringTheReadOfTheFileEndsTheRunBeforeTheInterfaceIsTouched) {
+    const std::string file = folder_.write(
+        "large.mqv", firmwareFile({block(0x01, 0x02, 512, patternedData(4 * 1024 * 1024))}));
+    stopSignal_ = SIGTERM;
+    CountingPacer pacer;
+    EXPECT_EQ(run(file, pacer), flasher::kExitBySignalBase + SIGTERM);
+    EXPECT_EQ(err_.str(), "ostrum-upgrade: stopped while reading the file; nothing was sent\n");
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_TRUE(device_->reports().empty());
     EXPECT_EQ(pacer.ticks(), 0);
 }
 

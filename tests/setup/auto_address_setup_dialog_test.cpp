@@ -103,6 +103,7 @@ TEST_F(AutoAddressSetupDialogTest,
         EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
         EXPECT_EQ(box->parentWidget(), dialog_.get());
         EXPECT_EQ(calls(*device_), Lines(kFrames, "start"));
+        EXPECT_EQ(progress()->value(), progress()->maximum()) << "the bar is full first";
         // The timer keeps ticking behind the message; the run is over.
         dialog_->onTick();
         EXPECT_EQ(calls(*device_), Lines(kFrames, "start"));

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <span>
+#include <variant>
+
+namespace dmx {
+
+// The bytes read from a file, in one block of memory that is never cleared
+// first: a large file is read once, not written twice.
+struct FileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+
+    std::span<const std::uint8_t> view() const { return {data.get(), size}; }
+};
+
+// Why a file was not read whole.
+struct FileReadFailure {
+    enum class Kind {
+        System,      // the system refused; `error` is its error number
+        Folder,      // a folder
+        NotRegular,  // a FIFO, a socket, a device node
+        Stopped,     // the consumer stopped the read
+    };
+    Kind kind = Kind::System;
+    int error = 0;
+};
+
+using FileReadResult = std::variant<FileBytes, FileReadFailure>;
+
+// Looks at a file while it is read, and may stop the read early: a file that
+// is refused at its first bytes is never read further.
+class ChunkConsumer {
+public:
+    virtual ~ChunkConsumer() = default;
+    // Once, before the first chunk: the size the file had when it was opened.
+    virtual void begin(std::uint64_t statedSize) { static_cast<void>(statedSize); }
+    // After every chunk: all bytes read so far, the newest at the end.
+    // Returns false to stop reading.
+    virtual bool take(std::span<const std::uint8_t> readSoFar) = 0;
+};
+
+// The first read is one page, so that a file refused for its first bytes is
+// left after them; each later one twice as long, up to a size that keeps
+// every chunk's read short.
+inline constexpr std::size_t kFirstChunkSize = 4096;
+inline constexpr std::size_t kLargestChunkSize = std::size_t{1} << 20;
+
+// Reads a whole regular file, at most `limit` bytes of it, and never more
+// than it held when it was opened (bytes appended meanwhile are not part of
+// what was chosen). Opening never waits: a FIFO without a writer, a socket or
+// a device node is refused without reading from it. `consumer`, when given,
+// sees each chunk as it arrives and may stop the read.
+FileReadResult readRegularFile(const std::filesystem::path& path,
+                               std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                               ChunkConsumer* consumer = nullptr);
+
+}  // namespace dmx

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <streambuf>
+#include <string>
+
+namespace flasher {
+
+// A stream buffer over a file descriptor that never holds its writer up: what
+// was put since the last flush is written when the descriptor takes it at
+// once, and dropped when it does not (a pipe nobody reads). Once a write fails
+// (a closed pipe, a full disk) nothing more is written. A progress display
+// loses lines this way; the transfer it reports on never waits for it.
+//
+// A closed pipe raises SIGPIPE on write: the program ignores that signal, so
+// that the failure comes back as EPIPE.
+class NonBlockingOutput : public std::streambuf {
+public:
+    explicit NonBlockingOutput(int fd) : fd_(fd) {}
+    ~NonBlockingOutput() override;
+    NonBlockingOutput(const NonBlockingOutput&) = delete;
+    NonBlockingOutput& operator=(const NonBlockingOutput&) = delete;
+
+    bool failed() const { return failed_; }
+    // Lines dropped because the descriptor was not ready for them.
+    unsigned long dropped() const { return dropped_; }
+
+protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int sync() override;
+
+private:
+    int fd_;
+    std::string pending_;
+    bool failed_ = false;
+    unsigned long dropped_ = 0;
+};
+
+}  // namespace flasher

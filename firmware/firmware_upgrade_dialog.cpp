@@ -6,7 +6,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 #include <utility>
 #include <variant>
 
@@ -35,9 +34,11 @@ QString chooseFirmwareFile(QWidget* parent) {
 
 }  // namespace
 
-firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent)
+firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent,
+                                                       const ui::TickSourceMaker& makeTicks)
     : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
-      chooseFile_(chooseFirmwareFile) {
+      chooseFile_(chooseFirmwareFile),
+      ticks_(makeTicks()) {
     QPushButton* open = ui::addButton(*this, kOpen, QStringLiteral("Open"), {7, 7, 50, 14});
     pathEdit_ = ui::addEdit(*this, kFilePath, {64, 7, 248, 14}, QStringLiteral("Firmware File"),
                             ui::EditKind::Text);
@@ -51,20 +52,17 @@ firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent)
     speedSlider_ = ui::addSlider(*this, kSpeedSlider, Qt::Horizontal, {64, 46, 248, 15},
                                  QStringLiteral("Speed"));
 
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("timer%1").arg(kTransferTimerId));
-    timer_->setInterval(firmware::kTickPeriod);
+    ticks_->setHandler([this] { onTick(); });
 
     connect(open, &QPushButton::clicked, this, &firmware::FirmwareUpgradeDialog::onOpenClicked);
     connect(upgrade, &QPushButton::clicked, this,
             &firmware::FirmwareUpgradeDialog::onUpgradeClicked);
     connect(speedSlider_, &QSlider::valueChanged, this,
             &firmware::FirmwareUpgradeDialog::onSpeedChanged);
-    connect(timer_, &QTimer::timeout, this, [this] { onTick(kTransferTimerId); });
 }
 
 firmware::FirmwareUpgradeDialog::~FirmwareUpgradeDialog() {
-    timer_->stop();
+    ticks_->stop();
     transfer_.close();
 }
 
@@ -79,7 +77,7 @@ bool firmware::FirmwareUpgradeDialog::initialise() {
     ui::setValueQuietly(speedSlider_, firmware::kSliderFirstPosition);
     onSpeedChanged(firmware::kSliderFirstPosition);
     transfer_.open();
-    timer_->start();
+    ticks_->start(firmware::kTickPeriod);
     return true;
 }
 
@@ -108,10 +106,7 @@ void firmware::FirmwareUpgradeDialog::onUpgradeClicked() {
     progress_->show();
 }
 
-void firmware::FirmwareUpgradeDialog::onTick(int timerId) {
-    if (timerId != kTransferTimerId) {
-        return;
-    }
+void firmware::FirmwareUpgradeDialog::onTick() {
     switch (transfer_.tick()) {
         case firmware::TickResult::NextFrame:
             showProgress();
@@ -139,7 +134,10 @@ void firmware::FirmwareUpgradeDialog::showProgress() {
 void firmware::FirmwareUpgradeDialog::finishTransfer() {
     // Ticks go on while the message is shown; the idle frame is already loaded,
     // so they only send it again.
-    ui::showMessage(this, QString::fromLatin1(kFinishMessage));
-    // A new transfer cannot have started meanwhile: the message is modal.
-    progress_->hide();
+    ui::showMessageAfterTick(this, QString::fromLatin1(kFinishMessage), [this] {
+        // A transfer started before the message came up keeps its progress.
+        if (!transfer_.running()) {
+            progress_->hide();
+        }
+    });
 }

@@ -2,15 +2,16 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "firmware/upgrade_transfer.h"
 #include "ui/template_dialog.h"
+#include "ui/tick_source.h"
 
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QSlider;
-class QTimer;
 
 namespace firmware {
 
@@ -24,17 +25,12 @@ public:
     // user cancelled.
     using FileChooser = std::function<QString(QWidget* parent)>;
 
-    static constexpr int kTransferTimerId = 1;
-
-    explicit FirmwareUpgradeDialog(QWidget* parent = nullptr);
+    explicit FirmwareUpgradeDialog(QWidget* parent = nullptr,
+                                   const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
     ~FirmwareUpgradeDialog() override;
 
     // Replaces the file-open dialog that Open shows.
     void setFileChooser(FileChooser chooser);
-
-public slots:
-    // Timer ticks; ids other than the transfer timer's are not this dialog's.
-    void onTick(int timerId);
 
 protected:
     bool initialise() override;
@@ -43,6 +39,7 @@ private:
     void onOpenClicked();
     void onUpgradeClicked();
     void onSpeedChanged(int position);
+    void onTick();
     void showProgress();
     void finishTransfer();
 
@@ -52,7 +49,7 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* speedValue_ = nullptr;
     QSlider* speedSlider_ = nullptr;
-    QTimer* timer_ = nullptr;
+    std::unique_ptr<ui::TickSource> ticks_;
 };
 
 }  // namespace firmware

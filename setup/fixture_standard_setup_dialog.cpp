@@ -54,9 +54,10 @@ QString nameFromLabel(const QString& caption) {
 
 }  // namespace
 
-setup::StandardSetupDialog::StandardSetupDialog(QWidget* parent)
+setup::StandardSetupDialog::StandardSetupDialog(QWidget* parent,
+                                                const ui::TickSourceMaker& makeTicks)
     : SetupDialog(QStringLiteral("Fixture Standard Setup"), kWidthDu, kHeightDu, kTickPeriod,
-                  parent) {
+                  parent, makeTicks) {
     {
         // Nothing of this dialog uses the buffer once it is in the interface.
         dmx::UniverseBuffer universe{};
@@ -143,7 +144,7 @@ void setup::StandardSetupDialog::addOptionCheckBoxes() {
 
 bool setup::StandardSetupDialog::initialise() {
     setDialogIcon();
-    startTickTimer();
+    startTicks();
     addressPair_->setRange();
     return true;
 }

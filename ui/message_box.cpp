@@ -12,4 +12,16 @@ void showMessage(QWidget* owner, const QString& text, QMessageBox::Icon icon) {
     box.exec();
 }
 
+void showMessageAfterTick(QWidget* owner, const QString& text, std::function<void()> afterwards) {
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, text, afterwards = std::move(afterwards)] {
+            showMessage(owner, text);
+            if (afterwards) {
+                afterwards();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace ui

@@ -63,7 +63,6 @@ firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent,
 
 firmware::FirmwareUpgradeDialog::~FirmwareUpgradeDialog() {
     ticks_->stop();
-    transfer_.close();
 }
 
 void firmware::FirmwareUpgradeDialog::setFileChooser(FileChooser chooser) {
@@ -76,7 +75,6 @@ bool firmware::FirmwareUpgradeDialog::initialise() {
                         firmware::kSliderLastPosition);
     ui::setValueQuietly(speedSlider_, firmware::kSliderFirstPosition);
     onSpeedChanged(firmware::kSliderFirstPosition);
-    transfer_.open();
     ticks_->start(firmware::kTickPeriod);
     return true;
 }
@@ -101,13 +99,13 @@ void firmware::FirmwareUpgradeDialog::onUpgradeClicked() {
         ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)));
         return;
     }
-    transfer_.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
+    session_.transfer().start(std::get<firmware::FirmwareImage>(std::move(loaded)));
     showProgress();
     progress_->show();
 }
 
 void firmware::FirmwareUpgradeDialog::onTick() {
-    switch (transfer_.tick()) {
+    switch (session_.transfer().tick()) {
         case firmware::TickResult::NextFrame:
             showProgress();
             break;
@@ -122,11 +120,12 @@ void firmware::FirmwareUpgradeDialog::onTick() {
 
 void firmware::FirmwareUpgradeDialog::onSpeedChanged(int position) {
     speedValue_->setText(QString::number(firmware::shownSpeedForSliderPosition(position)));
-    transfer_.setSpeed(firmware::slotTicksForSliderPosition(position));
+    session_.transfer().setSpeed(firmware::slotTicksForSliderPosition(position));
 }
 
 void firmware::FirmwareUpgradeDialog::showProgress() {
-    const firmware::ProgressBarScale scale = firmware::scaleForProgressBar(transfer_.progress());
+    const firmware::ProgressBarScale scale =
+        firmware::scaleForProgressBar(session_.transfer().progress());
     progress_->setRange(0, scale.maximum);
     progress_->setValue(scale.value);
 }
@@ -136,7 +135,7 @@ void firmware::FirmwareUpgradeDialog::finishTransfer() {
     // so they only send it again.
     ui::showMessageAfterTick(this, QString::fromLatin1(kFinishMessage), [this] {
         // A transfer started before the message came up keeps its progress.
-        if (!transfer_.running()) {
+        if (!session_.transfer().running()) {
             progress_->hide();
         }
     });

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "firmware/upgrade_transfer.h"
+#include "firmware/upgrade_session.h"
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
 
@@ -43,7 +43,8 @@ private:
     void showProgress();
     void finishTransfer();
 
-    firmware::UpgradeTransfer transfer_;
+    // Before the ticks, so that they stop before the session's stand-by.
+    firmware::UpgradeSession session_;
     FileChooser chooseFile_;
     QLineEdit* pathEdit_ = nullptr;
     QProgressBar* progress_ = nullptr;

@@ -23,7 +23,7 @@ const QString kAddressAfterMessage = QStringLiteral("1");
 setup::AutoAddressSetupDialog::AutoAddressSetupDialog(QWidget* parent,
                                                       const ui::TickSourceMaker& makeTicks)
     : SetupDialog(QStringLiteral("DMX Address Auto Remote Setup V1.0"), kWidthDu, kHeightDu,
-                  kTickPeriod, parent, makeTicks) {
+                  kTickPeriod, setup::SetupSession::Opening::Idle, parent, makeTicks) {
     // Creation order, which is also the tab order.
     setup_ = ui::addButton(*this, auto_ids::kSetup, QStringLiteral("Setup"), {256, 7, 50, 14});
     setup_->setAutoDefault(false);

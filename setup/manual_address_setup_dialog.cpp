@@ -28,7 +28,7 @@ int slotOf(int fixtureNumber) {
 setup::ManualAddressSetupDialog::ManualAddressSetupDialog(QWidget* parent,
                                                           const ui::TickSourceMaker& makeTicks)
     : SetupDialog(QStringLiteral("DMX Address Manual Remote Setup V1.0"), kWidthDu, kHeightDu,
-                  kTickPeriod, parent, makeTicks) {
+                  kTickPeriod, setup::SetupSession::Opening::OwnFrame, parent, makeTicks) {
     // Creation order, which is also the tab order.
     wait_ = ui::addLabel(*this, manual_ids::kWait, QStringLiteral("Wait ..."), {10, 14, 38, 8});
     progress_ = ui::addProgressBar(*this, manual_ids::kProgress, {50, 13, 256, 10},

@@ -14,16 +14,16 @@
 namespace setup {
 
 SetupDialog::SetupDialog(const QString& caption, int widthDu, int heightDu,
-                         std::chrono::milliseconds tickPeriod, QWidget* parent,
-                         const ui::TickSourceMaker& makeTicks)
+                         std::chrono::milliseconds tickPeriod, SetupSession::Opening opening,
+                         QWidget* parent, const ui::TickSourceMaker& makeTicks)
     : TemplateDialog(caption, widthDu, heightDu, parent),
       tickPeriod_(tickPeriod),
+      session_(opening),
       ticks_(makeTicks()) {
     ticks_->setHandler([this] { onTick(); });
 }
 
 SetupDialog::~SetupDialog() {
-    endSetupOutput();
     ticks_->stop();
 }
 

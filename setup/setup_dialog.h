@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "setup/address_entry.h"
+#include "setup/setup_session.h"
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
 
@@ -29,8 +30,8 @@ public:
 
 protected:
     SetupDialog(const QString& caption, int widthDu, int heightDu,
-                std::chrono::milliseconds tickPeriod, QWidget* parent,
-                const ui::TickSourceMaker& makeTicks);
+                std::chrono::milliseconds tickPeriod, setup::SetupSession::Opening opening,
+                QWidget* parent, const ui::TickSourceMaker& makeTicks);
 
     // One tick. Ticks keep coming while a message box is open.
     virtual void onTick() = 0;
@@ -40,6 +41,8 @@ protected:
 
 private:
     std::chrono::milliseconds tickPeriod_;
+    // Before the ticks, so that they stop before the session's stand-by.
+    setup::SetupSession session_;
     std::unique_ptr<ui::TickSource> ticks_;
 };
 

@@ -112,13 +112,13 @@ bool viewer::ViewerDialog::initialise() {
 
 void viewer::ViewerDialog::onTick() {
     ticks_->stop();
-    apply(state_.tick());
+    apply(session_.poll());
     ticks_->start(kPollInterval);
 }
 
 void viewer::ViewerDialog::done(int result) {
     // The window's life ends with its modal run: no poll may reach the
-    // interface after the main menu has put it into stand-by.
+    // interface once it is over.
     ticks_->stop();
     TemplateDialog::done(result);
 }

@@ -6,7 +6,7 @@
 
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
-#include "viewer/viewer_state.h"
+#include "viewer/viewer_session.h"
 
 namespace viewer {
 
@@ -33,7 +33,8 @@ private:
     // re-arms the ticks.
     void onTick();
 
-    viewer::ViewerState state_;
+    // Before the ticks, so that they stop before the session's stand-by.
+    viewer::ViewerSession session_;
     std::unique_ptr<ui::TickSource> ticks_;  // the poll ticks; stopped when the dialog goes
     std::array<QLineEdit*, viewer::kFigureCount> figureEdits_{};
     std::array<QLineEdit*, viewer::kShownChannelCount> channelBoxes_{};

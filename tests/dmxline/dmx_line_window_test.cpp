@@ -29,7 +29,6 @@
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 #include "viewer/viewer_dialog.h"
-#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -164,7 +163,6 @@ TEST_F(DmxLineWindowTest, TheOutputLoopedBackIsWhatTheViewerShows) {
     page[31] = 31;
     ParlecTransmitStartWithPageValue(0, page.data());
     ParlecStandBy();
-    viewer::selectViewerInput();
     testing_support::TestTicks ticks;
     viewer::ViewerDialog viewer(nullptr, ticks.maker());
     viewer.show();

@@ -31,7 +31,6 @@
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/temporary_folder.h"
 #include "viewer/viewer_dialog.h"
-#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -352,7 +351,6 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         SCOPED_TRACE(c.name);
         replugFreshInterface();
         device_->setDmxInput(receivedSignal(12, 25, 512, 1));
-        viewer::selectViewerInput();
         viewer::ViewerDialog viewer(nullptr, windowTicks_.maker());
         viewer.show();
         windowTicks_.fire(2);

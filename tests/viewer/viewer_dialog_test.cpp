@@ -17,7 +17,6 @@
 #include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
-#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -75,7 +74,6 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        viewer::selectViewerInput();
         dialog_ = std::make_unique<viewer::ViewerDialog>(nullptr, ticks_.maker());
         device_->clearRecords();
     }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "console/console_storage.h"
+#include "dmx/byte_order.h"
 #include "dmx/file_descriptor.h"
 
 namespace console {
@@ -26,8 +27,6 @@ constexpr std::size_t kStepCountOffset = kChaseFileTypeSize;
 constexpr std::size_t kChaseSpeedOffset = 32;
 constexpr std::size_t kFadeTimeOffset = 34;
 constexpr std::size_t kMaxChaseFileSize = kChaseFileHeaderSize + kMaxStepCount * kChaseChannelCount;
-constexpr unsigned kBitsPerByte = 8;
-constexpr std::uint8_t kLowByteMask = 0xFF;
 
 // A new file gets what the umask leaves of read and write for everybody, as
 // any program's new file does.
@@ -40,12 +39,11 @@ ChaseFileStatus systemFault(int error) {
 }
 
 void putWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {
-    bytes[offset] = static_cast<std::uint8_t>(value & kLowByteMask);
-    bytes[offset + 1] = static_cast<std::uint8_t>(value >> kBitsPerByte);
+    dmx::putLittleEndian16(bytes, offset, value);
 }
 
 std::uint16_t wordAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << kBitsPerByte));
+    return dmx::getLittleEndian16(bytes, offset);
 }
 
 int writeAll(int fd, std::span<const std::uint8_t> bytes) {

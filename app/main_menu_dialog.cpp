@@ -14,7 +14,6 @@
 #include "setup/setup_chooser_dialog.h"
 #include "ui/controls.h"
 #include "viewer/viewer_dialog.h"
-#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -119,18 +118,16 @@ void app::MainMenuDialog::openConsole() {
 }
 
 void app::MainMenuDialog::openViewer() {
-    viewer::selectViewerInput();
-    viewer::ViewerDialog dmxViewer(this);
+    viewer::ViewerDialog dmxViewer(this, makeTicks_);
     dmxViewer.exec();
-    ParlecStandBy();
 }
 
 void app::MainMenuDialog::openFixtureSetup() {
-    setup::SetupChooserDialog chooser(this);
+    setup::SetupChooserDialog chooser(this, makeTicks_);
     chooser.exec();
 }
 
 void app::MainMenuDialog::openFirmwareUpgrade() {
-    firmware::FirmwareUpgradeDialog upgrade(this);
+    firmware::FirmwareUpgradeDialog upgrade(this, makeTicks_);
     upgrade.exec();
 }

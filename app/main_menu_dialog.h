@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "ui/template_dialog.h"
+#include "ui/tick_source.h"
 
 namespace app {
 
@@ -16,6 +17,10 @@ public:
     // Stands in for the window menu, which Linux window managers keep to
     // themselves: opened by a right click on the dialog.
     QMenu* systemMenu() const { return systemMenu_; }
+
+    // What paces the window ticks of the tools the menu opens (the viewer,
+    // the setup dialogs, the firmware upgrade): window timers by default.
+    void setTickSourceMaker(ui::TickSourceMaker makeTicks) { makeTicks_ = std::move(makeTicks); }
 
 public slots:
     // Opens the tool of a menu command (app/menu_ids.h), whether a button or the
@@ -37,6 +42,7 @@ private:
     void popupSystemMenuAtFocus();
 
     QMenu* systemMenu_ = nullptr;
+    ui::TickSourceMaker makeTicks_ = ui::makeWindowTimer;
 };
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "console/console_storage.h"
+#include "dmx/byte_order.h"
 #include "dmx/file_descriptor.h"
 #include "dmx/file_reader.h"
 
@@ -27,8 +28,6 @@ constexpr std::size_t kStepCountOffset = kChaseFileTypeSize;
 constexpr std::size_t kChaseSpeedOffset = 32;
 constexpr std::size_t kFadeTimeOffset = 34;
 constexpr std::size_t kMaxChaseFileSize = kChaseFileHeaderSize + kMaxStepCount * kChaseChannelCount;
-constexpr unsigned kBitsPerByte = 8;
-constexpr std::uint8_t kLowByteMask = 0xFF;
 
 // A new file gets what the umask leaves of read and write for everybody, as
 // any program's new file does.
@@ -41,12 +40,11 @@ ChaseFileStatus systemFault(int error) {
 }
 
 void putWord(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint16_t value) {
-    bytes[offset] = static_cast<std::uint8_t>(value & kLowByteMask);
-    bytes[offset + 1] = static_cast<std::uint8_t>(value >> kBitsPerByte);
+    dmx::putLittleEndian16(bytes, offset, value);
 }
 
 std::uint16_t wordAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << kBitsPerByte));
+    return dmx::getLittleEndian16(bytes, offset);
 }
 
 int writeAll(int fd, std::span<const std::uint8_t> bytes) {

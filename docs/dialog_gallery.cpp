@@ -19,6 +19,7 @@
 #include "setup/setup_chooser_dialog.h"
 #include "sim/virtual_bus.h"
 #include "ui/template_dialog.h"
+#include "ui/tick_source.h"
 #include "viewer/viewer_dialog.h"
 
 namespace docs {
@@ -50,6 +51,39 @@ std::string writeSampleFirmware() {
     return path;
 }
 
+// Ticks the gallery gives by hand, so a picture shows the same point of a run
+// every time.
+class HandTicks : public ui::TickSource {
+public:
+    void start(std::chrono::milliseconds period) override {
+        period_ = period;
+        active_ = true;
+    }
+    void stop() override { active_ = false; }
+    bool isActive() const override { return active_; }
+    std::chrono::milliseconds period() const override { return period_; }
+
+    void tick(int times) {
+        for (int i = 0; i < times && active_; ++i) {
+            fire();
+        }
+    }
+
+private:
+    std::chrono::milliseconds period_{0};
+    bool active_ = false;
+};
+
+// Makes the dialog's tick source and keeps a pointer to it, which lives as
+// long as the dialog.
+ui::TickSourceMaker handTicks(HandTicks*& made) {
+    return [&made]() -> std::unique_ptr<ui::TickSource> {
+        auto ticks = std::make_unique<HandTicks>();
+        made = ticks.get();
+        return ticks;
+    };
+}
+
 template <typename Dialog>
 std::unique_ptr<QWidget> shown() {
     auto dialog = std::make_unique<Dialog>();
@@ -58,50 +92,46 @@ std::unique_ptr<QWidget> shown() {
 }
 
 std::unique_ptr<QWidget> viewerWithSignal() {
-    auto viewer = std::make_unique<viewer::ViewerDialog>();
+    HandTicks* ticks = nullptr;
+    auto viewer = std::make_unique<viewer::ViewerDialog>(nullptr, handTicks(ticks));
     viewer->show();
-    for (int poll = 0; poll < kViewerPolls; ++poll) {
-        viewer->onTick();
-    }
+    ticks->tick(kViewerPolls);
     return viewer;
 }
 
 std::unique_ptr<QWidget> upgradeUnderWay() {
-    auto upgrade = std::make_unique<firmware::FirmwareUpgradeDialog>();
+    HandTicks* ticks = nullptr;
+    auto upgrade = std::make_unique<firmware::FirmwareUpgradeDialog>(nullptr, handTicks(ticks));
     upgrade->show();
     upgrade->findChild<QLineEdit*>(ui::controlName(1005))
         ->setText(QString::fromStdString(writeSampleFirmware()));
     upgrade->findChild<QPushButton*>(ui::controlName(1001))->click();
-    for (int tick = 0; tick < kUpgradeTicks; ++tick) {
-        upgrade->onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId);
-    }
+    ticks->tick(kUpgradeTicks);
     return upgrade;
 }
 
 std::unique_ptr<QWidget> autoSetupUnderWay() {
-    auto setup = std::make_unique<setup::AutoAddressSetupDialog>();
+    HandTicks* ticks = nullptr;
+    auto setup = std::make_unique<setup::AutoAddressSetupDialog>(nullptr, handTicks(ticks));
     setup->show();
     setup->findChild<QScrollBar*>(ui::controlName(1100))->setValue(17 - 1);
     setup->findChild<QPushButton*>(ui::controlName(1000))->click();
-    for (int tick = 0; tick < kAutoRunTicks; ++tick) {
-        setup->onTick();
-    }
+    ticks->tick(kAutoRunTicks);
     return setup;
 }
 
 // Fixture 5 given address 300, after the waiting phase, both chosen with
 // their scroll bars.
 std::unique_ptr<QWidget> manualSetupAddressing() {
-    auto setup = std::make_unique<setup::ManualAddressSetupDialog>();
+    HandTicks* ticks = nullptr;
+    auto setup = std::make_unique<setup::ManualAddressSetupDialog>(nullptr, handTicks(ticks));
     setup->show();
-    for (int tick = 0; tick < kManualWaitingTicks; ++tick) {
-        setup->onTick();
-    }
+    ticks->tick(kManualWaitingTicks);
     setup->findChild<QScrollBar*>(ui::controlName(1271))->setValue(5 - 1);
     setup->findChild<QScrollBar*>(ui::controlName(1100))->setValue(300 - 1);
-    setup->onTick();
+    ticks->tick(1);
     setup->findChild<QPushButton*>(ui::controlName(1000))->click();
-    setup->onTick();
+    ticks->tick(1);
     return setup;
 }
 

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "dmx/byte_order.h"
+
 namespace firmware {
 
 namespace {
@@ -29,12 +31,11 @@ constexpr std::size_t kChunkSizeOffset = 6;
 constexpr std::size_t kEndValueOffset = 9;
 
 std::uint16_t readU16(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
+    return dmx::getLittleEndian16({at, dmx::kWordBytes}, 0);
 }
 
 std::uint32_t readU32(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
-           (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24);
+    return dmx::getLittleEndian32({at, dmx::kLongBytes}, 0);
 }
 
 BlockHeader decodeBlockHeader(const std::uint8_t* at) {

@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 #include <utility>
 #include <variant>
 
@@ -37,9 +36,11 @@ QString chooseFirmwareFile(QWidget* parent) {
 
 }  // namespace
 
-firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent)
+firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent,
+                                                       const ui::TickSourceMaker& makeTicks)
     : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
-      chooseFile_(chooseFirmwareFile) {
+      chooseFile_(chooseFirmwareFile),
+      ticks_(makeTicks()) {
     QPushButton* open = ui::addButton(*this, kOpen, QStringLiteral("Open"), {7, 7, 50, 14});
     openButton_ = open;
     pathEdit_ = ui::addEdit(*this, kFilePath, {64, 7, 248, 14}, QStringLiteral("Firmware File"),
@@ -55,21 +56,17 @@ firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent)
     speedSlider_ = ui::addSlider(*this, kSpeedSlider, Qt::Horizontal, {64, 46, 248, 15},
                                  QStringLiteral("Speed"));
 
-    timer_ = new QTimer(this);
-    timer_->setObjectName(QStringLiteral("timer%1").arg(kTransferTimerId));
-    timer_->setInterval(firmware::kTickPeriod);
+    ticks_->setHandler([this] { onTick(); });
 
     connect(open, &QPushButton::clicked, this, &firmware::FirmwareUpgradeDialog::onOpenClicked);
     connect(upgrade, &QPushButton::clicked, this,
             &firmware::FirmwareUpgradeDialog::onUpgradeClicked);
     connect(speedSlider_, &QSlider::valueChanged, this,
             &firmware::FirmwareUpgradeDialog::onSpeedChanged);
-    connect(timer_, &QTimer::timeout, this, [this] { onTick(kTransferTimerId); });
 }
 
 firmware::FirmwareUpgradeDialog::~FirmwareUpgradeDialog() {
-    timer_->stop();
-    transfer_.close();
+    ticks_->stop();
 }
 
 void firmware::FirmwareUpgradeDialog::setFileChooser(FileChooser chooser) {
@@ -82,8 +79,7 @@ bool firmware::FirmwareUpgradeDialog::initialise() {
                         firmware::kSliderLastPosition);
     ui::setValueQuietly(speedSlider_, firmware::kSliderFirstPosition);
     onSpeedChanged(firmware::kSliderFirstPosition);
-    transfer_.open();
-    timer_->start();
+    ticks_->start(firmware::kTickPeriod);
     return true;
 }
 
@@ -111,7 +107,7 @@ void firmware::FirmwareUpgradeDialog::onUpgradeClicked() {
         ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)));
         return;
     }
-    transfer_.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
+    session_.transfer().start(std::get<firmware::FirmwareImage>(std::move(loaded)));
     showProgress();
     progress_->show();
 }
@@ -143,11 +139,8 @@ void firmware::FirmwareUpgradeDialog::hideEvent(QHideEvent* event) {
     TemplateDialog::hideEvent(event);
 }
 
-void firmware::FirmwareUpgradeDialog::onTick(int timerId) {
-    if (timerId != kTransferTimerId) {
-        return;
-    }
-    switch (transfer_.tick()) {
+void firmware::FirmwareUpgradeDialog::onTick() {
+    switch (session_.transfer().tick()) {
         case firmware::TickResult::NextFrame:
             showProgress();
             break;
@@ -162,11 +155,12 @@ void firmware::FirmwareUpgradeDialog::onTick(int timerId) {
 
 void firmware::FirmwareUpgradeDialog::onSpeedChanged(int position) {
     speedValue_->setText(QString::number(firmware::shownSpeedForSliderPosition(position)));
-    transfer_.setSpeed(firmware::slotTicksForSliderPosition(position));
+    session_.transfer().setSpeed(firmware::slotTicksForSliderPosition(position));
 }
 
 void firmware::FirmwareUpgradeDialog::showProgress() {
-    const firmware::ProgressBarScale scale = firmware::scaleForProgressBar(transfer_.progress());
+    const firmware::ProgressBarScale scale =
+        firmware::scaleForProgressBar(session_.transfer().progress());
     progress_->setRange(0, scale.maximum);
     progress_->setValue(scale.value);
 }
@@ -174,7 +168,10 @@ void firmware::FirmwareUpgradeDialog::showProgress() {
 void firmware::FirmwareUpgradeDialog::finishTransfer() {
     // Ticks go on while the message is shown; the idle frame is already loaded,
     // so they only send it again.
-    ui::showMessage(this, QString::fromLatin1(kFinishMessage));
-    // A new transfer cannot have started meanwhile: the message is modal.
-    progress_->hide();
+    ui::showMessageAfterTick(this, QString::fromLatin1(kFinishMessage), [this] {
+        // A transfer started before the message came up keeps its progress.
+        if (!session_.transfer().running()) {
+            progress_->hide();
+        }
+    });
 }

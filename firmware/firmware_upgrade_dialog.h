@@ -2,9 +2,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
-#include "firmware/upgrade_transfer.h"
+#include "firmware/upgrade_session.h"
 #include "ui/template_dialog.h"
+#include "ui/tick_source.h"
 
 class QHideEvent;
 class QLabel;
@@ -12,7 +14,6 @@ class QPushButton;
 class QLineEdit;
 class QProgressBar;
 class QSlider;
-class QTimer;
 
 namespace firmware {
 
@@ -26,17 +27,12 @@ public:
     // user cancelled.
     using FileChooser = std::function<QString(QWidget* parent)>;
 
-    static constexpr int kTransferTimerId = 1;
-
-    explicit FirmwareUpgradeDialog(QWidget* parent = nullptr);
+    explicit FirmwareUpgradeDialog(QWidget* parent = nullptr,
+                                   const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
     ~FirmwareUpgradeDialog() override;
 
     // Replaces the file-open dialog that Open shows.
     void setFileChooser(FileChooser chooser);
-
-public slots:
-    // Timer ticks; ids other than the transfer timer's are not this dialog's.
-    void onTick(int timerId);
 
 protected:
     bool initialise() override;
@@ -46,17 +42,19 @@ private:
     void onOpenClicked();
     void onUpgradeClicked();
     void onSpeedChanged(int position);
+    void onTick();
     void showProgress();
     void finishTransfer();
     firmware::LoadResult loadKeepingTheWindowAlive(const QString& path);
 
-    firmware::UpgradeTransfer transfer_;
+    // Before the ticks, so that they stop before the session's stand-by.
+    firmware::UpgradeSession session_;
     FileChooser chooseFile_;
     QLineEdit* pathEdit_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* speedValue_ = nullptr;
     QSlider* speedSlider_ = nullptr;
-    QTimer* timer_ = nullptr;
+    std::unique_ptr<ui::TickSource> ticks_;
     QPushButton* openButton_ = nullptr;
     QPushButton* upgradeButton_ = nullptr;
     // Set while a file is read; closing the dialog then stops the read.

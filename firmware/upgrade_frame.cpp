@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dmx/byte_order.h"
+
 namespace firmware {
 
 namespace {
@@ -27,12 +29,6 @@ constexpr std::size_t kFrameSumOffset = kGroupSumsOffset + kGroupCount;
 constexpr unsigned kCheckBias = 255;
 static_assert(kFrameSumOffset + 2 == kFrameLength);
 
-void putLittleEndian(UpgradeFrame& frame, std::size_t at, std::uint32_t value, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        frame[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-}
-
 UpgradeFrame frameWithHeader(const FrameHeader& header) {
     UpgradeFrame frame{};
     frame[0] = kFrameMark;
@@ -48,15 +44,6 @@ unsigned sumOf(const UpgradeFrame& frame, std::size_t first, std::size_t count) 
         sum += frame[i];
     }
     return sum;
-}
-
-std::uint32_t getLittleEndian(std::span<const std::uint8_t> slots, std::size_t at,
-                             std::size_t size) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        value |= static_cast<std::uint32_t>(slots[at + i]) << (8 * i);
-    }
-    return value;
 }
 
 FrameReading::Kind kindOf(std::span<const std::uint8_t> slots) {
@@ -78,9 +65,9 @@ UpgradeFrame makeDataFrame(const FrameHeader& header, std::uint32_t blockOffset,
                            std::span<const std::uint8_t> chunk) {
     UpgradeFrame frame = frameWithHeader(header);
     const std::size_t length = std::min(chunk.size(), kDataAreaSize);
-    putLittleEndian(frame, kBlockOffsetOffset, blockOffset, sizeof(std::uint32_t));
-    putLittleEndian(frame, kChunkLengthOffset, static_cast<std::uint32_t>(length),
-                    sizeof(std::uint16_t));
+    dmx::putLittleEndian(frame, kBlockOffsetOffset, blockOffset, sizeof(std::uint32_t));
+    dmx::putLittleEndian(frame, kChunkLengthOffset, static_cast<std::uint32_t>(length),
+                         sizeof(std::uint16_t));
     std::copy_n(chunk.begin(), length, frame.begin() + kDataAreaOffset);
     return frame;
 }
@@ -89,7 +76,7 @@ UpgradeFrame makeBlockEndFrame(const FrameHeader& header, std::uint32_t blockLen
                                const BlockEndValue& endValue) {
     UpgradeFrame frame = frameWithHeader(header);
     std::fill_n(frame.begin() + kBlockOffsetOffset, kEndFrameMarkerSize, kEndFrameMarker);
-    putLittleEndian(frame, kBlockLengthOffset, blockLength, kBlockLengthSize);
+    dmx::putLittleEndian(frame, kBlockLengthOffset, blockLength, kBlockLengthSize);
     std::copy(endValue.begin(), endValue.end(), frame.begin() + kEndValueOffset);
     frame[kEndBlockCodeBOffset] = header.blockCodeB;
     return frame;
@@ -110,8 +97,8 @@ void sealFrame(UpgradeFrame& frame) {
         frameSum += groupSum;
     }
     frame[kHeaderCheckOffset] = static_cast<std::uint8_t>(headerSum + kCheckBias);
-    putLittleEndian(frame, kFrameSumOffset, static_cast<std::uint16_t>(frameSum + kCheckBias),
-                    sizeof(std::uint16_t));
+    dmx::putLittleEndian(frame, kFrameSumOffset, static_cast<std::uint16_t>(frameSum + kCheckBias),
+                         sizeof(std::uint16_t));
 }
 
 bool loadFrame(const UpgradeFrame& frame) {
@@ -128,18 +115,19 @@ std::optional<FrameReading> readUpgradeFrame(std::span<const std::uint8_t> slots
     reading.header.blockCodeA = slots[kBlockCodeAOffset];
     reading.header.blockCodeB = slots[kBlockCodeBOffset];
     if (reading.kind == FrameReading::Kind::Data) {
-        reading.blockOffset = getLittleEndian(slots, kBlockOffsetOffset, sizeof(std::uint32_t));
+        reading.blockOffset =
+            dmx::getLittleEndian(slots, kBlockOffsetOffset, sizeof(std::uint32_t));
         reading.chunkLength = static_cast<std::uint16_t>(
-            getLittleEndian(slots, kChunkLengthOffset, sizeof(std::uint16_t)));
+            dmx::getLittleEndian(slots, kChunkLengthOffset, sizeof(std::uint16_t)));
     } else if (reading.kind == FrameReading::Kind::BlockEnd) {
-        reading.blockLength = getLittleEndian(slots, kBlockLengthOffset, kBlockLengthSize);
+        reading.blockLength = dmx::getLittleEndian(slots, kBlockLengthOffset, kBlockLengthSize);
         std::copy_n(slots.begin() + kEndValueOffset, kBlockEndValueSize, reading.endValue.begin());
     }
     UpgradeFrame resealed{};
     std::copy(slots.begin(), slots.end(), resealed.begin());
     sealFrame(resealed);
-    reading.checksHold = std::equal(slots.begin() + kChecksOffset, slots.end(),
-                                    resealed.begin() + kChecksOffset);
+    reading.checksHold =
+        std::equal(slots.begin() + kChecksOffset, slots.end(), resealed.begin() + kChecksOffset);
     return reading;
 }
 

@@ -20,9 +20,10 @@ const QString kAddressAfterMessage = QStringLiteral("1");
 
 }  // namespace
 
-setup::AutoAddressSetupDialog::AutoAddressSetupDialog(QWidget* parent)
+setup::AutoAddressSetupDialog::AutoAddressSetupDialog(QWidget* parent,
+                                                      const ui::TickSourceMaker& makeTicks)
     : SetupDialog(QStringLiteral("DMX Address Auto Remote Setup V1.0"), kWidthDu, kHeightDu,
-                  kTickPeriod, parent) {
+                  kTickPeriod, setup::SetupSession::Opening::Idle, parent, makeTicks) {
     // Creation order, which is also the tab order.
     setup_ = ui::addButton(*this, auto_ids::kSetup, QStringLiteral("Setup"), {256, 7, 50, 14});
     setup_->setAutoDefault(false);
@@ -46,7 +47,7 @@ setup::AutoAddressSetupDialog::AutoAddressSetupDialog(QWidget* parent)
 
 bool setup::AutoAddressSetupDialog::initialise() {
     setDialogIcon();
-    startTickTimer();
+    startTicks();
     progress_->setRange(kNoFramesSent, setup::AutoAddressRun::kFrameCount);
     progress_->setValue(kNoFramesSent);
     address_->setText(kAddressAfterMessage);
@@ -83,11 +84,16 @@ void setup::AutoAddressSetupDialog::onTick() {
         case setup::AutoAddressRun::Tick::Finished:
             // The bar is full when the message says the setup is finished.
             progress_->setValue(setup::AutoAddressRun::kFrameCount);
-            // The interface keeps the frame until the user has read this.
-            ui::showMessage(this, QStringLiteral("The Fixture DMX Address Setup Finish"));
-            run_.finish();
-            showRunControls(false);
-            progress_->setValue(kNoFramesSent);
+            // The interface keeps the frame until the user has read this; the
+            // ticks that come meanwhile find the run idle and send nothing.
+            ui::showMessageAfterTick(this, QStringLiteral("The Fixture DMX Address Setup Finish"),
+                                     [this] { finishRun(); });
             break;
     }
+}
+
+void setup::AutoAddressSetupDialog::finishRun() {
+    run_.finish();
+    showRunControls(false);
+    progress_->setValue(kNoFramesSent);
 }

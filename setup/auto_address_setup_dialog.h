@@ -22,17 +22,17 @@ namespace setup {
 class AutoAddressSetupDialog : public setup::SetupDialog {
     Q_OBJECT
 public:
-    explicit AutoAddressSetupDialog(QWidget* parent = nullptr);
-
-public slots:
-    void onTick() override;
+    explicit AutoAddressSetupDialog(QWidget* parent = nullptr,
+                                    const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
 
 protected:
     bool initialise() override;
+    void onTick() override;
 
 private:
     void onSetupClicked();
     void showRunControls(bool running);
+    void finishRun();
 
     setup::AutoAddressRun run_;
     QPushButton* setup_;

@@ -54,15 +54,10 @@ QString nameFromLabel(const QString& caption) {
 
 }  // namespace
 
-setup::StandardSetupDialog::StandardSetupDialog(QWidget* parent)
+setup::StandardSetupDialog::StandardSetupDialog(QWidget* parent,
+                                                const ui::TickSourceMaker& makeTicks)
     : SetupDialog(QStringLiteral("Fixture Standard Setup"), kWidthDu, kHeightDu, kTickPeriod,
-                  parent) {
-    {
-        // Nothing of this dialog uses the buffer once it is in the interface.
-        dmx::UniverseBuffer universe{};
-        setup::prepareBlankSetupFrame(universe);
-    }
-
+                  setup::SetupSession::Opening::BlankFrame, parent, makeTicks) {
     ui::addGroupBox(*this, {}, {7, 4, 418, 122});
     ui::addLabel(*this, QStringLiteral("DMX Address:"),
                  {kLeftLabelX, rowY(0) + kLabelOffsetY, kLeftLabelWidth, kLabelHeight});
@@ -143,7 +138,7 @@ void setup::StandardSetupDialog::addOptionCheckBoxes() {
 
 bool setup::StandardSetupDialog::initialise() {
     setDialogIcon();
-    startTickTimer();
+    startTicks();
     addressPair_->setRange();
     return true;
 }

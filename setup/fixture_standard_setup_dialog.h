@@ -14,14 +14,13 @@ namespace setup {
 class StandardSetupDialog : public setup::SetupDialog {
     Q_OBJECT
 public:
-    explicit StandardSetupDialog(QWidget* parent = nullptr);
-
-public slots:
-    // The timer runs from initialise on, but there is nothing to send.
-    void onTick() override {}
+    explicit StandardSetupDialog(QWidget* parent = nullptr,
+                                 const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
 
 protected:
     bool initialise() override;
+    // The ticks run from initialise on, but there is nothing to send.
+    void onTick() override {}
 
 private:
     void addOptionEdits();

@@ -25,9 +25,10 @@ int slotOf(int fixtureNumber) {
 
 }  // namespace
 
-setup::ManualAddressSetupDialog::ManualAddressSetupDialog(QWidget* parent)
+setup::ManualAddressSetupDialog::ManualAddressSetupDialog(QWidget* parent,
+                                                          const ui::TickSourceMaker& makeTicks)
     : SetupDialog(QStringLiteral("DMX Address Manual Remote Setup V1.0"), kWidthDu, kHeightDu,
-                  kTickPeriod, parent) {
+                  kTickPeriod, setup::SetupSession::Opening::OwnFrame, parent, makeTicks) {
     // Creation order, which is also the tab order.
     wait_ = ui::addLabel(*this, manual_ids::kWait, QStringLiteral("Wait ..."), {10, 14, 38, 8});
     progress_ = ui::addProgressBar(*this, manual_ids::kProgress, {50, 13, 256, 10},
@@ -64,7 +65,7 @@ setup::ManualAddressSetupDialog::ManualAddressSetupDialog(QWidget* parent)
 
 bool setup::ManualAddressSetupDialog::initialise() {
     setDialogIcon();
-    startTickTimer();
+    startTicks();
     progress_->setRange(kNoTicksDone, setup::ManualAddressRun::kWaitingTicks);
     progress_->setValue(kNoTicksDone);
     addressPair_->setRange();

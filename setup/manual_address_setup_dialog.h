@@ -24,13 +24,12 @@ namespace setup {
 class ManualAddressSetupDialog : public setup::SetupDialog {
     Q_OBJECT
 public:
-    explicit ManualAddressSetupDialog(QWidget* parent = nullptr);
-
-public slots:
-    void onTick() override;
+    explicit ManualAddressSetupDialog(QWidget* parent = nullptr,
+                                      const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
 
 protected:
     bool initialise() override;
+    void onTick() override;
 
 private:
     void onSetupClicked();

@@ -18,8 +18,9 @@ constexpr ui::DialogRect kBottomButton{7, 63, 267, 20};
 
 }  // namespace
 
-setup::SetupChooserDialog::SetupChooserDialog(QWidget* parent)
-    : TemplateDialog(QStringLiteral("Fixture Setup V1.0"), kWidthDu, kHeightDu, parent) {
+setup::SetupChooserDialog::SetupChooserDialog(QWidget* parent, ui::TickSourceMaker makeTicks)
+    : TemplateDialog(QStringLiteral("Fixture Setup V1.0"), kWidthDu, kHeightDu, parent),
+      makeTicks_(std::move(makeTicks)) {
     // Created in tab order: the auto setup first, although it is the middle one.
     autoSetup_ = ui::addButton(*this, chooser_ids::kAutoSetup,
                                QStringLiteral("DMX Address Remote Auto Setup"), kMiddleButton);
@@ -45,16 +46,16 @@ bool setup::SetupChooserDialog::initialise() {
 // Each setup dialog lives for one modal run.
 
 void setup::SetupChooserDialog::onManualSetupClicked() {
-    setup::ManualAddressSetupDialog dlgManualAddressSetup(this);
+    setup::ManualAddressSetupDialog dlgManualAddressSetup(this, makeTicks_);
     dlgManualAddressSetup.exec();
 }
 
 void setup::SetupChooserDialog::onAutoSetupClicked() {
-    setup::AutoAddressSetupDialog dlgAutoAddressSetup(this);
+    setup::AutoAddressSetupDialog dlgAutoAddressSetup(this, makeTicks_);
     dlgAutoAddressSetup.exec();
 }
 
 void setup::SetupChooserDialog::onStandardSetupClicked() {
-    setup::StandardSetupDialog dlgFixtureStandardSetup(this);
+    setup::StandardSetupDialog dlgFixtureStandardSetup(this, makeTicks_);
     dlgFixtureStandardSetup.exec();
 }

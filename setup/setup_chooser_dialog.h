@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/template_dialog.h"
+#include "ui/tick_source.h"
 
 class QPushButton;
 
@@ -12,7 +13,9 @@ namespace setup {
 class SetupChooserDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    explicit SetupChooserDialog(QWidget* parent = nullptr);
+    // Each setup dialog it opens gets its ticks from `makeTicks`.
+    explicit SetupChooserDialog(QWidget* parent = nullptr,
+                                ui::TickSourceMaker makeTicks = ui::makeWindowTimer);
 
 public slots:
     void onManualSetupClicked();
@@ -24,6 +27,7 @@ protected:
 
 private:
     QPushButton* autoSetup_;
+    ui::TickSourceMaker makeTicks_;
 };
 
 }  // namespace setup

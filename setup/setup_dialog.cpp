@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "setup/setup_frames.h"
 #include "ui/kill_focus_edit.h"
@@ -13,16 +14,17 @@
 namespace setup {
 
 SetupDialog::SetupDialog(const QString& caption, int widthDu, int heightDu,
-                         std::chrono::milliseconds timerPeriod, QWidget* parent)
-    : TemplateDialog(caption, widthDu, heightDu, parent), timer_(new QTimer(this)) {
-    timer_->setObjectName(QStringLiteral("timer1"));
-    timer_->setInterval(timerPeriod);
-    connect(timer_, &QTimer::timeout, this, &SetupDialog::onTick);
+                         std::chrono::milliseconds tickPeriod, SetupSession::Opening opening,
+                         QWidget* parent, const ui::TickSourceMaker& makeTicks)
+    : TemplateDialog(caption, widthDu, heightDu, parent),
+      tickPeriod_(tickPeriod),
+      session_(opening),
+      ticks_(makeTicks()) {
+    ticks_->setHandler([this] { onTick(); });
 }
 
 SetupDialog::~SetupDialog() {
-    endSetupOutput();
-    timer_->stop();
+    ticks_->stop();
 }
 
 void SetupDialog::keyPressEvent(QKeyEvent* event) {

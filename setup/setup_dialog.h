@@ -2,12 +2,14 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "setup/address_entry.h"
+#include "setup/setup_session.h"
 #include "ui/template_dialog.h"
+#include "ui/tick_source.h"
 
 class QKeyEvent;
 class QScrollBar;
@@ -17,7 +19,7 @@ class KillFocusEdit;
 
 namespace setup {
 
-// What the three setup dialogs share: the window's tick timer (object name "timer1"),
+// What the three setup dialogs share: the window's ticks,
 // started in initialise and running until the dialog goes; Enter and Escape
 // close the dialog, since it has no default button; and stand-by for the
 // interface once the dialog is destroyed, however it was closed.
@@ -26,19 +28,22 @@ class SetupDialog : public ui::TemplateDialog {
 public:
     ~SetupDialog() override;
 
-public slots:
-    // One tick of the tick timer. Ticks keep coming while a message box is open.
-    virtual void onTick() = 0;
-
 protected:
     SetupDialog(const QString& caption, int widthDu, int heightDu,
-                std::chrono::milliseconds timerPeriod, QWidget* parent);
+                std::chrono::milliseconds tickPeriod, setup::SetupSession::Opening opening,
+                QWidget* parent, const ui::TickSourceMaker& makeTicks);
 
-    void startTickTimer() { timer_->start(); }
+    // One tick. Ticks keep coming while a message box is open.
+    virtual void onTick() = 0;
+
+    void startTicks() { ticks_->start(tickPeriod_); }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QTimer* timer_;
+    std::chrono::milliseconds tickPeriod_;
+    // Before the ticks, so that they stop before the session's stand-by.
+    setup::SetupSession session_;
+    std::unique_ptr<ui::TickSource> ticks_;
 };
 
 // Wires an address entry pair on a dialog: the scroll bar's actions move it as

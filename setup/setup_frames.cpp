@@ -1,17 +1,18 @@
 #include "setup/setup_frames.h"
 
+#include <array>
+
+#include "dmx/byte_order.h"
 #include "parlec/parlec.h"
 
 namespace setup {
 
 namespace {
 
-constexpr int kBitsPerByte = 8;
-constexpr int kByteMask = 0xFF;
-
 AddressBytes bytesOf(std::uint16_t value) {
-    return {static_cast<std::uint8_t>(value >> kBitsPerByte),
-            static_cast<std::uint8_t>(value & kByteMask)};
+    std::array<std::uint8_t, dmx::kWordBytes> bytes{};
+    dmx::putBigEndian16(bytes, 0, value);
+    return {bytes[0], bytes[1]};
 }
 
 }  // namespace
@@ -26,7 +27,7 @@ AddressBytes slotAddressBytes(int address) {
 
 int recordedAddress(std::span<const std::uint8_t> slots, int slot) {
     const auto channel = static_cast<std::size_t>(slotAddressChannel(slot));
-    return (slots[channel] << kBitsPerByte) | slots[channel + 1];
+    return dmx::getBigEndian16(slots, channel);
 }
 
 std::optional<SlotFrameReading> readSlotFrame(std::span<const std::uint8_t> slots) {
@@ -50,7 +51,7 @@ std::optional<int> readFirstAddressFrame(std::span<const std::uint8_t> slots) {
     if (slots.size() != kFirstAddressFrameLength) {
         return std::nullopt;
     }
-    return ((slots[0] << kBitsPerByte) | slots[1]) + kLowestAddress;
+    return dmx::getBigEndian16(slots, 0) + kLowestAddress;
 }
 
 void recordAddress(dmx::UniverseBuffer& buffer, int slot, int address) {

@@ -22,4 +22,16 @@ bool askYesNo(QWidget* owner, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
+void showMessageAfterTick(QWidget* owner, const QString& text, std::function<void()> afterwards) {
+    QMetaObject::invokeMethod(
+        owner,
+        [owner, text, afterwards = std::move(afterwards)] {
+            showMessage(owner, text);
+            if (afterwards) {
+                afterwards();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -16,5 +17,13 @@ void showMessage(QWidget* owner, const QString& text, QMessageBox::Icon icon = Q
 // A modal question with Yes and No, No the default, owned by `owner` as above.
 // True when the user answered Yes.
 bool askYesNo(QWidget* owner, const QString& text);
+
+// For a message a tick raises: shows it once the tick's slot has returned.
+// A window timer does not tick again while its previous tick is still running,
+// so a box shown from inside the tick would stop the owner's ticks for as long
+// as it is open. `afterwards` runs once the user has pressed OK; neither runs
+// if the owner goes first.
+void showMessageAfterTick(QWidget* owner, const QString& text,
+                          std::function<void()> afterwards = {});
 
 }  // namespace ui

@@ -67,12 +67,10 @@ ui::DialogRect channelBoxRect(int channel) {
 
 }  // namespace
 
-viewer::ViewerDialog::ViewerDialog(QWidget* parent)
+viewer::ViewerDialog::ViewerDialog(QWidget* parent, const ui::TickSourceMaker& makeTicks)
     : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent),
-      timer_(new QTimer(this)) {
-    timer_->setObjectName(QStringLiteral("timer1"));
-    timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, &viewer::ViewerDialog::onTick);
+      ticks_(makeTicks()) {
+    ticks_->setHandler([this] { onTick(); });
     buildFigures();
     buildChannelBoxes();
 }
@@ -108,20 +106,20 @@ void viewer::ViewerDialog::buildChannelBoxes() {
 
 bool viewer::ViewerDialog::initialise() {
     setDialogIcon();
-    timer_->start(kFirstPollDelay);
+    ticks_->start(kFirstPollDelay);
     return true;
 }
 
 void viewer::ViewerDialog::onTick() {
-    timer_->stop();
-    apply(state_.tick());
-    timer_->start(kPollInterval);
+    ticks_->stop();
+    apply(session_.poll());
+    ticks_->start(kPollInterval);
 }
 
 void viewer::ViewerDialog::done(int result) {
     // The window's life ends with its modal run: no poll may reach the
-    // interface after the main menu has put it into stand-by.
-    timer_->stop();
+    // interface once it is over.
+    ticks_->stop();
     TemplateDialog::done(result);
 }
 

@@ -1,25 +1,23 @@
 #pragma once
 
 #include <QLineEdit>
-#include <QTimer>
 #include <array>
+#include <memory>
 
 #include "ui/template_dialog.h"
-#include "viewer/viewer_state.h"
+#include "ui/tick_source.h"
+#include "viewer/viewer_session.h"
 
 namespace viewer {
 
 // The DMX viewer: four figures of the signal the interface
-// receives and the values of its first 128 channels, polled by its poll timer, a
-// one-shot that each tick re-arms.
+// receives and the values of its first 128 channels, polled by its poll ticks,
+// which each poll re-arms.
 class ViewerDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    explicit ViewerDialog(QWidget* parent = nullptr);
-
-    // One poll: asks the interface for the next reply, shows what changed and
-    // re-arms the timer.
-    void onTick();
+    explicit ViewerDialog(QWidget* parent = nullptr,
+                          const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
 
 public slots:
     void done(int result) override;
@@ -31,9 +29,13 @@ private:
     void buildFigures();
     void buildChannelBoxes();
     void apply(const viewer::DisplayWrites& writes);
+    // One poll: asks the interface for the next reply, shows what changed and
+    // re-arms the ticks.
+    void onTick();
 
-    viewer::ViewerState state_;
-    QTimer* timer_;  // the poll timer (object name "timer1"); stopped when the dialog goes
+    // Before the ticks, so that they stop before the session's stand-by.
+    viewer::ViewerSession session_;
+    std::unique_ptr<ui::TickSource> ticks_;  // the poll ticks; stopped when the dialog goes
     std::array<QLineEdit*, viewer::kFigureCount> figureEdits_{};
     std::array<QLineEdit*, viewer::kShownChannelCount> channelBoxes_{};
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dmx/byte_order.h"
 #include "parlec/parlec.h"
 
 namespace viewer {
@@ -16,7 +17,6 @@ constexpr std::size_t kMarkCodeByte = 0;
 constexpr std::size_t kStartCodeByte = 1;
 constexpr std::size_t kLengthLowByte = 2;
 constexpr std::size_t kIntervalLowByte = 4;
-constexpr unsigned kBitsPerByte = 8;
 
 static_assert(kReplyBufferSize == PARLEC_PAGE_REPLY_SIZE);
 static_assert(kInfoReplySize == PARLEC_INFO_REPLY_SIZE);
@@ -25,7 +25,7 @@ static_assert(kShownChannelCount <= static_cast<int>(kReplyBufferSize));
 using ReplyBuffer = std::array<std::uint8_t, kReplyBufferSize>;
 
 std::uint16_t wordAt(std::span<const std::uint8_t, kInfoReplySize> reply, std::size_t lowByte) {
-    return static_cast<std::uint16_t>(reply[lowByte] | (reply[lowByte + 1] << kBitsPerByte));
+    return dmx::getLittleEndian16(reply, lowByte);
 }
 
 // Figures are shown as unsigned decimal numbers, exactly as received.

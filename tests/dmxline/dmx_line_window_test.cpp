@@ -25,10 +25,10 @@
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 #include "viewer/viewer_dialog.h"
-#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -83,16 +83,14 @@ TEST_F(DmxLineWindowTest, ShowsTheChannelLevelsTheConsolePutsOnTheLine) {
 
 TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
     testing_support::TemporaryFolder folder;
-    firmware::FirmwareUpgradeDialog upgrade;
+    testing_support::TestTicks ticks;
+    firmware::FirmwareUpgradeDialog upgrade(nullptr, ticks.maker());
     upgrade.show();
-    upgrade.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
     control<QLineEdit>(upgrade, 1005)
         ->setText(QString::fromStdString(
             folder.write("f.mqv", firmwareFile({firmware_test::knownBlock()}))));
     control<QPushButton>(upgrade, 1001)->click();
-    for (int tick = 0; tick < 3; ++tick) {  // the first two ticks of a slot start nothing
-        upgrade.onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId);
-    }
+    ticks.fire(3);  // the first two ticks of a slot start nothing
     window_->refresh();
 
     EXPECT_EQ(text("mode"), "Transmitting: start code 0xF9, 559 slots");
@@ -105,11 +103,12 @@ TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
 }
 
 TEST_F(DmxLineWindowTest, ShowsTheFirstAddressTheAutomaticSetupSends) {
-    setup::AutoAddressSetupDialog setup;
+    testing_support::TestTicks ticks;
+    setup::AutoAddressSetupDialog setup(nullptr, ticks.maker());
     setup.show();
     control<QScrollBar>(setup, 1100)->setValue(17 - 1);
     control<QPushButton>(setup, 1000)->click();
-    setup.onTick();
+    ticks.fire();
     window_->refresh();
 
     EXPECT_EQ(text("mode"), "Transmitting: start code 0xFC, 2 slots");
@@ -118,20 +117,19 @@ TEST_F(DmxLineWindowTest, ShowsTheFirstAddressTheAutomaticSetupSends) {
 }
 
 TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
-    setup::ManualAddressSetupDialog setup;
+    testing_support::TestTicks ticks;
+    setup::ManualAddressSetupDialog setup(nullptr, ticks.maker());
     setup.show();
-    for (int tick = 0; tick < 200; ++tick) {
-        setup.onTick();
-    }
+    ticks.fire(200);
     window_->refresh();
     EXPECT_EQ(text("description"),
               "Slot frame: 170 fixture slots\nselected: fixture 1\naddresses: none set");
 
     control<QScrollBar>(setup, 1271)->setValue(5 - 1);
     control<QScrollBar>(setup, 1100)->setValue(300 - 1);
-    setup.onTick();
+    ticks.fire();
     control<QPushButton>(setup, 1000)->click();
-    setup.onTick();
+    ticks.fire();
     window_->refresh();
     EXPECT_EQ(text("mode"), "Transmitting: start code 0xFD, 512 slots");
     EXPECT_EQ(lineSlots()[12], 0x01);
@@ -142,9 +140,10 @@ TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
 }
 
 TEST_F(DmxLineWindowTest, ShowsTheStandardSetupsBlankFrameSelectedButNeverSent) {
-    setup::StandardSetupDialog setup;
+    testing_support::TestTicks ticks;
+    setup::StandardSetupDialog setup(nullptr, ticks.maker());
     setup.show();
-    setup.onTick();
+    ticks.fire();
     window_->refresh();
     EXPECT_EQ(text("mode"), "Transmitting: start code 0xFE, 512 slots");
     EXPECT_EQ(text("lastFrame"), "none yet");
@@ -164,11 +163,10 @@ TEST_F(DmxLineWindowTest, TheOutputLoopedBackIsWhatTheViewerShows) {
     page[31] = 31;
     ParlecTransmitStartWithPageValue(0, page.data());
     ParlecStandBy();
-    viewer::selectViewerInput();
-    viewer::ViewerDialog viewer;
+    testing_support::TestTicks ticks;
+    viewer::ViewerDialog viewer(nullptr, ticks.maker());
     viewer.show();
-    viewer.onTick();  // the info reply
-    viewer.onTick();  // the page reply
+    ticks.fire(2);  // the info reply, then the page reply
     window_->refresh();
 
     EXPECT_EQ(control<QLineEdit>(viewer, 1269)->text(), "512");

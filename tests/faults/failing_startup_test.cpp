@@ -73,7 +73,8 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
                 clickOk(message);
             });
         }
-        driver.then(thenClose([](QWidget* menu) {
+        driver.then(thenClose([this](QWidget* menu) {
+            static_cast<app::MainMenuDialog*>(menu)->setTickSourceMaker(windowTicks_.maker());
             for (const int command :
                  {app::kDmxConsole, app::kDmxViewer, app::kFirmwareUpgrade, app::kFixtureSetup}) {
                 static_cast<app::MainMenuDialog*>(menu)->openTool(command);
@@ -88,9 +89,7 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
             click(*console, kSave);
         }));
         driver.then(thenClose([&](QWidget* viewer) {
-            for (int poll = 0; poll < 4; ++poll) {
-                static_cast<viewer::ViewerDialog*>(viewer)->onTick();
-            }
+            windowTicks_.fire(4);
             for (const int id : kViewerBoxes) {
                 viewerShows.push_back(textOf(*viewer, id));
             }
@@ -102,8 +101,7 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
             EXPECT_TRUE(progress->isVisible());
             // Hidden once the finish message has been answered.
             for (int tick = 0; tick < kFirmwareTickLimit && progress->isVisible(); ++tick) {
-                static_cast<firmware::FirmwareUpgradeDialog*>(upgrade)->onTick(
-                    firmware::FirmwareUpgradeDialog::kTransferTimerId);
+                windowTicks_.fire();
             }
         }));
         driver.then(clickOk);  // "    Firmware upgrade finish!"
@@ -115,21 +113,21 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
         }));
         driver.then(thenClose([&](QWidget* window) {
             auto& manual = static_cast<setup::SetupDialog&>(*window);
-            tick(manual, kWaitingTicks);
+            windowTicks_.fire(kWaitingTicks);
             control<QScrollBar>(manual, kFixtureBar)->setValue(4);
             control<QLineEdit>(manual, kAddressEdit)->setText("300");
             click(manual, kSetup);
-            tick(manual, 1);
+            windowTicks_.fire(1);
             control<QScrollBar>(manual, kFixtureBar)->setValue(2);
             manualSetupShows.push_back(textOf(manual, kAddressEdit));
             control<QScrollBar>(manual, kFixtureBar)->setValue(4);
             manualSetupShows.push_back(textOf(manual, kAddressEdit));
         }));
-        driver.then(thenClose([](QWidget* window) {
+        driver.then(thenClose([this](QWidget* window) {
             auto& automatic = static_cast<setup::SetupDialog&>(*window);
             control<QLineEdit>(automatic, kAddressEdit)->setText("100");
             click(automatic, kSetup);
-            tick(automatic, kSetupFrames);
+            windowTicks_.fire(kSetupFrames);
         }));
         driver.then(clickOk);  // "The Fixture DMX Address Setup Finish"
         driver.then(thenClose([](QWidget* standard) {

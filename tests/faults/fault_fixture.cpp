@@ -166,12 +166,6 @@ sim::Bytes fileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void tick(setup::SetupDialog& dialog, int count) {
-    for (int i = 0; i < count; ++i) {
-        dialog.onTick();
-    }
-}
-
 sim::Bytes lastFrameHead(const sim::VirtualDmxInterface& device, std::size_t count) {
     const std::optional<sim::FrameRecord> frame = device.lastFrame();
     if (!frame.has_value()) {

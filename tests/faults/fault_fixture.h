@@ -19,6 +19,7 @@
 #include "sim/virtual_dmx_interface.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 
@@ -62,6 +63,9 @@ protected:
     std::size_t recordCount() const { return device_->reports().size(); }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
+    // The window ticks of the viewer, setup and firmware upgrade dialogs the
+    // test opens: they tick when the test fires them.
+    testing_support::TestTicks windowTicks_;
 
 private:
     void countTicks();
@@ -133,9 +137,6 @@ sim::Bytes chaseFile(std::uint16_t chaseSpeed, std::uint16_t fadeTime,
                      const std::vector<std::uint8_t>& stepValues);
 
 sim::Bytes fileBytes(const std::filesystem::path& path);
-
-// Runs a setup dialog's tick timer `count` times, as the timer would.
-void tick(setup::SetupDialog& dialog, int count);
 
 // The first `count` slots of the last frame on the line; empty when none.
 sim::Bytes lastFrameHead(const sim::VirtualDmxInterface& device, std::size_t count);

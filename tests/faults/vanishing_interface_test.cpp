@@ -31,7 +31,6 @@
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/temporary_folder.h"
 #include "viewer/viewer_dialog.h"
-#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -233,10 +232,10 @@ TEST_F(VanishingInterfaceTest, FirmwareTransferRunsToItsFinishAsWithAWorkingInte
     for (const FirmwareCase& c : cases) {
         SCOPED_TRACE(c.name);
         replugFreshInterface();
-        auto dialog = std::make_unique<firmware::FirmwareUpgradeDialog>();
+        auto dialog =
+            std::make_unique<firmware::FirmwareUpgradeDialog>(nullptr, windowTicks_.maker());
         dialog->setUpdatesEnabled(false);  // state is looked at, not pixels
         dialog->show();
-        dialog->findChild<QTimer*>(QStringLiteral("timer1"))->stop();
         control<QLineEdit>(*dialog, kFirmwarePath)->setText(path);
         click(*dialog, kUpgrade);
 
@@ -255,7 +254,7 @@ TEST_F(VanishingInterfaceTest, FirmwareTransferRunsToItsFinishAsWithAWorkingInte
                 EXPECT_EQ(device_->framesPutOnLine(), framesAtFault);
                 device_->setTransfersFail(false);
             }
-            dialog->onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId);
+            windowTicks_.fire();
             const auto* progress = control<QProgressBar>(*dialog, kProgress);
             run.progress.push_back(progress->isVisible() ? std::to_string(progress->value()) + "/" +
                                                                std::to_string(progress->maximum())
@@ -352,11 +351,9 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         SCOPED_TRACE(c.name);
         replugFreshInterface();
         device_->setDmxInput(receivedSignal(12, 25, 512, 1));
-        viewer::selectViewerInput();
-        viewer::ViewerDialog viewer;
+        viewer::ViewerDialog viewer(nullptr, windowTicks_.maker());
         viewer.show();
-        viewer.onTick();
-        viewer.onTick();
+        windowTicks_.fire(2);
         const std::vector<QString> before = shownByViewer(viewer);
         ASSERT_EQ(before[0], "12");
         ASSERT_EQ(before[2], "512");
@@ -366,9 +363,8 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         c.inflict();
         const std::size_t firstRecordAfterFault = recordCount();
         for (int poll = 0; poll < 4; ++poll) {
-            viewer.onTick();
-            EXPECT_TRUE(viewer.findChild<QTimer*>(QStringLiteral("timer1"))->isActive())
-                << "poll " << poll;
+            windowTicks_.fire();
+            EXPECT_TRUE(windowTicks_.running()) << "poll " << poll;
         }
         EXPECT_EQ(shownByViewer(viewer), before);
         const std::vector<sim::ReportRecord> records = device_->reports();
@@ -386,8 +382,7 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         if (c.repair) {
             c.repair();
         }
-        viewer.onTick();
-        viewer.onTick();
+        windowTicks_.fire(2);
         const std::vector<QString> after = shownByViewer(viewer);
         if (c.repair) {
             EXPECT_EQ(after[0], "40");
@@ -405,11 +400,10 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
 constexpr int kFixtureEdit = 1008;
 
 template <typename Dialog>
-std::unique_ptr<Dialog> openSetupDialog() {
-    auto dialog = std::make_unique<Dialog>();
+std::unique_ptr<Dialog> openSetupDialog(const testing_support::TestTicks& ticks) {
+    auto dialog = std::make_unique<Dialog>(nullptr, ticks.maker());
     dialog->setUpdatesEnabled(false);  // state is looked at, not pixels
     dialog->show();
-    dialog->template findChild<QTimer*>(QStringLiteral("timer1"))->stop();
     return dialog;
 }
 
@@ -429,19 +423,19 @@ TEST_F(VanishingInterfaceTest, AutomaticSetupRunsToItsEndMessageAndRunsAgainWith
     for (const Fault fault : kFaults) {
         SCOPED_TRACE(nameOf(fault));
         replugFreshInterface();
-        auto dialog = openSetupDialog<setup::AutoAddressSetupDialog>();
+        auto dialog = openSetupDialog<setup::AutoAddressSetupDialog>(windowTicks_);
         control<QLineEdit>(*dialog, kAddressEdit)->setText("300");
         click(*dialog, kSetup);
-        tick(*dialog, 100);
+        windowTicks_.fire(100);
 
         inflict(fault);
         const std::uint64_t framesAtFault = device_->framesPutOnLine();
         const std::size_t firstRecordAfterFault = recordCount();
         ModalDriver driver;
         driver.then(clickOk);
-        tick(*dialog, kSetupFrames - 100 - 1);
+        windowTicks_.fire(kSetupFrames - 100 - 1);
         EXPECT_TRUE(driver.seen().empty());
-        tick(*dialog, 1);
+        windowTicks_.fire(1);
         ASSERT_EQ(driver.seen().size(), 1U);
         EXPECT_EQ(driver.seen()[0].text, "The Fixture DMX Address Setup Finish");
         EXPECT_TRUE(control<QPushButton>(*dialog, kSetup)->isVisible());
@@ -450,7 +444,7 @@ TEST_F(VanishingInterfaceTest, AutomaticSetupRunsToItsEndMessageAndRunsAgainWith
 
         driver.then(clickOk);
         click(*dialog, kSetup);
-        tick(*dialog, kSetupFrames);
+        windowTicks_.fire(kSetupFrames);
         EXPECT_EQ(driver.seen().size(), 2U);
         EXPECT_EQ(driver.unexpected(), 0U);
         EXPECT_EQ(commandsSentFrom(*device_, firstRecordAfterFault, PARLEC_CMD_START),
@@ -481,17 +475,17 @@ TEST_F(VanishingInterfaceTest, ManualSetupKeepsTheAddressesGivenWhileTheInterfac
     for (const ManualCase& c : cases) {
         SCOPED_TRACE(c.name);
         replugFreshInterface();
-        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>();
+        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(windowTicks_);
         const auto chooseFixture = [&](int number) {
             control<QScrollBar>(*dialog, kFixtureBar)->setValue(number - 1);
         };
         const auto giveAddress = [&](const QString& address) {
             control<QLineEdit>(*dialog, kAddressEdit)->setText(address);
             click(*dialog, kSetup);
-            tick(*dialog, 1);
+            windowTicks_.fire(1);
         };
         const bool faultWhileWaiting = c.faultAtTick < kWaitingTicks;
-        tick(*dialog, c.faultAtTick);
+        windowTicks_.fire(c.faultAtTick);
         if (!faultWhileWaiting) {
             chooseFixture(3);
             giveAddress("100");
@@ -501,9 +495,9 @@ TEST_F(VanishingInterfaceTest, ManualSetupKeepsTheAddressesGivenWhileTheInterfac
         const std::uint64_t framesAtFault = device_->framesPutOnLine();
         const std::size_t firstRecordAfterFault = recordCount();
         if (faultWhileWaiting) {
-            tick(*dialog, kWaitingTicks - c.faultAtTick - 1);
+            windowTicks_.fire(kWaitingTicks - c.faultAtTick - 1);
             EXPECT_FALSE(control<QPushButton>(*dialog, kSetup)->isVisible());
-            tick(*dialog, 1);
+            windowTicks_.fire(1);
         }
         EXPECT_TRUE(control<QPushButton>(*dialog, kSetup)->isVisible());
         EXPECT_FALSE(control<QProgressBar>(*dialog, kProgress)->isVisible());
@@ -513,10 +507,10 @@ TEST_F(VanishingInterfaceTest, ManualSetupKeepsTheAddressesGivenWhileTheInterfac
         giveAddress("300");
         chooseFixture(3);
         EXPECT_EQ(textOf(*dialog, kAddressEdit), faultWhileWaiting ? "" : "100");
-        tick(*dialog, 1);
+        windowTicks_.fire(1);
         chooseFixture(5);
         EXPECT_EQ(textOf(*dialog, kAddressEdit), "300");
-        tick(*dialog, 10);
+        windowTicks_.fire(10);
         // Every slot-phase tick still tried its frame.
         EXPECT_GE(commandsSentFrom(*device_, firstRecordAfterFault, PARLEC_CMD_START_WITH_CHANNEL),
                   12);
@@ -532,10 +526,10 @@ TEST_F(VanishingInterfaceTest, StandardSetupFormWorksAndClosesWithoutTheInterfac
     for (const Fault fault : kFaults) {
         SCOPED_TRACE(nameOf(fault));
         replugFreshInterface();
-        auto dialog = openSetupDialog<setup::StandardSetupDialog>();
+        auto dialog = openSetupDialog<setup::StandardSetupDialog>(windowTicks_);
         inflict(fault);
         const std::size_t firstRecordAfterFault = recordCount();
-        tick(*dialog, 5);
+        windowTicks_.fire(5);
         control<QScrollBar>(*dialog, kAddressBar)->setValue(511);
         EXPECT_EQ(textOf(*dialog, kAddressEdit), "512");
         click(*dialog, kSetup);  // "Save", which does nothing

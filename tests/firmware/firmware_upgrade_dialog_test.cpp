@@ -1,6 +1,6 @@
 // The firmware upgrade dialog: its controls, what it puts on the line as the
 // technician opens, upgrades, changes the speed and closes, and the messages
-// it shows. The 35 ms timer is stopped; tests call its handler.
+// it shows. The 35 ms ticks come from a source the tests fire.
 #include "firmware/firmware_upgrade_dialog.h"
 
 #include <sys/stat.h>
@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,6 +25,7 @@
 #include "tests/support/file_permissions.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 
@@ -46,7 +46,6 @@ using Summaries = std::vector<std::string>;
 
 const char* const kStandBy = "01 55 00 00 00 00 00 56";
 const char* const kUpgradeMode = "01 A5 F9 06 2F 02 00 D6";
-constexpr int kTimerId = firmware::FirmwareUpgradeDialog::kTransferTimerId;
 constexpr int kTickLimit = 100000;
 
 QString accessibleDescription(QWidget* widget) {
@@ -63,18 +62,14 @@ protected:
         openDialog();
     }
     void openDialog() {
-        dialog_ = std::make_unique<firmware::FirmwareUpgradeDialog>();
+        dialog_ = std::make_unique<firmware::FirmwareUpgradeDialog>(nullptr, ticks_.maker());
         // Shown but never painted: painting a progress bar hands work to Qt's
         // own thread pool, whose locking ThreadSanitizer cannot see in a Qt
         // built without it. The tests look at state, not pixels.
         dialog_->setUpdatesEnabled(false);
         dialog_->show();
-        // The tests tick by hand: the timer itself must not add ticks.
-        auto* timer = dialog_->findChild<QTimer*>(QStringLiteral("timer1"));
-        ASSERT_NE(timer, nullptr);
-        timerRunningAtOpen_ = timer->isActive();
-        timerInterval_ = timer->interval();
-        timer->stop();
+        timerRunningAtOpen_ = ticks_.running();
+        timerInterval_ = static_cast<int>(ticks_.period().count());
     }
     void TearDown() override {
         dialog_.reset();
@@ -93,11 +88,7 @@ protected:
         device_->clearRecords();
         device_->clearFrames();
     }
-    void tick(int times) {
-        for (int i = 0; i < times; ++i) {
-            dialog_->onTick(kTimerId);
-        }
-    }
+    void tick(int times) { ticks_.fire(times); }
     // Presses Upgrade with `path` in the box, answering a message if one comes.
     std::optional<QString> upgrade(const QString& path) {
         pathEdit()->setText(path);
@@ -117,6 +108,7 @@ protected:
                std::to_string(progressBar()->maximum());
     }
 
+    testing_support::TestTicks ticks_;
     std::unique_ptr<firmware::FirmwareUpgradeDialog> dialog_;
     testing_support::TemporaryFolder folder_;
     bool timerRunningAtOpen_ = false;
@@ -157,7 +149,6 @@ TEST_F(FirmwareUpgradeDialogTest, OpensWithItsControlsAndTheIdleFrameOnTheLine) 
     EXPECT_EQ(device_->mode(), Mode::Transmit);
 
     tick(2);
-    dialog_->onTick(kTimerId + 1);  // not the dialog's timer
     const auto onLine = slotsOnLine(*device_);
     EXPECT_EQ(summaries(onLine), Summaries{"idle x2"});
     EXPECT_EQ(onLine[0].frame, firmware_test::idleFrame());
@@ -229,12 +220,12 @@ TEST_F(FirmwareUpgradeDialogTest, UpgradeSendsTheTypedFileThenShowsTheFinishOver
         EXPECT_EQ(progressText(), "1010/1010");
         const auto image = device_->frameImage();
         EXPECT_EQ(Bytes(image.begin(), image.begin() + 559), firmware_test::idleFrame());
-        tick(2);
+        EXPECT_EQ(ticks_.fire(2), 2) << "the ticks go on while the box is open";
         clickOk(box);
     });
     for (ticks = 1; ticks < kTickLimit && driver.seen().empty(); ++ticks) {
         reportsBefore = device_->sentReports().size();
-        dialog_->onTick(kTimerId);
+        tick(1);
         const bool loadedAFrame = device_->sentReports().size() - reportsBefore == 4;
         if (loadedAFrame && driver.seen().empty()) {
             progressAtEachLoad.push_back(progressText());

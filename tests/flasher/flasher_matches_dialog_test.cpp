@@ -16,6 +16,7 @@
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
 
 namespace {
@@ -40,10 +41,10 @@ protected:
 
     std::vector<sim::FrameRecord> framesFromTheDialog(const std::string& file, int sliderPosition) {
         EXPECT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
-        firmware::FirmwareUpgradeDialog dialog;
+        testing_support::TestTicks ticks;
+        firmware::FirmwareUpgradeDialog dialog(nullptr, ticks.maker());
         dialog.setUpdatesEnabled(false);
         dialog.show();
-        dialog.findChild<QTimer*>(QStringLiteral("timer1"))->stop();
         control<QSlider>(dialog, 1004)->setValue(sliderPosition);
         control<QLineEdit>(dialog, 1005)->setText(QString::fromStdString(file));
         device_->clearFrames();
@@ -55,7 +56,7 @@ protected:
             testing_support::clickOk(message);
         });
         while (!finished) {
-            dialog.onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId);
+            ticks.fire();
         }
         std::vector<sim::FrameRecord> frames = device_->frames();
         dialog.close();

@@ -39,6 +39,7 @@
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temporary_folder.h"
+#include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 #include "viewer/viewer_dialog.h"
@@ -107,13 +108,6 @@ void chooseFromWindowMenu(const QWidget* menu, const QString& entry) {
     ADD_FAILURE() << "no entry " << entry.toStdString() << " in the window menu";
 }
 
-// Stops a dialog's window timer: the session calls its tick handler instead.
-void stopTimer1(QWidget* dialog) {
-    auto* timer = dialog->findChild<QTimer*>(QStringLiteral("timer1"));
-    ASSERT_NE(timer, nullptr);
-    timer->stop();
-}
-
 // Does `action`, answering the modal windows it brings up with `steps`, in
 // order. A step that gave up half-way leaves its window open; it is closed
 // here, so that the session goes on.
@@ -142,8 +136,8 @@ std::vector<SeenModal> answering(std::initializer_list<ModalDriver::Step> steps,
     return driver.seen();
 }
 
-// Calls a dialog's tick handler until the message that ends its run has come
-// up and been answered, at most `limit` times.
+// Ticks a dialog until the message that ends its run has come up and been
+// answered, at most `limit` times.
 std::vector<SeenModal> tickUntilItsMessage(const std::function<void()>& tick, int limit) {
     bool answered = false;
     return answering({[&answered](QWidget* message) {
@@ -215,11 +209,14 @@ protected:
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
     testing_support::TemporaryFolder folder_;
+    // The window ticks of the tools the menu opens, fired by the session.
+    testing_support::TestTicks windowTicks_;
     console::PeriodicTimerId consoleTick_ = console::kNoPeriodicTimer;
 };
 
 void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
     EXPECT_EQ(menu->windowTitle(), "Ostrum V1.0");
+    static_cast<app::MainMenuDialog*>(menu)->setTickSourceMaker(windowTicks_.maker());
     // What a tool leaves under the menu would pile up over a day's work and
     // go only when the program ends, out of a leak checker's sight.
     const qsizetype menuObjects = menu->findChildren<QObject*>().size();
@@ -325,7 +322,6 @@ void ScriptedSessionTest::upgradeASmallFirmwareFile(QWidget* upgrade) {
     constexpr int kFilePath = 1005;
     constexpr int kProgress = 1272;
     EXPECT_EQ(upgrade->windowTitle(), "Firmware Upgrade V1.0");
-    stopTimer1(upgrade);
     const std::string firmware =
         folder_.write("fixture.mqv", firmware_test::firmwareFile({firmware_test::block(
                                          0x02, 0x03, 512, firmware_test::patternedData(1000))}));
@@ -334,10 +330,7 @@ void ScriptedSessionTest::upgradeASmallFirmwareFile(QWidget* upgrade) {
 
     click(upgrade, kUpgrade);
     EXPECT_TRUE(control<QProgressBar>(upgrade, kProgress)->isVisible());
-    auto* dialog = static_cast<firmware::FirmwareUpgradeDialog*>(upgrade);
-    const auto finished = tickUntilItsMessage(
-        [dialog] { dialog->onTick(firmware::FirmwareUpgradeDialog::kTransferTimerId); },
-        kFirmwareTickLimit);
+    const auto finished = tickUntilItsMessage([this] { windowTicks_.fire(); }, kFirmwareTickLimit);
     ASSERT_EQ(finished.size(), 1U);
     EXPECT_EQ(finished[0].text, "    Firmware upgrade finish!");
     EXPECT_TRUE(control<QProgressBar>(upgrade, kProgress)->isHidden());
@@ -369,14 +362,11 @@ void ScriptedSessionTest::runTheAutomaticSetup(QWidget* dialog) {
     constexpr int kFirstAddress = 1005;
     constexpr int kProgress = 1272;
     EXPECT_EQ(dialog->windowTitle(), "DMX Address Auto Remote Setup V1.0");
-    stopTimer1(dialog);
     control<QLineEdit>(dialog, kFirstAddress)->setText(QString::number(kAutoFirstAddress));
     click(dialog, kSetup);
     EXPECT_TRUE(control<QProgressBar>(dialog, kProgress)->isVisible());
 
-    auto* setupDialog = static_cast<setup::SetupDialog*>(dialog);
-    const auto finished =
-        tickUntilItsMessage([setupDialog] { setupDialog->onTick(); }, kAutoSetupTickLimit);
+    const auto finished = tickUntilItsMessage([this] { windowTicks_.fire(); }, kAutoSetupTickLimit);
     ASSERT_EQ(finished.size(), 1U);
     EXPECT_EQ(finished[0].text, "The Fixture DMX Address Setup Finish");
     EXPECT_EQ(setup::readFirstAddressFrame(lastFrameSlots(*device_)), kAutoFirstAddress);
@@ -391,14 +381,10 @@ void ScriptedSessionTest::setUpOneFixtureByHand(QWidget* dialog) {
     constexpr int kFixtureBar = 1271;
     constexpr int kProgress = 1272;
     EXPECT_EQ(dialog->windowTitle(), "DMX Address Manual Remote Setup V1.0");
-    stopTimer1(dialog);
-    auto* setupDialog = static_cast<setup::SetupDialog*>(dialog);
     // The waiting phase, behind the progress bar.
     EXPECT_TRUE(control<QProgressBar>(dialog, kProgress)->isVisible());
     EXPECT_FALSE(control<QPushButton>(dialog, kSetup)->isVisible());
-    for (int tick = 0; tick < setup::ManualAddressRun::kWaitingTicks; ++tick) {
-        setupDialog->onTick();
-    }
+    windowTicks_.fire(setup::ManualAddressRun::kWaitingTicks);
     EXPECT_FALSE(control<QProgressBar>(dialog, kProgress)->isVisible());
     EXPECT_TRUE(control<QPushButton>(dialog, kSetup)->isVisible());
     EXPECT_EQ(textOf(dialog, kFixture), "1");
@@ -408,7 +394,7 @@ void ScriptedSessionTest::setUpOneFixtureByHand(QWidget* dialog) {
     EXPECT_EQ(textOf(dialog, kFixture), "2");
     control<QLineEdit>(dialog, kAddress)->setText(QString::number(kManualAddress));
     click(dialog, kSetup);
-    setupDialog->onTick();
+    windowTicks_.fire();
     const auto reading = setup::readSlotFrame(lastFrameSlots(*device_));
     ASSERT_TRUE(reading.has_value());
     EXPECT_EQ(reading->litSlots, std::vector<int>{1});
@@ -429,10 +415,8 @@ void ScriptedSessionTest::lookAtTheStandardSetup(QWidget* dialog) {
 
 void ScriptedSessionTest::pollTheViewer(QWidget* viewer) {
     EXPECT_EQ(viewer->windowTitle(), "DMX Viewer V1.0");
-    auto* recorder = static_cast<viewer::ViewerDialog*>(viewer);
     // An info poll and a page poll.
-    recorder->onTick();
-    recorder->onTick();
+    windowTicks_.fire(2);
     EXPECT_EQ(textOf(viewer, kMarkCodeBox), QString::number(kReceivedMarkCode));
     EXPECT_EQ(textOf(viewer, kLengthBox), QString::number(kReceivedSlots));
     EXPECT_EQ(textOf(viewer, kIntervalBox), QString::number(kReceivedInterval));

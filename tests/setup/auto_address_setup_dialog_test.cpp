@@ -61,7 +61,7 @@ protected:
 TEST_F(AutoAddressSetupDialogTest, OpensIdleWithAddress1InTheFirstAddressPairAndTheFocusOnSetup) {
     EXPECT_EQ(dialog_->windowTitle(), "DMX Address Auto Remote Setup V1.0");
     EXPECT_FALSE(dialog_->windowIcon().isNull());
-    EXPECT_EQ(setup_testing::timer1(*dialog_)->interval(), 50);
+    EXPECT_EQ(ticks_.period().count(), 50);
     EXPECT_EQ(visibility(), kIdle);
     EXPECT_EQ(setupButton()->text(), "Setup");
     EXPECT_FALSE(setupButton()->isDefault());
@@ -91,7 +91,7 @@ TEST_F(AutoAddressSetupDialogTest,
 
     device_->clearRecords();
     for (int frame = 1; frame < kFrames; ++frame) {
-        dialog_->onTick();
+        tick();
         ASSERT_EQ(progress()->value(), frame);
     }
     EXPECT_EQ(calls(*device_), Lines(kFrames - 1, "start"));
@@ -104,13 +104,13 @@ TEST_F(AutoAddressSetupDialogTest,
         EXPECT_EQ(box->parentWidget(), dialog_.get());
         EXPECT_EQ(calls(*device_), Lines(kFrames, "start"));
         EXPECT_EQ(progress()->value(), progress()->maximum()) << "the bar is full first";
-        // The timer keeps ticking behind the message; the run is over.
-        dialog_->onTick();
+        // The ticks go on behind the message; the run is over.
+        EXPECT_EQ(tick(), 1);
         EXPECT_EQ(calls(*device_), Lines(kFrames, "start"));
         EXPECT_EQ(visibility(), kSending);
         testing_support::clickOk(modal);
     });
-    dialog_->onTick();
+    tick();
     ASSERT_EQ(driver.seen().size(), 1U);
     EXPECT_EQ(driver.seen()[0].text, "The Fixture DMX Address Setup Finish");
     EXPECT_EQ(driver.seen()[0].title, QApplication::applicationName());
@@ -122,7 +122,7 @@ TEST_F(AutoAddressSetupDialogTest,
     EXPECT_EQ(addressEdit()->text(), "100");
 
     device_->clearRecords();
-    dialog_->onTick();
+    tick();
     EXPECT_TRUE(device_->sentReports().empty());
     QTest::mouseClick(setupButton(), Qt::LeftButton);
     EXPECT_EQ(calls(*device_), (Lines{"set 0=0", "set 1=99", "mode FC 00 2"}));
@@ -133,7 +133,7 @@ TEST_F(AutoAddressSetupDialogTest, SetupWithAnEmptyEditSendsNothingAndChangesNot
     addressEdit()->clear();
     ModalDriver driver;
     QTest::mouseClick(setupButton(), Qt::LeftButton);
-    dialog_->onTick();
+    tick();
     EXPECT_TRUE(device_->sentReports().empty());
     EXPECT_TRUE(driver.seen().empty());
     EXPECT_EQ(visibility(), kIdle);
@@ -141,9 +141,7 @@ TEST_F(AutoAddressSetupDialogTest, SetupWithAnEmptyEditSendsNothingAndChangesNot
 
 TEST_F(AutoAddressSetupDialogTest, ClosingDuringARunSendsStandByAtOnceWithoutTheEndMessage) {
     QTest::mouseClick(setupButton(), Qt::LeftButton);
-    for (int tick = 0; tick < 10; ++tick) {
-        dialog_->onTick();
-    }
+    tick(10);
     ModalDriver driver;
     dialog_->close();
     dialog_.reset();

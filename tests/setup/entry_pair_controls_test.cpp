@@ -64,7 +64,7 @@ TEST_F(EntryPairTest, LeavingAnEditWithANumberOutOfRangeWarnsResetsTheTextAndTak
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->icon(), QMessageBox::Warning);
             // The timer keeps ticking behind the message.
-            dialog->onTick();
+            tick();
             sentBehindTheMessage = calls(*device_);
             testing_support::clickOk(modal);
         });
@@ -86,7 +86,7 @@ TEST_F(EntryPairTest, LeavingAnEditWithANumberOutOfRangeWarnsResetsTheTextAndTak
         const Lines keptLit{"start with 2=255"};
         EXPECT_EQ(sentBehindTheMessage, c.kind == Kind::Manual ? keptLit : Lines{});
         device_->clearRecords();
-        dialog->onTick();
+        tick();
         EXPECT_EQ(calls(*device_), c.kind == Kind::Manual ? keptLit : Lines{});
     }
 }
@@ -109,7 +109,7 @@ TEST_F(EntryPairTest, AClickOnSetupThatTakesTheFocusFromAnAddressOutOfRangeOnlyW
     QApplication::setActiveWindow(dialog.get());  // back from the message
     EXPECT_EQ(QApplication::focusWidget(), edit);
     // Not a run to address 1 on every fixture.
-    dialog->onTick();
+    tick();
     EXPECT_TRUE(device_->sentReports().empty());
     EXPECT_TRUE(setupButton->isVisible());
 

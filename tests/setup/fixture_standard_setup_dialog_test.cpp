@@ -52,7 +52,7 @@ TEST_F(StandardSetupDialogTest, OpensWithEveryOptionVisibleEnabledAndNamedByItsL
     EXPECT_EQ(calls(*device_), blankOpenSequence());
     EXPECT_EQ(dialog->windowTitle(), "Fixture Standard Setup");
     EXPECT_FALSE(dialog->windowIcon().isNull());
-    EXPECT_EQ(setup_testing::timer1(*dialog)->interval(), 25);
+    EXPECT_EQ(ticks_.period().count(), 25);
     for (const FormControl& c : kForm) {
         SCOPED_TRACE(c.id);
         QWidget* widget = control<QWidget>(*dialog, c.id);
@@ -94,9 +94,7 @@ TEST_F(StandardSetupDialogTest, AWholeRunIsFourZeroPagesOneModeCommandAndStandBy
         control<QSlider>(*dialog, id)->triggerAction(QAbstractSlider::SliderPageStepAdd);
     }
     QTest::mouseClick(control<QPushButton>(*dialog, 1000), Qt::LeftButton);
-    for (int tick = 0; tick < 10; ++tick) {
-        dialog->onTick();
-    }
+    tick(10);
     // Neither half of a white-balance row follows the other; typing leaves the
     // address scroll bar alone.
     EXPECT_EQ(control<QLineEdit>(*dialog, 1008)->text(), "42");

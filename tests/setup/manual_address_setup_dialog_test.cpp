@@ -46,9 +46,7 @@ protected:
         device_->clearRecords();
     }
     void passWaitingPhase() {
-        for (int tick = 0; tick < kWaitingTicks; ++tick) {
-            dialog_->onTick();
-        }
+        tick(kWaitingTicks);
         device_->clearRecords();
         device_->clearFrames();
     }
@@ -77,15 +75,15 @@ protected:
 TEST_F(ManualAddressSetupDialogTest, PreparesTheBlankFrameWhenCreatedBeforeItsWindowShows) {
     dialog_.reset();
     device_->clearRecords();
-    setup::ManualAddressSetupDialog unshown;
+    setup::ManualAddressSetupDialog unshown(nullptr, ticks_.maker());
     EXPECT_EQ(calls(*device_), blankOpenSequence());
-    EXPECT_FALSE(setup_testing::timer1(unshown)->isActive());
+    EXPECT_FALSE(ticks_.running());
 }
 
 TEST_F(ManualAddressSetupDialogTest, OpensWaitingBehindTheProgressBarWithTheEntryPairsHidden) {
     EXPECT_EQ(dialog_->windowTitle(), "DMX Address Manual Remote Setup V1.0");
     EXPECT_FALSE(dialog_->windowIcon().isNull());
-    EXPECT_EQ(setup_testing::timer1(*dialog_)->interval(), 25);
+    EXPECT_EQ(ticks_.period().count(), 25);
     EXPECT_EQ(visibility(), kWaiting);
     EXPECT_EQ(control<QLabel>(*dialog_, 1012)->text(), "Wait ...");
     EXPECT_EQ(control<QLabel>(*dialog_, 1009)->text(), "Select Fixture:");
@@ -106,9 +104,9 @@ TEST_F(ManualAddressSetupDialogTest, OpensWaitingBehindTheProgressBarWithTheEntr
 
 TEST_F(ManualAddressSetupDialogTest,
        The200thTickShowsTheEntryPairsWithFixture1AndTheSlotFrameStarts) {
-    for (int tick = 0; tick < kWaitingTicks - 1; ++tick) {
-        dialog_->onTick();
-        ASSERT_EQ(progress()->value(), tick);
+    for (int done = 0; done < kWaitingTicks - 1; ++done) {
+        tick();
+        ASSERT_EQ(progress()->value(), done);
     }
     EXPECT_EQ(visibility(), kWaiting);
     EXPECT_EQ(calls(*device_), Lines(kWaitingTicks - 1, "start"));
@@ -118,7 +116,7 @@ TEST_F(ManualAddressSetupDialogTest,
     }
 
     device_->clearRecords();
-    dialog_->onTick();
+    tick();
     EXPECT_EQ(calls(*device_), (Lines{"set 2=255", "mode FD 00 512", "start"}));
     EXPECT_EQ(visibility(), kSlotPhase);
     EXPECT_EQ(fixtureEdit()->text(), "1");
@@ -129,7 +127,7 @@ TEST_F(ManualAddressSetupDialogTest,
     EXPECT_EQ(device_->frames().back().dmxSlots, firstSlotFrame);
 
     device_->clearRecords();
-    dialog_->onTick();
+    tick();
     EXPECT_EQ(calls(*device_), Lines{"start with 2=255"});
     Lines frames(kWaitingTicks - 1, "FE 00 00 00");
     frames.insert(frames.end(), 2, "FD 00 00 FF");
@@ -153,10 +151,10 @@ TEST_F(ManualAddressSetupDialogTest, ChoosingFixture5ByEditOrByScrollBarLightsIt
         choose();
         EXPECT_EQ(fixtureEdit()->text(), "5");
         EXPECT_TRUE(device_->sentReports().empty());
-        dialog_->onTick();
+        tick();
         EXPECT_EQ(calls(*device_), (Lines{"set 2=0", "start with 14=255"}));
         device_->clearRecords();
-        dialog_->onTick();
+        tick();
         EXPECT_EQ(calls(*device_), Lines{"start with 14=255"});
     }
 }
@@ -170,7 +168,7 @@ TEST_F(ManualAddressSetupDialogTest,
     for (int step = 0; step < 4; ++step) {
         fixtureBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     }
-    dialog_->onTick();
+    tick();
     // Tab takes the focus on to the fixture edit; leaving that for Setup with
     // the fixture unchanged keeps the typed address.
     typeAndLeave(addressEdit(), "300");
@@ -178,7 +176,7 @@ TEST_F(ManualAddressSetupDialogTest,
     device_->clearRecords();
     QTest::mouseClick(setupButton(), Qt::LeftButton);
     EXPECT_EQ(calls(*device_), (Lines{"set 12=1", "set 13=44"}));
-    dialog_->onTick();
+    tick();
     EXPECT_EQ(setup_testing::frameHeads(*device_, 15).back(),
               "FD 00 00 00 00 00 00 00 00 00 00 00 00 01 2C FF");
 
@@ -199,7 +197,7 @@ TEST_F(ManualAddressSetupDialogTest,
     // The address stays in the frame once the selection moves on.
     typeAndLeave(fixtureEdit(), "1");
     device_->clearRecords();
-    dialog_->onTick();
+    tick();
     EXPECT_EQ(calls(*device_), (Lines{"set 14=0", "start with 2=255"}));
     EXPECT_EQ(setup_testing::frameHeads(*device_, 15).back(),
               "FD 00 00 FF 00 00 00 00 00 00 00 00 00 01 2C 00");
@@ -211,9 +209,9 @@ TEST_F(ManualAddressSetupDialogTest, Fixture170GetsTheLastSlotsChannels) {
     EXPECT_EQ(fixtureEdit()->text(), "170");
     addressBar()->setSliderPosition(511);
     EXPECT_EQ(addressEdit()->text(), "512");
-    dialog_->onTick();
+    tick();
     QTest::mouseClick(setupButton(), Qt::LeftButton);
-    dialog_->onTick();
+    tick();
     EXPECT_EQ(calls(*device_), (Lines{"set 2=0", "start with 509=255", "set 507=2", "set 508=0",
                                       "start with 509=255"}));
     const sim::Bytes onLine = device_->frames().back().dmxSlots;
@@ -222,9 +220,7 @@ TEST_F(ManualAddressSetupDialogTest, Fixture170GetsTheLastSlotsChannels) {
 
 TEST_F(ManualAddressSetupDialogTest,
        ClosingDuringTheWaitingPhaseSendsStandByWithoutEverSelectingTheSlotFrame) {
-    for (int tick = 0; tick < 50; ++tick) {
-        dialog_->onTick();
-    }
+    tick(50);
     dialog_->close();
     dialog_.reset();
     Lines expected(50, "start");

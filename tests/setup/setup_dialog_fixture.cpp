@@ -18,9 +18,7 @@ std::unique_ptr<setup::SetupDialog> SetupDialogTest::openReady(SetupKind kind) {
             break;
         case SetupKind::Manual:
             dialog = open<setup::ManualAddressSetupDialog>();
-            for (int tick = 0; tick < kManualWaitingTicks; ++tick) {
-                dialog->onTick();
-            }
+            tick(kManualWaitingTicks);
             break;
         case SetupKind::Standard:
             dialog = open<setup::StandardSetupDialog>();

@@ -5,21 +5,16 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 
 #include "setup/setup_dialog.h"
 #include "tests/setup/setup_logic_fixture.h"
+#include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 
 namespace setup_testing {
-
-// The tick timer of a setup dialog.
-inline QTimer* timer1(QWidget& dialog) {
-    return dialog.findChild<QTimer*>(QStringLiteral("timer1"));
-}
 
 using testing_support::accessibleName;
 using testing_support::control;
@@ -36,27 +31,26 @@ inline void typeAndLeave(QLineEdit* edit, const QString& text) {
 enum class SetupKind { Auto, Manual, Standard };
 
 // A setup dialog as the user gets it: shown and active, so focus moves as it
-// would. Its tick timer is stopped once the test has seen it run: the test calls
-// the tick handler itself.
+// would. Its ticks come when the test fires them.
 class SetupDialogTest : public InterfaceTest {
 protected:
     template <typename Dialog>
     std::unique_ptr<Dialog> open() {
-        auto dialog = std::make_unique<Dialog>();
+        auto dialog = std::make_unique<Dialog>(nullptr, ticks_.maker());
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
-        QTimer* timer = timer1(*dialog);
-        EXPECT_NE(timer, nullptr);
-        if (timer != nullptr) {
-            EXPECT_TRUE(timer->isActive());
-            timer->stop();
-        }
+        EXPECT_TRUE(ticks_.running());
         return dialog;
     }
+
+    // Ticks of the dialog opened last; returns those that reached it.
+    int tick(int times = 1) { return ticks_.fire(times); }
 
     // Opened and ready for the user: the manual setup past its waiting phase.
     // Nothing sent so far is kept in the records.
     std::unique_ptr<setup::SetupDialog> openReady(SetupKind kind);
+
+    testing_support::TestTicks ticks_;
 };
 
 }  // namespace setup_testing

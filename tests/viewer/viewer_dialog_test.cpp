@@ -1,4 +1,4 @@
-// The DMX viewer dialog: its controls, its poll timer, the receive requests as
+// The DMX viewer dialog: its controls, its poll ticks, the receive requests as
 // the virtual interface got them, and the texts the technician sees.
 #include "viewer/viewer_dialog.h"
 
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "tests/support/bus_fixture.h"
+#include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
-#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -74,8 +74,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        viewer::selectViewerInput();
-        dialog_ = std::make_unique<viewer::ViewerDialog>();
+        dialog_ = std::make_unique<viewer::ViewerDialog>(nullptr, ticks_.maker());
         device_->clearRecords();
     }
     void TearDown() override {
@@ -88,11 +87,15 @@ protected:
         return edit(channelBoxIds()[static_cast<std::size_t>(channel - 1)]);
     }
 
-    // One info poll and one page poll, as the poll timer would run them.
-    void pollBoth() {
-        dialog_->onTick();
-        dialog_->onTick();
+    // Polls as the poll ticks run them, from an open dialog.
+    void poll(int times) {
+        if (!dialog_->isVisible()) {
+            dialog_->show();
+        }
+        ticks_.fire(times);
     }
+    // One info poll and one page poll.
+    void pollBoth() { poll(2); }
 
     void expectShown(const Shown& shown) const {
         for (std::size_t i = 0; i < std::size(kFigures); ++i) {
@@ -107,6 +110,7 @@ protected:
         }
     }
 
+    testing_support::TestTicks ticks_;
     std::unique_ptr<viewer::ViewerDialog> dialog_;
 };
 
@@ -178,31 +182,25 @@ TEST_F(ViewerDialogTest, ShowsTheFourFiguresAndTheChannelBoxesUnderTheirIdsNumbe
     EXPECT_GT(scrollBar->x(), channelBox(kChannelsPerRow)->geometry().right());
 }
 
-TEST_F(ViewerDialogTest, TimerOneAsksOneMillisecondAfterOpeningThenAHundredAfterEachTick) {
-    const QTimer* pollTimer = dialog_->findChild<QTimer*>(QStringLiteral("timer1"));
-    ASSERT_NE(pollTimer, nullptr);
-    const QTimer& timer = *pollTimer;
-    EXPECT_FALSE(timer.isActive());
+TEST_F(ViewerDialogTest, PollsOneMillisecondAfterOpeningThenAHundredAfterEachTick) {
+    EXPECT_FALSE(ticks_.running());
     dialog_->show();
-    EXPECT_TRUE(timer.isActive());
-    EXPECT_TRUE(timer.isSingleShot());
-    EXPECT_EQ(timer.interval(), 1);
+    EXPECT_TRUE(ticks_.running());
+    EXPECT_EQ(ticks_.period().count(), 1);
     EXPECT_FALSE(dialog_->windowIcon().isNull());
 
     for (int tick = 0; tick < 3; ++tick) {
-        dialog_->onTick();
-        EXPECT_TRUE(timer.isActive());
-        EXPECT_EQ(timer.interval(), 100);
+        ticks_.fire();
+        EXPECT_TRUE(ticks_.running());
+        EXPECT_EQ(ticks_.period().count(), 100);
     }
     dialog_->reject();
-    EXPECT_FALSE(timer.isActive());
+    EXPECT_FALSE(ticks_.running());
 }
 
 TEST_F(ViewerDialogTest, TicksAskForTheInfoReplyAndPageZeroInTurnAndSendNothingElse) {
     device_->setDmxInput({0x58, 0, 0, receivedSlots(512, {{1, 1}})});
-    for (int tick = 0; tick < 4; ++tick) {
-        dialog_->onTick();
-    }
+    poll(4);
     struct Transfer {
         sim::ReportKind kind;
         std::string bytes;  // what was sent; for a read, its first byte

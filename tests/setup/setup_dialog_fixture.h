@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "setup/setup_dialog.h"
+#include "setup/setup_ids.h"
 #include "tests/setup/setup_logic_fixture.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
@@ -34,6 +35,17 @@ inline void typeAndLeave(QLineEdit* edit, const QString& text) {
 }
 
 enum class SetupKind { Auto, Manual, Standard };
+
+// The ids every setup dialog gives its run button (Setup or Save), its address
+// edit and the address edit's scroll bar.
+inline constexpr int kRunButton = setup::manual_ids::kSetup;
+inline constexpr int kAddressEdit = setup::manual_ids::kAddress;
+inline constexpr int kAddressBar = setup::manual_ids::kAddressBar;
+static_assert(kRunButton == setup::auto_ids::kSetup && kRunButton == setup::standard_ids::kSave);
+static_assert(kAddressEdit == setup::auto_ids::kFirstAddress &&
+              kAddressEdit == setup::standard_ids::kAddress);
+static_assert(kAddressBar == setup::auto_ids::kFirstAddressBar &&
+              kAddressBar == setup::standard_ids::kAddressBar);
 
 // A setup dialog as the user gets it: shown and active, so focus moves as it
 // would. Its tick timer is stopped once the test has seen it run: the test calls

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "ui/control_table.h"
 #include "ui/controls.h"
 #include "ui/quiet_update.h"
 #include "viewer/viewer_ids.h"
@@ -16,39 +17,59 @@ constexpr int kHeightDu = 143;
 constexpr auto kFirstPollDelay = 1ms;
 constexpr auto kPollInterval = 100ms;
 
-// The figures stand in one row along the top right, each edit after its label.
-struct FigureControl {
-  viewer::Figure figure;
-  int id;
-  const char *caption;
-  const char *accessibleName;
-  int labelX;
-  int labelWidth;
-  int editWidth;
-};
-
+// The figures stand in one row along the top right, each box after its label.
 constexpr int kFigureTop = 6;
 constexpr int kFigureHeight = 12;
-constexpr int kLabelToEditGap = 2;
-constexpr int kFigureEditWidth = 30;
-constexpr int kWideFigureEditWidth = 2 * kFigureEditWidth;
+constexpr int kLabelToBoxGap = 2;
+constexpr int kFigureBoxWidth = 30;
+constexpr int kWideFigureBoxWidth = 2 * kFigureBoxWidth;
 
-constexpr FigureControl kFigureControls[] = {
-    {viewer::Figure::MarkCode, viewer::kMarkCodeBox, "Mark Code :", "Mark Code",
-     240, 46, kFigureEditWidth},
-    {viewer::Figure::StartCode, viewer::kStartCodeBox,
-     "Start Code :", "Start Code", 320, 46, kFigureEditWidth},
-    {viewer::Figure::Length, viewer::kLengthBox, "Length :", "Length", 402, 34,
-     kFigureEditWidth},
-    {viewer::Figure::Interval, viewer::kIntervalBox, "Interval :", "Interval",
-     472, 40, kWideFigureEditWidth},
+constexpr ui::ControlRow figureLabel(const char* caption, int x, int width) {
+    return {ui::ControlKind::Label, ui::kNoId, caption, {x, kFigureTop, width, kFigureHeight}, "",
+            ui::kRightAligned};
+}
+
+constexpr ui::ControlRow figureBox(int id, const char* name, const ui::ControlRow& label,
+                                   int width) {
+    return {ui::ControlKind::ValueEdit,
+            id,
+            "",
+            {label.rect.x + label.rect.width + kLabelToBoxGap, kFigureTop, width, kFigureHeight},
+            name,
+            ui::kCentred};
+}
+
+constexpr ui::ControlRow kMarkCodeLabel = figureLabel("Mark Code :", 240, 46);
+constexpr ui::ControlRow kStartCodeLabel = figureLabel("Start Code :", 320, 46);
+constexpr ui::ControlRow kLengthLabel = figureLabel("Length :", 402, 34);
+constexpr ui::ControlRow kIntervalLabel = figureLabel("Interval :", 472, 40);
+
+constexpr ui::ControlRow kFigureControls[] = {
+    kMarkCodeLabel,
+    figureBox(viewer::kMarkCodeBox, "Mark Code", kMarkCodeLabel, kFigureBoxWidth),
+    kStartCodeLabel,
+    figureBox(viewer::kStartCodeBox, "Start Code", kStartCodeLabel, kFigureBoxWidth),
+    kLengthLabel,
+    figureBox(viewer::kLengthBox, "Length", kLengthLabel, kFigureBoxWidth),
+    kIntervalLabel,
+    figureBox(viewer::kIntervalBox, "Interval", kIntervalLabel, kWideFigureBoxWidth),
+};
+
+constexpr struct {
+    viewer::Figure figure;
+    int id;
+} kFigureBoxes[] = {
+    {viewer::Figure::MarkCode, viewer::kMarkCodeBox},
+    {viewer::Figure::StartCode, viewer::kStartCodeBox},
+    {viewer::Figure::Length, viewer::kLengthBox},
+    {viewer::Figure::Interval, viewer::kIntervalBox},
 };
 
 // The channel boxes: four rows of 32 inside a group box, each box with its
 // channel number below it; four rows hold every channel shown, so there is
 // nothing to scroll.
 constexpr int kChannelsPerRow = 32;
-constexpr ui::DialogRect kChannelGroup{7, 24, 567, 112};
+constexpr ui::ControlRow kChannelGroup{ui::ControlKind::GroupBox, ui::kNoId, "", {7, 24, 567, 112}};
 constexpr int kFirstBoxX = 12;
 constexpr int kFirstBoxY = 34;
 constexpr int kColumnPitch = 17;
@@ -59,83 +80,70 @@ constexpr int kNumberTopFromBox = 13;
 constexpr int kNumberHeight = 8;
 
 ui::DialogRect channelBoxRect(int channel) {
-  const int row = (channel - 1) / kChannelsPerRow;
-  const int column = (channel - 1) % kChannelsPerRow;
-  return {kFirstBoxX + kColumnPitch * column, kFirstBoxY + kRowPitch * row,
-          kBoxWidth, kBoxHeight};
+    const int row = (channel - 1) / kChannelsPerRow;
+    const int column = (channel - 1) % kChannelsPerRow;
+    return {kFirstBoxX + kColumnPitch * column, kFirstBoxY + kRowPitch * row, kBoxWidth,
+            kBoxHeight};
 }
 
-} // namespace
+}  // namespace
 
-viewer::ViewerDialog::ViewerDialog(QWidget *parent)
-    : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu,
-                     parent),
+viewer::ViewerDialog::ViewerDialog(QWidget* parent)
+    : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent),
       timer_(new QTimer(this)) {
-  timer_->setObjectName(QStringLiteral("timer1"));
-  timer_->setSingleShot(true);
-  connect(timer_, &QTimer::timeout, this, &viewer::ViewerDialog::onTick);
-  buildFigures();
-  buildChannelBoxes();
+    timer_->setObjectName(QStringLiteral("timer1"));
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &viewer::ViewerDialog::onTick);
+    buildFigures();
+    buildChannelBoxes();
 }
 
 void viewer::ViewerDialog::buildFigures() {
-  for (const FigureControl &control : kFigureControls) {
-    ui::addLabel(
-        *this, QString::fromLatin1(control.caption),
-        {control.labelX, kFigureTop, control.labelWidth, kFigureHeight},
-        Qt::AlignRight | Qt::AlignVCenter);
-    const ui::DialogRect editRect{control.labelX + control.labelWidth +
-                                      kLabelToEditGap,
-                                  kFigureTop, control.editWidth, kFigureHeight};
-    figureEdits_[static_cast<std::size_t>(control.figure)] =
-        ui::addEdit(*this, control.id, editRect,
-                    QString::fromLatin1(control.accessibleName),
-                    ui::EditKind::ReadOnly, Qt::AlignCenter);
-  }
+    const ui::BuiltControls built = ui::buildControls(*this, kFigureControls);
+    for (const auto& box : kFigureBoxes) {
+        figureEdits_[static_cast<std::size_t>(box.figure)] = built.at<QLineEdit>(box.id);
+    }
 }
 
 void viewer::ViewerDialog::buildChannelBoxes() {
-  ui::addGroupBox(*this, QString(), kChannelGroup);
-  for (int channel = 1; channel <= viewer::kShownChannelCount; ++channel) {
-    const ui::DialogRect box = channelBoxRect(channel);
-    // Box 1005's change notification does nothing, so no box is connected.
-    channelBoxes_[static_cast<std::size_t>(channel - 1)] =
-        ui::addEdit(*this, viewer::channelBoxId(channel), box,
-                    QStringLiteral("Channel %1").arg(channel),
-                    ui::EditKind::ReadOnly, Qt::AlignCenter);
-    ui::addLabel(*this, QString::number(channel),
-                 {box.x, box.y + kNumberTopFromBox, box.width, kNumberHeight},
-                 Qt::AlignCenter);
-  }
+    ui::buildControl(*this, kChannelGroup);
+    for (int channel = 1; channel <= viewer::kShownChannelCount; ++channel) {
+        const ui::DialogRect box = channelBoxRect(channel);
+        // Box 1005's change notification does nothing, so no box is connected.
+        channelBoxes_[static_cast<std::size_t>(channel - 1)] = ui::addEdit(
+            *this, viewer::channelBoxId(channel), box, QStringLiteral("Channel %1").arg(channel),
+            ui::EditKind::ReadOnly, Qt::AlignCenter);
+        ui::addLabel(*this, QString::number(channel),
+                     {box.x, box.y + kNumberTopFromBox, box.width, kNumberHeight}, Qt::AlignCenter);
+    }
 }
 
 bool viewer::ViewerDialog::initialise() {
-  setDialogIcon();
-  timer_->start(kFirstPollDelay);
-  return true;
+    setDialogIcon();
+    timer_->start(kFirstPollDelay);
+    return true;
 }
 
 void viewer::ViewerDialog::onTick() {
-  timer_->stop();
-  apply(state_.tick());
-  timer_->start(kPollInterval);
+    timer_->stop();
+    apply(state_.tick());
+    timer_->start(kPollInterval);
 }
 
 void viewer::ViewerDialog::done(int result) {
-  // The window's life ends with its modal run: no poll may reach the
-  // interface after the main menu has put it into stand-by.
-  timer_->stop();
-  TemplateDialog::done(result);
+    // The window's life ends with its modal run: no poll may reach the
+    // interface after the main menu has put it into stand-by.
+    timer_->stop();
+    TemplateDialog::done(result);
 }
 
-void viewer::ViewerDialog::apply(const viewer::DisplayWrites &writes) {
-  for (const viewer::FigureWrite &write : writes.figures) {
-    ui::setTextQuietly(figureEdits_[static_cast<std::size_t>(write.figure)],
-                       QString::fromStdString(write.text));
-  }
-  for (const viewer::ChannelWrite &write : writes.channels) {
-    ui::setTextQuietly(
-        channelBoxes_[static_cast<std::size_t>(write.channel - 1)],
-        QString::fromStdString(write.text));
-  }
+void viewer::ViewerDialog::apply(const viewer::DisplayWrites& writes) {
+    for (const viewer::FigureWrite& write : writes.figures) {
+        ui::setTextQuietly(figureEdits_[static_cast<std::size_t>(write.figure)],
+                           QString::fromStdString(write.text));
+    }
+    for (const viewer::ChannelWrite& write : writes.channels) {
+        ui::setTextQuietly(channelBoxes_[static_cast<std::size_t>(write.channel - 1)],
+                           QString::fromStdString(write.text));
+    }
 }

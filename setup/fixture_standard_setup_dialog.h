@@ -24,10 +24,6 @@ protected:
     bool initialise() override;
 
 private:
-    void addOptionEdits();
-    void addWhiteBalance();
-    void addOptionCheckBoxes();
-
     setup::EntryPairControls* addressPair_;
 };
 

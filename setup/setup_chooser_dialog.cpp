@@ -1,11 +1,11 @@
 #include "setup/setup_chooser_dialog.h"
 
+#include <QPushButton>
+
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
 #include "setup/setup_ids.h"
-#include <QPushButton>
-
 #include "ui/control_table.h"
 
 namespace {

@@ -1,9 +1,11 @@
 #include "app/about_dialog.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 #include "app/menu_ids.h"
 #include "console/tick_scheduling.h"
+#include "ui/control_table.h"
 #include "ui/controls.h"
 
 namespace {
@@ -15,6 +17,12 @@ constexpr char kVersionLine[] = "Ostrum V1.0";
 constexpr char kReleaseDateLine[] = "Released December 2026";
 // Where the template leaves room for the application icon, left of the texts.
 const ui::DialogRect kIconRect{11, 14, 21, 20};
+
+constexpr ui::ControlRow kControls[] = {
+    {ui::ControlKind::Label, ui::kNoId, kVersionLine, {42, 14, 63, 8}},
+    {ui::ControlKind::Label, ui::kNoId, kReleaseDateLine, {42, 26, 114, 8}},
+    {ui::ControlKind::Button, app::kOkButton, "Ok", {113, 41, 50, 14}},
+};
 }  // namespace
 
 namespace app {
@@ -37,10 +45,8 @@ app::AboutDialog::AboutDialog(QWidget* parent)
     icon->setObjectName(QStringLiteral("applicationIcon"));
     icon->setPixmap(ui::applicationIcon().pixmap(icon->size()));
     icon->setAccessibleName(QStringLiteral("Ostrum"));
-    ui::addLabel(*this, QString::fromLatin1(kVersionLine), {42, 14, 63, 8});
-    ui::addLabel(*this, QString::fromLatin1(kReleaseDateLine), {42, 26, 114, 8});
-
-    QPushButton* ok = ui::addButton(*this, app::kOkButton, QStringLiteral("Ok"), {113, 41, 50, 14});
+    const ui::BuiltControls built = ui::buildControls(*this, kControls);
+    auto* ok = built.at<QPushButton>(app::kOkButton);
     ok->setDefault(true);
 
     QLabel* scheduling = ui::addLabel(*this, app::tickSchedulingText(), kSchedulingRect,

@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QKeySequence>
+#include <QPushButton>
 #include <QShortcut>
 
 #include "app/about_dialog.h"
@@ -12,7 +13,7 @@
 #include "firmware/firmware_upgrade_dialog.h"
 #include "parlec/parlec.h"
 #include "setup/setup_chooser_dialog.h"
-#include "ui/controls.h"
+#include "ui/control_table.h"
 #include "viewer/viewer_dialog.h"
 
 namespace {
@@ -21,22 +22,22 @@ constexpr int kWidthDu = 178;
 constexpr int kHeightDu = 61;
 constexpr int kSysCommandMask = 0xFFF0;
 
+constexpr ui::ControlRow kCommandButtons[] = {
+    {ui::ControlKind::Button, app::kDmxConsole, "DMX Console", {7, 7, 164, 18}},
+    {ui::ControlKind::Button, app::kFirmwareUpgrade, "Fixture Firmware Upgrade", {7, 34, 164, 18}},
+};
+
 }  // namespace
 
 app::MainMenuDialog::MainMenuDialog(QWidget* parent)
     : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent) {
-    addCommandButton(app::kDmxConsole, QStringLiteral("DMX Console"), {7, 7, 164, 18});
-    addCommandButton(app::kFirmwareUpgrade, QStringLiteral("Fixture Firmware Upgrade"),
-                     {7, 34, 164, 18});
+    for (const ui::ControlRow& row : kCommandButtons) {
+        auto* button = static_cast<QPushButton*>(ui::buildControl(*this, row));
+        connect(button, &QPushButton::clicked, this, [this, id = row.id] { openTool(id); });
+    }
     buildSystemMenu();
     // The menu is the program's main window: it can be minimised like one.
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
-}
-
-void app::MainMenuDialog::addCommandButton(int id, const QString& caption,
-                                           const ui::DialogRect& rect) {
-    QPushButton* button = ui::addButton(*this, id, caption, rect);
-    connect(button, &QPushButton::clicked, this, [this, id] { openTool(id); });
 }
 
 void app::MainMenuDialog::buildSystemMenu() {

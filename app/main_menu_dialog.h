@@ -37,7 +37,6 @@ private:
     void openViewer();
     void openFixtureSetup();
     void openFirmwareUpgrade();
-    void addCommandButton(int id, const QString& caption, const ui::DialogRect& rect);
     void buildSystemMenu();
     void popupSystemMenuAtFocus();
 

@@ -38,6 +38,7 @@
 #include "bench/median.h"
 #include "bench/spawned_child.h"
 #include "console/console_dialog.h"
+#include "console/console_ids.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
 #include "ui/template_dialog.h"
@@ -58,10 +59,10 @@ constexpr std::size_t kReadChunk = 256;
 constexpr std::size_t kKeptRecords = 0;
 
 // The console's chase: two steps on the first two faders.
-constexpr int kFirstFader = 1004;
-constexpr int kSecondFader = 1007;
-constexpr int kAddStep = 1101;
-constexpr int kRunStop = 1102;
+constexpr int kFirstFader = console::faderId(0);
+constexpr int kSecondFader = console::faderId(1);
+constexpr int kAddStep = console::kAdd;
+constexpr int kRunStop = console::kRun;
 constexpr int kStepValues[][2] = {{255, 0}, {0, 255}};
 
 struct Sample {

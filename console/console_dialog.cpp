@@ -13,6 +13,7 @@
 
 #include "console/console_ids.h"
 #include "console/console_tick.h"
+#include "ui/control_table.h"
 #include "ui/controls.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -39,11 +40,42 @@ constexpr int kLastChannelLabelIndent = 4;
 constexpr int kMaxChannelValue = 255;
 constexpr int kBankPageStep = 10;
 constexpr int kTrackbarPageStep = 10;
-// The time texts run to the dialog's edge, so "10'0.0"" fits at any font.
-constexpr int kTimeTextWidth = 31;
 
-const ui::DialogRect kSpeedTrackbarRect{377, 155, 181, 15};
-const ui::DialogRect kFadeTimeTrackbarRect{377, 174, 181, 15};
+using ui::ControlKind;
+
+constexpr ui::ControlRow kFaderBankBar{
+    ControlKind::HorizontalScrollBar, console::kFaderBank, "", {31, 138, 543, 11}, "Fader Bank"};
+
+constexpr ui::ControlRow kCommandButtons[] = {
+    {ControlKind::Button, console::kStandAlone, "Stand Alone", {27, 157, 48, 14}},
+    {ControlKind::Button, console::kClean, "Clean", {27, 175, 48, 14}},
+    {ControlKind::Button, console::kAll, "All", {5, 157, 18, 30}},
+    {ControlKind::Button, console::kAdd, "Add", {79, 157, 40, 14}},
+    {ControlKind::Button, console::kDelete, "Delete", {79, 175, 40, 14}},
+    {ControlKind::Button, console::kInsert, "Insert", {123, 157, 40, 14}},
+    {ControlKind::Button, console::kCopy, "Copy", {133, 175, 40, 14}},
+    {ControlKind::Button, console::kRun, "Run", {167, 157, 40, 14}},
+    {ControlKind::Button, console::kPaste, "Paste", {167, 175, 40, 14}},
+    {ControlKind::Button, console::kOpen, "Open", {211, 157, 40, 14}},
+    {ControlKind::Button, console::kSave, "Save", {211, 175, 40, 14}},
+};
+
+// Captions stand right-aligned against what they name, with room to their
+// left for fonts wider than the original's. The time texts run to the dialog's
+// edge, so "10'0.0"" fits at any font.
+constexpr ui::ControlRow kChaseControls[] = {
+    {ControlKind::Label, ui::kNoId, "Total Step :", {258, 160, 44, 8}, "", ui::kRightAligned},
+    {ControlKind::ValueLabel, console::kTotalSteps, "0", {308, 160, 16, 8}, "Total Step"},
+    {ControlKind::Label, ui::kNoId, "Step Number :", {250, 176, 52, 8}, "", ui::kRightAligned},
+    {ControlKind::ValueLabel, console::kStepNumber, "1", {308, 176, 16, 8}, "Step Number"},
+    {ControlKind::VerticalScrollBar, console::kStepSelector, "", {328, 158, 11, 31}, "Step Number"},
+    {ControlKind::Label, ui::kNoId, "Speed", {350, 158, 26, 8}, "", ui::kRightAligned},
+    {ControlKind::HorizontalSlider, console::kSpeed, "", {377, 155, 181, 15}, "Speed"},
+    {ControlKind::ValueLabel, console::kSpeedText, "0'0.1\"", {559, 157, 31, 8}, "Speed"},
+    {ControlKind::Label, ui::kNoId, "Fade Time", {340, 176, 36, 8}, "", ui::kRightAligned},
+    {ControlKind::HorizontalSlider, console::kFadeTime, "", {377, 174, 181, 15}, "Fade Time"},
+    {ControlKind::ValueLabel, console::kFadeTimeText, "0'0.0\"", {559, 176, 31, 8}, "Fade Time"},
+};
 
 QString channelName(int channel) {
     return QStringLiteral("Channel %1").arg(channel);
@@ -110,8 +142,7 @@ void console::ConsoleDialog::buildFaderBank() {
         connect(faders_[k], &QSlider::valueChanged, this,
                 [this, k](int value) { onFaderMoved(k, value); });
     }
-    bank_ = ui::addScrollBar(*this, kFaderBank, Qt::Horizontal, {31, 138, 543, 11},
-                             QStringLiteral("Fader Bank"));
+    bank_ = static_cast<QScrollBar*>(ui::buildControl(*this, kFaderBankBar));
     bank_->setPageStep(kBankPageStep);
     // Qt's scroll bars invert their arrow keys, which on a horizontal one
     // sends Right to the left; the bank moves the way the key points.
@@ -120,81 +151,50 @@ void console::ConsoleDialog::buildFaderBank() {
     connect(bank_, &QScrollBar::valueChanged, this, &console::ConsoleDialog::onBankScrolled);
 }
 
-QPushButton* console::ConsoleDialog::addCommand(int id, const QString& caption,
-                                                const ui::DialogRect& rect,
-                                                void (console::ConsoleDialog::*handler)()) {
-    QPushButton* button = ui::addButton(*this, id, caption, rect);
-    button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, handler);
-    return button;
-}
-
 void console::ConsoleDialog::buildButtons() {
-    standAlone_ = addCommand(kStandAlone, QStringLiteral("Stand Alone"), {27, 157, 48, 14},
-                             &console::ConsoleDialog::onStandAloneClicked);
-    clean_ = addCommand(kClean, QStringLiteral("Clean"), {27, 175, 48, 14},
-                        &console::ConsoleDialog::onCleanClicked);
-    all_ = addCommand(kAll, QStringLiteral("All"), {5, 157, 18, 30},
-                      &console::ConsoleDialog::onAllClicked);
-    add_ = addCommand(kAdd, QStringLiteral("Add"), {79, 157, 40, 14},
-                      &console::ConsoleDialog::onRecordStepClicked);
-    delete_ = addCommand(kDelete, QStringLiteral("Delete"), {79, 175, 40, 14},
-                         &console::ConsoleDialog::onDeleteStepClicked);
-    insert_ = addCommand(kInsert, QStringLiteral("Insert"), {123, 157, 40, 14},
-                         &console::ConsoleDialog::onInsertStepClicked);
-    copy_ = addCommand(kCopy, QStringLiteral("Copy"), {133, 175, 40, 14},
-                       &console::ConsoleDialog::onCopyClicked);
-    run_ = addCommand(kRun, QStringLiteral("Run"), {167, 157, 40, 14},
-                      &console::ConsoleDialog::onRunStopClicked);
-    paste_ = addCommand(kPaste, QStringLiteral("Paste"), {167, 175, 40, 14},
-                        &console::ConsoleDialog::onPasteClicked);
-    open_ = addCommand(kOpen, QStringLiteral("Open"), {211, 157, 40, 14},
-                       &console::ConsoleDialog::onOpenClicked);
-    save_ = addCommand(kSave, QStringLiteral("Save"), {211, 175, 40, 14},
-                       &console::ConsoleDialog::onSaveClicked);
+    const ui::BuiltControls built = ui::buildControls(*this, kCommandButtons);
+    const struct {
+        int id;
+        QPushButton* ConsoleDialog::*button;
+        void (ConsoleDialog::*handler)();
+    } commands[] = {
+        {kStandAlone, &ConsoleDialog::standAlone_, &ConsoleDialog::onStandAloneClicked},
+        {kClean, &ConsoleDialog::clean_, &ConsoleDialog::onCleanClicked},
+        {kAll, &ConsoleDialog::all_, &ConsoleDialog::onAllClicked},
+        {kAdd, &ConsoleDialog::add_, &ConsoleDialog::onRecordStepClicked},
+        {kDelete, &ConsoleDialog::delete_, &ConsoleDialog::onDeleteStepClicked},
+        {kInsert, &ConsoleDialog::insert_, &ConsoleDialog::onInsertStepClicked},
+        {kCopy, &ConsoleDialog::copy_, &ConsoleDialog::onCopyClicked},
+        {kRun, &ConsoleDialog::run_, &ConsoleDialog::onRunStopClicked},
+        {kPaste, &ConsoleDialog::paste_, &ConsoleDialog::onPasteClicked},
+        {kOpen, &ConsoleDialog::open_, &ConsoleDialog::onOpenClicked},
+        {kSave, &ConsoleDialog::save_, &ConsoleDialog::onSaveClicked},
+    };
+    for (const auto& command : commands) {
+        QPushButton* button = built.at<QPushButton>(command.id);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, command.handler);
+        this->*command.button = button;
+    }
 }
 
 void console::ConsoleDialog::buildChaseControls() {
-    // Captions stand right-aligned against what they name, with room to their
-    // left for fonts wider than the original's.
-    constexpr Qt::Alignment kCaptionAlignment = Qt::AlignRight | Qt::AlignVCenter;
-    ui::addLabel(*this, QStringLiteral("Total Step :"), {258, 160, 44, 8}, kCaptionAlignment);
-    totalSteps_ = ui::addValueLabel(*this, kTotalSteps, QStringLiteral("0"), {308, 160, 16, 8},
-                                    QStringLiteral("Total Step"));
-    ui::addLabel(*this, QStringLiteral("Step Number :"), {250, 176, 52, 8}, kCaptionAlignment);
-    stepNumber_ = ui::addValueLabel(*this, kStepNumber, QStringLiteral("1"), {308, 176, 16, 8},
-                                    QStringLiteral("Step Number"));
+    const ui::BuiltControls built = ui::buildControls(*this, kChaseControls);
+    totalSteps_ = built.at<QLabel>(kTotalSteps);
+    stepNumber_ = built.at<QLabel>(kStepNumber);
     // Scrolls through the steps as through a list: down goes to the next one,
     // one step per click or key press.
-    stepSelector_ = ui::addScrollBar(*this, kStepSelector, Qt::Vertical, {328, 158, 11, 31},
-                                     QStringLiteral("Step Number"));
+    stepSelector_ = built.at<QScrollBar>(kStepSelector);
     stepSelector_->setPageStep(1);
     stepSelector_->setFocusPolicy(Qt::StrongFocus);
     connect(stepSelector_, &QScrollBar::valueChanged, this,
             &console::ConsoleDialog::onStepSelectorMoved);
-
-    ui::addLabel(*this, QStringLiteral("Speed"), {350, 158, 26, 8}, kCaptionAlignment);
-    speed_ =
-        ui::addSlider(*this, kSpeed, Qt::Horizontal, kSpeedTrackbarRect, QStringLiteral("Speed"));
-    speedText_ = ui::addValueLabel(*this, kSpeedText, QStringLiteral("0'0.1\""),
-                                   {559, 157, kTimeTextWidth, 8}, QStringLiteral("Speed"));
-    ui::addLabel(*this, QStringLiteral("Fade Time"), {340, 176, 36, 8}, kCaptionAlignment);
-    fadeTime_ = ui::addSlider(*this, kFadeTime, Qt::Horizontal, kFadeTimeTrackbarRect,
-                              QStringLiteral("Fade Time"));
-    fadeTimeText_ = ui::addValueLabel(*this, kFadeTimeText, QStringLiteral("0'0.0\""),
-                                      {559, 176, kTimeTextWidth, 8}, QStringLiteral("Fade Time"));
+    speed_ = built.at<QSlider>(kSpeed);
+    speedText_ = built.at<QLabel>(kSpeedText);
+    fadeTime_ = built.at<QSlider>(kFadeTime);
+    fadeTimeText_ = built.at<QLabel>(kFadeTimeText);
     connect(speed_, &QSlider::valueChanged, this, &console::ConsoleDialog::onSpeedChanged);
     connect(fadeTime_, &QSlider::valueChanged, this, &console::ConsoleDialog::onFadeTimeChanged);
-
-    // Two trackbars of the dialog lie exactly under Speed and Fade Time and
-    // drive nothing; they are kept, hidden, so that no one sees or reaches a
-    // control that does nothing.
-    unusedFadeTrackbar_ =
-        ui::addSlider(*this, kUnusedFadeTrackbar, Qt::Horizontal, kFadeTimeTrackbarRect, QString());
-    unusedSpeedTrackbar_ =
-        ui::addSlider(*this, kUnusedSpeedTrackbar, Qt::Horizontal, kSpeedTrackbarRect, QString());
-    unusedFadeTrackbar_->hide();
-    unusedSpeedTrackbar_->hide();
 }
 
 bool console::ConsoleDialog::initialise() {
@@ -206,16 +206,10 @@ bool console::ConsoleDialog::initialise() {
     }
     ui::setRangeQuietly(bank_, 0, console::kMaxBankOffset);
     console_.setUp(this);
-    // The hidden trackbars take the range of the one they do not lie under,
-    // as the dialog has always had them.
-    for (QSlider* trackbar : {speed_, unusedFadeTrackbar_}) {
-        ui::setRangeQuietly(trackbar, 0, console::kMaxChaseSpeed);
-        trackbar->setPageStep(kTrackbarPageStep);
-    }
-    for (QSlider* trackbar : {fadeTime_, unusedSpeedTrackbar_}) {
-        ui::setRangeQuietly(trackbar, 0, console::kMaxFadeTime);
-        trackbar->setPageStep(kTrackbarPageStep);
-    }
+    ui::setRangeQuietly(speed_, 0, console::kMaxChaseSpeed);
+    speed_->setPageStep(kTrackbarPageStep);
+    ui::setRangeQuietly(fadeTime_, 0, console::kMaxFadeTime);
+    fadeTime_->setPageStep(kTrackbarPageStep);
     showPanel();
     // Last, as everything the tick reads is set up by now.
     console::ConsoleStorage& storage = console::consoleStorage();

@@ -55,8 +55,6 @@ private:
     void buildFaderBank();
     void buildButtons();
     void buildChaseControls();
-    QPushButton* addCommand(int id, const QString& caption, const ui::DialogRect& rect,
-                            void (console::ConsoleDialog::*handler)());
 
     void onFaderMoved(std::size_t column, int value);
     void onBankScrolled(int offset);
@@ -110,8 +108,6 @@ private:
     QScrollBar* stepSelector_ = nullptr;
     QSlider* speed_ = nullptr;
     QSlider* fadeTime_ = nullptr;
-    QSlider* unusedFadeTrackbar_ = nullptr;
-    QSlider* unusedSpeedTrackbar_ = nullptr;
 };
 
 }  // namespace console

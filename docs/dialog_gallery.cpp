@@ -11,12 +11,15 @@
 #include "app/about_dialog.h"
 #include "app/main_menu_dialog.h"
 #include "console/console_dialog.h"
+#include "console/console_ids.h"
 #include "dmxline/dmx_line_window.h"
 #include "firmware/firmware_upgrade_dialog.h"
+#include "firmware/firmware_upgrade_ids.h"
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
 #include "setup/setup_chooser_dialog.h"
+#include "setup/setup_ids.h"
 #include "sim/virtual_bus.h"
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
@@ -103,9 +106,9 @@ std::unique_ptr<QWidget> upgradeUnderWay() {
     HandTicks* ticks = nullptr;
     auto upgrade = std::make_unique<firmware::FirmwareUpgradeDialog>(nullptr, handTicks(ticks));
     upgrade->show();
-    upgrade->findChild<QLineEdit*>(ui::controlName(1005))
+    upgrade->findChild<QLineEdit*>(ui::controlName(firmware::kFilePath))
         ->setText(QString::fromStdString(writeSampleFirmware()));
-    upgrade->findChild<QPushButton*>(ui::controlName(1001))->click();
+    upgrade->findChild<QPushButton*>(ui::controlName(firmware::kUpgrade))->click();
     ticks->tick(kUpgradeTicks);
     return upgrade;
 }
@@ -114,8 +117,9 @@ std::unique_ptr<QWidget> autoSetupUnderWay() {
     HandTicks* ticks = nullptr;
     auto setup = std::make_unique<setup::AutoAddressSetupDialog>(nullptr, handTicks(ticks));
     setup->show();
-    setup->findChild<QScrollBar*>(ui::controlName(1100))->setValue(17 - 1);
-    setup->findChild<QPushButton*>(ui::controlName(1000))->click();
+    setup->findChild<QScrollBar*>(ui::controlName(setup::auto_ids::kFirstAddressBar))
+        ->setValue(17 - 1);
+    setup->findChild<QPushButton*>(ui::controlName(setup::auto_ids::kSetup))->click();
     ticks->tick(kAutoRunTicks);
     return setup;
 }
@@ -127,10 +131,11 @@ std::unique_ptr<QWidget> manualSetupAddressing() {
     auto setup = std::make_unique<setup::ManualAddressSetupDialog>(nullptr, handTicks(ticks));
     setup->show();
     ticks->tick(kManualWaitingTicks);
-    setup->findChild<QScrollBar*>(ui::controlName(1271))->setValue(5 - 1);
-    setup->findChild<QScrollBar*>(ui::controlName(1100))->setValue(300 - 1);
+    setup->findChild<QScrollBar*>(ui::controlName(setup::manual_ids::kFixtureBar))->setValue(5 - 1);
+    setup->findChild<QScrollBar*>(ui::controlName(setup::manual_ids::kAddressBar))
+        ->setValue(300 - 1);
     ticks->tick(1);
-    setup->findChild<QPushButton*>(ui::controlName(1000))->click();
+    setup->findChild<QPushButton*>(ui::controlName(setup::manual_ids::kSetup))->click();
     ticks->tick(1);
     return setup;
 }
@@ -143,9 +148,9 @@ std::unique_ptr<QWidget> consoleWithAChase() {
         [](std::chrono::milliseconds, std::function<void()>) { return console::kNoPeriodicTimer; });
     dmxConsole->show();
     const auto fader = [&](int column) {
-        return dmxConsole->findChild<QSlider*>(ui::controlName(1004 + 3 * column));
+        return dmxConsole->findChild<QSlider*>(ui::controlName(console::faderId(column)));
     };
-    auto* add = dmxConsole->findChild<QPushButton*>(ui::controlName(1101));
+    auto* add = dmxConsole->findChild<QPushButton*>(ui::controlName(console::kAdd));
     constexpr int kSteps = 3;
     constexpr int kFadersPerStep = 6;
     for (int step = 0; step < kSteps; ++step) {
@@ -154,8 +159,8 @@ std::unique_ptr<QWidget> consoleWithAChase() {
         }
         add->click();
     }
-    dmxConsole->findChild<QSlider*>(ui::controlName(1105))->setValue(9);
-    dmxConsole->findChild<QSlider*>(ui::controlName(1104))->setValue(10);
+    dmxConsole->findChild<QSlider*>(ui::controlName(console::kSpeed))->setValue(9);
+    dmxConsole->findChild<QSlider*>(ui::controlName(console::kFadeTime))->setValue(10);
     return dmxConsole;
 }
 

@@ -13,7 +13,7 @@
 
 #include "firmware/firmware_image.h"
 #include "firmware/firmware_upgrade_ids.h"
-#include "ui/controls.h"
+#include "ui/control_table.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/quiet_update.h"
@@ -22,6 +22,18 @@ namespace {
 
 constexpr int kWidthDu = 319;
 constexpr int kHeightDu = 68;
+
+using ui::ControlKind;
+
+constexpr ui::ControlRow kControls[] = {
+    {ControlKind::Button, firmware::kOpen, "Open", {7, 7, 50, 14}},
+    {ControlKind::Edit, firmware::kFilePath, "", {64, 7, 248, 14}, "Firmware File"},
+    {ControlKind::Button, firmware::kUpgrade, "Upgrade", {7, 27, 50, 14}},
+    {ControlKind::ProgressBar, firmware::kProgress, "", {64, 27, 248, 14}, "Progress"},
+    {ControlKind::Label, ui::kNoId, "Speed", {7, 49, 26, 8}},
+    {ControlKind::ValueLabel, firmware::kSpeedValue, "", {36, 49, 20, 8}, "Speed"},
+    {ControlKind::HorizontalSlider, firmware::kSpeedSlider, "", {64, 46, 248, 15}, "Speed"},
+};
 
 constexpr char kNoFileMessage[] = "Upgrade file no specify!";
 // The leading spaces belong to the message.
@@ -41,20 +53,16 @@ firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent,
     : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
       chooseFile_(chooseFirmwareFile),
       ticks_(makeTicks()) {
-    QPushButton* open = ui::addButton(*this, kOpen, QStringLiteral("Open"), {7, 7, 50, 14});
+    const ui::BuiltControls built = ui::buildControls(*this, kControls);
+    auto* open = built.at<QPushButton>(kOpen);
     openButton_ = open;
-    pathEdit_ = ui::addEdit(*this, kFilePath, {64, 7, 248, 14}, QStringLiteral("Firmware File"),
-                            ui::EditKind::Text);
-    QPushButton* upgrade =
-        ui::addButton(*this, kUpgrade, QStringLiteral("Upgrade"), {7, 27, 50, 14});
+    pathEdit_ = built.at<QLineEdit>(kFilePath);
+    auto* upgrade = built.at<QPushButton>(kUpgrade);
     upgradeButton_ = upgrade;
-    progress_ = ui::addProgressBar(*this, kProgress, {64, 27, 248, 14}, QStringLiteral("Progress"));
+    progress_ = built.at<QProgressBar>(kProgress);
     progress_->hide();
-    ui::addLabel(*this, QStringLiteral("Speed"), {7, 49, 26, 8});
-    speedValue_ =
-        ui::addValueLabel(*this, kSpeedValue, QString(), {36, 49, 20, 8}, QStringLiteral("Speed"));
-    speedSlider_ = ui::addSlider(*this, kSpeedSlider, Qt::Horizontal, {64, 46, 248, 15},
-                                 QStringLiteral("Speed"));
+    speedValue_ = built.at<QLabel>(kSpeedValue);
+    speedSlider_ = built.at<QSlider>(kSpeedSlider);
 
     ticks_->setHandler([this] { onTick(); });
 

@@ -4,7 +4,7 @@
 
 #include "setup/setup_frames.h"
 #include "setup/setup_ids.h"
-#include "ui/controls.h"
+#include "ui/control_table.h"
 #include "ui/kill_focus_edit.h"
 #include "ui/message_box.h"
 
@@ -15,8 +15,24 @@ constexpr int kHeightDu = 52;
 constexpr std::chrono::milliseconds kTickPeriod(50);
 
 constexpr int kNoFramesSent = 0;
-const QString kPairName = QStringLiteral("First Address");
 const QString kAddressAfterMessage = QStringLiteral("1");
+
+using ui::ControlKind;
+namespace ids = setup::auto_ids;
+
+// In creation order, which is also the tab order.
+constexpr ui::ControlRow kControls[] = {
+    {ControlKind::Button, ids::kSetup, "Setup", {256, 7, 50, 14}},
+    {ControlKind::CheckedDigitsEdit, ids::kFirstAddress, "", {66, 8, 40, 12}, "First Address"},
+    {ControlKind::HorizontalScrollBar,
+     ids::kFirstAddressBar,
+     "",
+     {112, 9, 136, 10},
+     "First Address"},
+    {ControlKind::ProgressBar, ids::kProgress, "", {50, 31, 256, 10}, "Progress"},
+    {ControlKind::Label, ids::kWait, "Wait ...", {10, 32, 38, 8}},
+    {ControlKind::Label, ids::kFirstAddressLabel, "First Address :", {10, 10, 54, 8}},
+};
 
 }  // namespace
 
@@ -24,18 +40,14 @@ setup::AutoAddressSetupDialog::AutoAddressSetupDialog(QWidget* parent,
                                                       const ui::TickSourceMaker& makeTicks)
     : SetupDialog(QStringLiteral("DMX Address Auto Remote Setup V1.0"), kWidthDu, kHeightDu,
                   kTickPeriod, setup::SetupSession::Opening::Idle, parent, makeTicks) {
-    // Creation order, which is also the tab order.
-    setup_ = ui::addButton(*this, auto_ids::kSetup, QStringLiteral("Setup"), {256, 7, 50, 14});
+    const ui::BuiltControls built = ui::buildControls(*this, kControls);
+    setup_ = built.at<QPushButton>(auto_ids::kSetup);
     setup_->setAutoDefault(false);
-    address_ = ui::addKillFocusEdit(*this, auto_ids::kFirstAddress, {66, 8, 40, 12}, kPairName,
-                                    ui::EditKind::Digits);
-    addressBar_ = ui::addScrollBar(*this, auto_ids::kFirstAddressBar, Qt::Horizontal,
-                                   {112, 9, 136, 10}, kPairName);
-    progress_ = ui::addProgressBar(*this, auto_ids::kProgress, {50, 31, 256, 10},
-                                   QStringLiteral("Progress"));
-    wait_ = ui::addLabel(*this, auto_ids::kWait, QStringLiteral("Wait ..."), {10, 32, 38, 8});
-    firstAddressLabel_ = ui::addLabel(*this, auto_ids::kFirstAddressLabel,
-                                      QStringLiteral("First Address :"), {10, 10, 54, 8});
+    address_ = built.at<ui::KillFocusEdit>(auto_ids::kFirstAddress);
+    addressBar_ = built.at<QScrollBar>(auto_ids::kFirstAddressBar);
+    progress_ = built.at<QProgressBar>(auto_ids::kProgress);
+    wait_ = built.at<QLabel>(auto_ids::kWait);
+    firstAddressLabel_ = built.at<QLabel>(auto_ids::kFirstAddressLabel);
     showRunControls(false);
 
     addressPair_ =

@@ -5,7 +5,7 @@
 #include "dmx/universe.h"
 #include "setup/setup_frames.h"
 #include "setup/setup_ids.h"
-#include "ui/controls.h"
+#include "ui/control_table.h"
 #include "ui/kill_focus_edit.h"
 
 namespace {
@@ -40,17 +40,99 @@ constexpr int rowY(int row) {
     return kFirstRowY + row * kRowHeight;
 }
 
-const QString kAddressName = QStringLiteral("DMX Address");
+using ui::ControlKind;
+namespace ids = setup::standard_ids;
 
-// The labels name the rows' controls: an accessible name is the label's
-// caption without its colon.
-QString nameFromLabel(const QString& caption) {
-    QString name = caption;
-    if (name.endsWith(QLatin1Char(':'))) {
-        name.chop(1);
-    }
-    return name;
+constexpr ui::ControlRow leftLabel(const char* caption, int row) {
+    return {ControlKind::Label,
+            ui::kNoId,
+            caption,
+            {kLeftLabelX, rowY(row) + kLabelOffsetY, kLeftLabelWidth, kLabelHeight}};
 }
+
+constexpr ui::ControlRow optionEdit(ControlKind kind, int id, const char* name, int row) {
+    return {kind, id, "", {kLeftControlX, rowY(row), kEditWidth, kEditHeight}, name};
+}
+
+// A trackbar and an edit per colour, not linked to each other.
+constexpr ui::ControlRow colourLabel(const char* caption, int row) {
+    return {ControlKind::Label,
+            ui::kNoId,
+            caption,
+            {kLeftControlX, rowY(row) + kLabelOffsetY, kColourLabelWidth, kLabelHeight}};
+}
+
+constexpr ui::ControlRow colourSlider(int id, const char* name, int row) {
+    return {ControlKind::HorizontalSlider,
+            id,
+            "",
+            {kColourSliderX, rowY(row), kColourSliderWidth, kEditHeight},
+            name};
+}
+
+constexpr ui::ControlRow colourEdit(int id, const char* name, int row) {
+    return {ControlKind::DigitsEdit,
+            id,
+            "",
+            {kColourEditX, rowY(row), kColourEditWidth, kEditHeight},
+            name};
+}
+
+constexpr ui::ControlRow rightLabel(const char* caption, int row) {
+    return {ControlKind::Label,
+            ui::kNoId,
+            caption,
+            {kRightLabelX, rowY(row) + kLabelOffsetY, kRightLabelWidth, kLabelHeight}};
+}
+
+// The check boxes are too narrow for a caption of their own; the label to
+// their left names them.
+constexpr ui::ControlRow optionCheckBox(int id, const char* name, int row) {
+    return {ControlKind::CheckBox,
+            id,
+            "",
+            {kCheckBoxX, rowY(row), kCheckBoxWidth, kCheckBoxHeight},
+            name};
+}
+
+constexpr int kRedRow = kWhiteBalanceRow;
+constexpr int kGreenRow = kWhiteBalanceRow + 1;
+constexpr int kBlueRow = kWhiteBalanceRow + 2;
+
+// In creation order, which is also the tab order. A control without text of
+// its own is named by the label before it, without the colon.
+constexpr ui::ControlRow kControls[] = {
+    {ControlKind::GroupBox, ui::kNoId, "", {7, 4, 418, 122}},
+    leftLabel("DMX Address:", 0),
+    optionEdit(ControlKind::CheckedDigitsEdit, ids::kAddress, "DMX Address", 0),
+    leftLabel("Channel Mode:", 1),
+    optionEdit(ControlKind::DigitsEdit, ids::kChannelMode, "Channel Mode", 1),
+    leftLabel("Master / Slave Mode:", 2),
+    optionEdit(ControlKind::DigitsEdit, ids::kMasterSlaveMode, "Master / Slave Mode", 2),
+    leftLabel("White Balance:", kWhiteBalanceRow),
+    colourLabel("R", kRedRow),
+    colourSlider(ids::kRedSlider, "R", kRedRow),
+    colourEdit(ids::kRed, "R", kRedRow),
+    colourLabel("G", kGreenRow),
+    colourSlider(ids::kGreenSlider, "G", kGreenRow),
+    colourEdit(ids::kGreen, "G", kGreenRow),
+    colourLabel("B", kBlueRow),
+    colourSlider(ids::kBlueSlider, "B", kBlueRow),
+    colourEdit(ids::kBlue, "B", kBlueRow),
+    rightLabel("Sound Mode:", 0),
+    optionCheckBox(ids::kSoundMode, "Sound Mode", 0),
+    rightLabel("Pan Inverse:", 1),
+    optionCheckBox(ids::kPanInverse, "Pan Inverse", 1),
+    rightLabel("Tilt Inverse:", 2),
+    optionCheckBox(ids::kTiltInverse, "Tilt Inverse", 2),
+    rightLabel("Display Inverse:", 3),
+    optionCheckBox(ids::kDisplayInverse, "Display Inverse", 3),
+    rightLabel("Lamp On while Power On:", 4),
+    optionCheckBox(ids::kLampOnWithPower, "Lamp On while Power On", 4),
+    {ControlKind::Label, ui::kNoId, "1", {7, 137, 8, kLabelHeight}},
+    {ControlKind::HorizontalScrollBar, ids::kAddressBar, "", {16, 136, 300, 10}, "DMX Address"},
+    {ControlKind::Button, ids::kSave, "Save", {375, 144, 50, 14}},
+};
 
 }  // namespace
 
@@ -58,82 +140,13 @@ setup::StandardSetupDialog::StandardSetupDialog(QWidget* parent,
                                                 const ui::TickSourceMaker& makeTicks)
     : SetupDialog(QStringLiteral("Fixture Standard Setup"), kWidthDu, kHeightDu, kTickPeriod,
                   setup::SetupSession::Opening::BlankFrame, parent, makeTicks) {
-    ui::addGroupBox(*this, {}, {7, 4, 418, 122});
-    ui::addLabel(*this, QStringLiteral("DMX Address:"),
-                 {kLeftLabelX, rowY(0) + kLabelOffsetY, kLeftLabelWidth, kLabelHeight});
-    ui::KillFocusEdit* address = ui::addKillFocusEdit(
-        *this, standard_ids::kAddress, {kLeftControlX, rowY(0), kEditWidth, kEditHeight},
-        kAddressName, ui::EditKind::Digits);
-    addOptionEdits();
-    addWhiteBalance();
-    addOptionCheckBoxes();
-    ui::addLabel(*this, QStringLiteral("1"), {7, 137, 8, kLabelHeight});
-    QScrollBar* addressBar = ui::addScrollBar(*this, standard_ids::kAddressBar, Qt::Horizontal,
-                                              {16, 136, 300, 10}, kAddressName);
-    ui::addButton(*this, standard_ids::kSave, QStringLiteral("Save"), {375, 144, 50, 14})
-        ->setAutoDefault(false);
+    const ui::BuiltControls built = ui::buildControls(*this, kControls);
+    built.at<QPushButton>(ids::kSave)->setAutoDefault(false);
 
     // No check on focus loss: nothing reads the field.
-    addressPair_ = new setup::EntryPairControls(address, addressBar, setup::kHighestAddress, this);
-}
-
-void setup::StandardSetupDialog::addOptionEdits() {
-    const struct {
-        int id;
-        const char* caption;
-    } rows[] = {{standard_ids::kChannelMode, "Channel Mode:"},
-                {standard_ids::kMasterSlaveMode, "Master / Slave Mode:"}};
-    int row = 1;
-    for (const auto& option : rows) {
-        const QString caption = QString::fromLatin1(option.caption);
-        ui::addLabel(*this, caption,
-                     {kLeftLabelX, rowY(row) + kLabelOffsetY, kLeftLabelWidth, kLabelHeight});
-        ui::addEdit(*this, option.id, {kLeftControlX, rowY(row), kEditWidth, kEditHeight},
-                    nameFromLabel(caption), ui::EditKind::Digits);
-        ++row;
-    }
-}
-
-// A trackbar and an edit per colour, not linked to each other.
-void setup::StandardSetupDialog::addWhiteBalance() {
-    ui::addLabel(
-        *this, QStringLiteral("White Balance:"),
-        {kLeftLabelX, rowY(kWhiteBalanceRow) + kLabelOffsetY, kLeftLabelWidth, kLabelHeight});
-    const struct {
-        int sliderId;
-        int editId;
-        const char* caption;
-    } colours[] = {{standard_ids::kRedSlider, standard_ids::kRed, "R"},
-                   {standard_ids::kGreenSlider, standard_ids::kGreen, "G"},
-                   {standard_ids::kBlueSlider, standard_ids::kBlue, "B"}};
-    int row = kWhiteBalanceRow;
-    for (const auto& colour : colours) {
-        const QString caption = QString::fromLatin1(colour.caption);
-        ui::addLabel(*this, caption,
-                     {kLeftControlX, rowY(row) + kLabelOffsetY, kColourLabelWidth, kLabelHeight});
-        ui::addSlider(*this, colour.sliderId, Qt::Horizontal,
-                      {kColourSliderX, rowY(row), kColourSliderWidth, kEditHeight}, caption);
-        ui::addEdit(*this, colour.editId, {kColourEditX, rowY(row), kColourEditWidth, kEditHeight},
-                    caption, ui::EditKind::Digits);
-        ++row;
-    }
-}
-
-// The check boxes are too narrow for a caption of their own; the label to
-// their left names them.
-void setup::StandardSetupDialog::addOptionCheckBoxes() {
-    const char* const captions[] = {"Sound Mode:", "Pan Inverse:", "Tilt Inverse:",
-                                    "Display Inverse:", "Lamp On while Power On:"};
-    int row = 0;
-    for (const char* text : captions) {
-        const QString caption = QString::fromLatin1(text);
-        ui::addLabel(*this, caption,
-                     {kRightLabelX, rowY(row) + kLabelOffsetY, kRightLabelWidth, kLabelHeight});
-        ui::addCheckBox(*this, standard_ids::kSoundMode + row, {},
-                        {kCheckBoxX, rowY(row), kCheckBoxWidth, kCheckBoxHeight},
-                        nameFromLabel(caption));
-        ++row;
-    }
+    addressPair_ = new setup::EntryPairControls(built.at<ui::KillFocusEdit>(ids::kAddress),
+                                                built.at<QScrollBar>(ids::kAddressBar),
+                                                setup::kHighestAddress, this);
 }
 
 bool setup::StandardSetupDialog::initialise() {

@@ -23,10 +23,6 @@ protected:
     void onTick() override {}
 
 private:
-    void addOptionEdits();
-    void addWhiteBalance();
-    void addOptionCheckBoxes();
-
     setup::EntryPairControls* addressPair_;
 };
 

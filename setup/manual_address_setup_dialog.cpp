@@ -4,7 +4,7 @@
 
 #include "setup/setup_frames.h"
 #include "setup/setup_ids.h"
-#include "ui/controls.h"
+#include "ui/control_table.h"
 #include "ui/kill_focus_edit.h"
 #include "ui/quiet_update.h"
 
@@ -15,8 +15,24 @@ constexpr int kHeightDu = 95;
 constexpr std::chrono::milliseconds kTickPeriod(25);
 
 constexpr int kNoTicksDone = 0;
-const QString kAddressName = QStringLiteral("DMX Address");
-const QString kFixtureName = QStringLiteral("Select Fixture");
+using ui::ControlKind;
+namespace ids = setup::manual_ids;
+
+constexpr char kAddressName[] = "DMX Address";
+constexpr char kFixtureName[] = "Select Fixture";
+
+// In creation order, which is also the tab order.
+constexpr ui::ControlRow kControls[] = {
+    {ControlKind::Label, ids::kWait, "Wait ...", {10, 14, 38, 8}},
+    {ControlKind::ProgressBar, ids::kProgress, "", {50, 13, 256, 10}, "Progress"},
+    {ControlKind::HorizontalScrollBar, ids::kAddressBar, "", {116, 52, 132, 10}, kAddressName},
+    {ControlKind::HorizontalScrollBar, ids::kFixtureBar, "", {116, 32, 132, 10}, kFixtureName},
+    {ControlKind::Label, ids::kFixtureLabel, "Select Fixture:", {10, 33, 56, 8}},
+    {ControlKind::Label, ids::kAddressLabel, "DMX Address:", {10, 53, 56, 8}},
+    {ControlKind::CheckedDigitsEdit, ids::kAddress, "", {68, 51, 40, 12}, kAddressName},
+    {ControlKind::CheckedDigitsEdit, ids::kFixture, "", {68, 31, 40, 12}, kFixtureName},
+    {ControlKind::Button, ids::kSetup, "Setup", {256, 72, 50, 14}},
+};
 const QString kFirstFixture = QStringLiteral("1");
 
 int slotOf(int fixtureNumber) {
@@ -29,23 +45,16 @@ setup::ManualAddressSetupDialog::ManualAddressSetupDialog(QWidget* parent,
                                                           const ui::TickSourceMaker& makeTicks)
     : SetupDialog(QStringLiteral("DMX Address Manual Remote Setup V1.0"), kWidthDu, kHeightDu,
                   kTickPeriod, setup::SetupSession::Opening::OwnFrame, parent, makeTicks) {
-    // Creation order, which is also the tab order.
-    wait_ = ui::addLabel(*this, manual_ids::kWait, QStringLiteral("Wait ..."), {10, 14, 38, 8});
-    progress_ = ui::addProgressBar(*this, manual_ids::kProgress, {50, 13, 256, 10},
-                                   QStringLiteral("Progress"));
-    addressBar_ = ui::addScrollBar(*this, manual_ids::kAddressBar, Qt::Horizontal,
-                                   {116, 52, 132, 10}, kAddressName);
-    fixtureBar_ = ui::addScrollBar(*this, manual_ids::kFixtureBar, Qt::Horizontal,
-                                   {116, 32, 132, 10}, kFixtureName);
-    fixtureLabel_ = ui::addLabel(*this, manual_ids::kFixtureLabel,
-                                 QStringLiteral("Select Fixture:"), {10, 33, 56, 8});
-    addressLabel_ = ui::addLabel(*this, manual_ids::kAddressLabel, QStringLiteral("DMX Address:"),
-                                 {10, 53, 56, 8});
-    address_ = ui::addKillFocusEdit(*this, manual_ids::kAddress, {68, 51, 40, 12}, kAddressName,
-                                    ui::EditKind::Digits);
-    fixture_ = ui::addKillFocusEdit(*this, manual_ids::kFixture, {68, 31, 40, 12}, kFixtureName,
-                                    ui::EditKind::Digits);
-    setup_ = ui::addButton(*this, manual_ids::kSetup, QStringLiteral("Setup"), {256, 72, 50, 14});
+    const ui::BuiltControls built = ui::buildControls(*this, kControls);
+    wait_ = built.at<QLabel>(ids::kWait);
+    progress_ = built.at<QProgressBar>(ids::kProgress);
+    addressBar_ = built.at<QScrollBar>(ids::kAddressBar);
+    fixtureBar_ = built.at<QScrollBar>(ids::kFixtureBar);
+    fixtureLabel_ = built.at<QLabel>(ids::kFixtureLabel);
+    addressLabel_ = built.at<QLabel>(ids::kAddressLabel);
+    address_ = built.at<ui::KillFocusEdit>(ids::kAddress);
+    fixture_ = built.at<ui::KillFocusEdit>(ids::kFixture);
+    setup_ = built.at<QPushButton>(ids::kSetup);
     setup_->setAutoDefault(false);
     for (QWidget* control : slotPhaseControls()) {
         control->hide();

@@ -1,34 +1,44 @@
 #include "setup/setup_chooser_dialog.h"
 
+#include <QPushButton>
+
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
 #include "setup/setup_ids.h"
-#include "ui/controls.h"
+#include "ui/control_table.h"
 
 namespace {
 
 constexpr int kWidthDu = 281;
 constexpr int kHeightDu = 90;
 
-// Stacked manual, auto, standard from the top.
-constexpr ui::DialogRect kTopButton{7, 7, 267, 20};
-constexpr ui::DialogRect kMiddleButton{7, 35, 267, 20};
-constexpr ui::DialogRect kBottomButton{7, 63, 267, 20};
+// Stacked manual, auto, standard from the top, but created in tab order: the
+// auto setup first, although it is the middle one.
+constexpr ui::ControlRow kButtons[] = {
+    {ui::ControlKind::Button,
+     setup::chooser_ids::kAutoSetup,
+     "DMX Address Remote Auto Setup",
+     {7, 35, 267, 20}},
+    {ui::ControlKind::Button,
+     setup::chooser_ids::kManualSetup,
+     "DMX Address Remote Manual Setup",
+     {7, 7, 267, 20}},
+    {ui::ControlKind::Button,
+     setup::chooser_ids::kStandardSetup,
+     "Standard Setup",
+     {7, 63, 267, 20}},
+};
 
 }  // namespace
 
 setup::SetupChooserDialog::SetupChooserDialog(QWidget* parent, ui::TickSourceMaker makeTicks)
     : TemplateDialog(QStringLiteral("Fixture Setup V1.0"), kWidthDu, kHeightDu, parent),
       makeTicks_(std::move(makeTicks)) {
-    // Created in tab order: the auto setup first, although it is the middle one.
-    autoSetup_ = ui::addButton(*this, chooser_ids::kAutoSetup,
-                               QStringLiteral("DMX Address Remote Auto Setup"), kMiddleButton);
-    QPushButton* manualSetup =
-        ui::addButton(*this, chooser_ids::kManualSetup,
-                      QStringLiteral("DMX Address Remote Manual Setup"), kTopButton);
-    QPushButton* standardSetup = ui::addButton(*this, chooser_ids::kStandardSetup,
-                                               QStringLiteral("Standard Setup"), kBottomButton);
+    const ui::BuiltControls built = ui::buildControls(*this, kButtons);
+    autoSetup_ = built.at<QPushButton>(chooser_ids::kAutoSetup);
+    auto* manualSetup = built.at<QPushButton>(chooser_ids::kManualSetup);
+    auto* standardSetup = built.at<QPushButton>(chooser_ids::kStandardSetup);
     connect(autoSetup_, &QPushButton::clicked, this,
             &setup::SetupChooserDialog::onAutoSetupClicked);
     connect(manualSetup, &QPushButton::clicked, this,

@@ -52,6 +52,10 @@ inline constexpr int kGreen = 1011;
 inline constexpr int kBlueSlider = 1013;
 inline constexpr int kBlue = 1014;
 inline constexpr int kSoundMode = 1276;
+inline constexpr int kPanInverse = 1277;
+inline constexpr int kTiltInverse = 1278;
+inline constexpr int kDisplayInverse = 1279;
+inline constexpr int kLampOnWithPower = 1280;
 inline constexpr int kAddressBar = 1100;
 
 }  // namespace standard_ids

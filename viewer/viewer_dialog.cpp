@@ -1,8 +1,8 @@
 #include "viewer/viewer_dialog.h"
 
-#include <QScrollBar>
 #include <chrono>
 
+#include "ui/control_table.h"
 #include "ui/controls.h"
 #include "ui/quiet_update.h"
 #include "viewer/viewer_ids.h"
@@ -17,37 +17,59 @@ constexpr int kHeightDu = 143;
 constexpr auto kFirstPollDelay = 1ms;
 constexpr auto kPollInterval = 100ms;
 
-// The figures stand in one row along the top right, each edit after its label.
-struct FigureControl {
-    viewer::Figure figure;
-    int id;
-    const char* caption;
-    const char* accessibleName;
-    int labelX;
-    int labelWidth;
-    int editWidth;
-};
-
+// The figures stand in one row along the top right, each box after its label.
 constexpr int kFigureTop = 6;
 constexpr int kFigureHeight = 12;
-constexpr int kLabelToEditGap = 2;
-constexpr int kFigureEditWidth = 30;
-constexpr int kWideFigureEditWidth = 2 * kFigureEditWidth;
+constexpr int kLabelToBoxGap = 2;
+constexpr int kFigureBoxWidth = 30;
+constexpr int kWideFigureBoxWidth = 2 * kFigureBoxWidth;
 
-constexpr FigureControl kFigureControls[] = {
-    {viewer::Figure::MarkCode, viewer::kMarkCodeBox, "Mark Code :", "Mark Code", 240, 46,
-     kFigureEditWidth},
-    {viewer::Figure::StartCode, viewer::kStartCodeBox, "Start Code :", "Start Code", 320, 46,
-     kFigureEditWidth},
-    {viewer::Figure::Length, viewer::kLengthBox, "Length :", "Length", 402, 34, kFigureEditWidth},
-    {viewer::Figure::Interval, viewer::kIntervalBox, "Interval :", "Interval", 472, 40,
-     kWideFigureEditWidth},
+constexpr ui::ControlRow figureLabel(const char* caption, int x, int width) {
+    return {ui::ControlKind::Label, ui::kNoId, caption, {x, kFigureTop, width, kFigureHeight}, "",
+            ui::kRightAligned};
+}
+
+constexpr ui::ControlRow figureBox(int id, const char* name, const ui::ControlRow& label,
+                                   int width) {
+    return {ui::ControlKind::ValueEdit,
+            id,
+            "",
+            {label.rect.x + label.rect.width + kLabelToBoxGap, kFigureTop, width, kFigureHeight},
+            name,
+            ui::kCentred};
+}
+
+constexpr ui::ControlRow kMarkCodeLabel = figureLabel("Mark Code :", 240, 46);
+constexpr ui::ControlRow kStartCodeLabel = figureLabel("Start Code :", 320, 46);
+constexpr ui::ControlRow kLengthLabel = figureLabel("Length :", 402, 34);
+constexpr ui::ControlRow kIntervalLabel = figureLabel("Interval :", 472, 40);
+
+constexpr ui::ControlRow kFigureControls[] = {
+    kMarkCodeLabel,
+    figureBox(viewer::kMarkCodeBox, "Mark Code", kMarkCodeLabel, kFigureBoxWidth),
+    kStartCodeLabel,
+    figureBox(viewer::kStartCodeBox, "Start Code", kStartCodeLabel, kFigureBoxWidth),
+    kLengthLabel,
+    figureBox(viewer::kLengthBox, "Length", kLengthLabel, kFigureBoxWidth),
+    kIntervalLabel,
+    figureBox(viewer::kIntervalBox, "Interval", kIntervalLabel, kWideFigureBoxWidth),
+};
+
+constexpr struct {
+    viewer::Figure figure;
+    int id;
+} kFigureBoxes[] = {
+    {viewer::Figure::MarkCode, viewer::kMarkCodeBox},
+    {viewer::Figure::StartCode, viewer::kStartCodeBox},
+    {viewer::Figure::Length, viewer::kLengthBox},
+    {viewer::Figure::Interval, viewer::kIntervalBox},
 };
 
 // The channel boxes: four rows of 32 inside a group box, each box with its
-// channel number below it, and a scroll bar at the group's right edge.
+// channel number below it; four rows hold every channel shown, so there is
+// nothing to scroll.
 constexpr int kChannelsPerRow = 32;
-constexpr ui::DialogRect kChannelGroup{7, 24, 567, 112};
+constexpr ui::ControlRow kChannelGroup{ui::ControlKind::GroupBox, ui::kNoId, "", {7, 24, 567, 112}};
 constexpr int kFirstBoxX = 12;
 constexpr int kFirstBoxY = 34;
 constexpr int kColumnPitch = 17;
@@ -56,7 +78,6 @@ constexpr int kBoxWidth = 15;
 constexpr int kBoxHeight = 12;
 constexpr int kNumberTopFromBox = 13;
 constexpr int kNumberHeight = 8;
-constexpr ui::DialogRect kScrollBar{560, 32, 10, 100};
 
 ui::DialogRect channelBoxRect(int channel) {
     const int row = (channel - 1) / kChannelsPerRow;
@@ -76,20 +97,14 @@ viewer::ViewerDialog::ViewerDialog(QWidget* parent, const ui::TickSourceMaker& m
 }
 
 void viewer::ViewerDialog::buildFigures() {
-    for (const FigureControl& control : kFigureControls) {
-        ui::addLabel(*this, QString::fromLatin1(control.caption),
-                     {control.labelX, kFigureTop, control.labelWidth, kFigureHeight},
-                     Qt::AlignRight | Qt::AlignVCenter);
-        const ui::DialogRect editRect{control.labelX + control.labelWidth + kLabelToEditGap,
-                                      kFigureTop, control.editWidth, kFigureHeight};
-        figureEdits_[static_cast<std::size_t>(control.figure)] =
-            ui::addEdit(*this, control.id, editRect, QString::fromLatin1(control.accessibleName),
-                        ui::EditKind::ReadOnly, Qt::AlignCenter);
+    const ui::BuiltControls built = ui::buildControls(*this, kFigureControls);
+    for (const auto& box : kFigureBoxes) {
+        figureEdits_[static_cast<std::size_t>(box.figure)] = built.at<QLineEdit>(box.id);
     }
 }
 
 void viewer::ViewerDialog::buildChannelBoxes() {
-    ui::addGroupBox(*this, QString(), kChannelGroup);
+    ui::buildControl(*this, kChannelGroup);
     for (int channel = 1; channel <= viewer::kShownChannelCount; ++channel) {
         const ui::DialogRect box = channelBoxRect(channel);
         // Box 1005's change notification does nothing, so no box is connected.
@@ -99,9 +114,6 @@ void viewer::ViewerDialog::buildChannelBoxes() {
         ui::addLabel(*this, QString::number(channel),
                      {box.x, box.y + kNumberTopFromBox, box.width, kNumberHeight}, Qt::AlignCenter);
     }
-    // Four rows hold every channel shown, so the scroll bar has nothing to move.
-    ui::addScrollBar(*this, viewer::kChannelScrollBar, Qt::Vertical, kScrollBar,
-                     QStringLiteral("Channels"));
 }
 
 bool viewer::ViewerDialog::initialise() {

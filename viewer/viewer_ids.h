@@ -4,13 +4,11 @@
 
 namespace viewer {
 
-// Control ids of the viewer dialog: its four figure boxes, the scroll bar beside
-// the channel boxes, and each channel box.
+// Control ids of the viewer dialog: its four figure boxes and each channel box.
 inline constexpr int kMarkCodeBox = 1267;
 inline constexpr int kStartCodeBox = 1268;
 inline constexpr int kLengthBox = 1269;
 inline constexpr int kIntervalBox = 1270;
-inline constexpr int kChannelScrollBar = 1271;
 
 namespace channel_box_ids {
 

@@ -104,11 +104,11 @@ protected:
 
 TEST_F(MainMenuTest, ShowsItsCaptionAndTheTwoToolButtons) {
     EXPECT_EQ(menu_->windowTitle(), "Ostrum V1.0");
-    ASSERT_NE(button(1000), nullptr);
-    ASSERT_NE(button(1003), nullptr);
-    EXPECT_EQ(button(1000)->text(), "DMX Console");
-    EXPECT_EQ(button(1003)->text(), "Fixture Firmware Upgrade");
-    for (int id : {1000, 1003}) {
+    ASSERT_NE(button(app::kDmxConsole), nullptr);
+    ASSERT_NE(button(app::kFirmwareUpgrade), nullptr);
+    EXPECT_EQ(button(app::kDmxConsole)->text(), "DMX Console");
+    EXPECT_EQ(button(app::kFirmwareUpgrade)->text(), "Fixture Firmware Upgrade");
+    for (int id : {app::kDmxConsole, app::kFirmwareUpgrade}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button(id));
         ASSERT_NE(accessible, nullptr);
         EXPECT_EQ(accessible->text(QAccessible::Name), button(id)->text());
@@ -142,7 +142,7 @@ TEST_F(MainMenuTest, WindowMenuOffersTheHiddenToolsThenASeparatorAndTheAboutEntr
 TEST_F(MainMenuTest, MenuKeyAndShiftF10OpenTheWindowMenuFromTheKeyboard) {
     menu_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(menu_.get()));
-    button(1000)->setFocus();
+    button(app::kDmxConsole)->setFocus();
     // Through the window, as the platform delivers the keys.
     QTest::keyClick(menu_->windowHandle(), Qt::Key_Menu);
     EXPECT_TRUE(menu_->systemMenu()->isVisible());
@@ -216,10 +216,10 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
         return [entry](app::MainMenuDialog& menu) { menuAction(menu, entry)->trigger(); };
     };
     const ToolCase cases[] = {
-        {"DMX Console button", click(1000), "console::ConsoleDialog", "DMX512 V1.0",
+        {"DMX Console button", click(app::kDmxConsole), "console::ConsoleDialog", "DMX512 V1.0",
          consoleModeAndZeroPages(), Mode::Transmit,
          followedBy(consoleModeAndZeroPages(), kStandBy)},
-        {"Firmware Upgrade button", click(1003), "firmware::FirmwareUpgradeDialog",
+        {"Firmware Upgrade button", click(app::kFirmwareUpgrade), "firmware::FirmwareUpgradeDialog",
          "Firmware Upgrade V1.0", upgradeModeAndIdleFrame(), Mode::Transmit,
          followedBy(upgradeModeAndIdleFrame(), kStandBy)},
         {"DMX Viewer entry",
@@ -237,14 +237,14 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
          Mode::StandBy,
          {}},
         {"command 1001",
-         [](app::MainMenuDialog& m) { m.openTool(1001); },
+         [](app::MainMenuDialog& m) { m.openTool(app::kDmxViewer); },
          "viewer::ViewerDialog",
          "DMX Viewer V1.0",
          {kReceiveSelectInfo},
          Mode::Receive,
          {kReceiveSelectInfo, kStandBy}},
         {"command 1002",
-         [](app::MainMenuDialog& m) { m.openTool(1002); },
+         [](app::MainMenuDialog& m) { m.openTool(app::kFixtureSetup); },
          "setup::SetupChooserDialog",
          "Fixture Setup V1.0",
          {},
@@ -293,7 +293,7 @@ TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeTheStandByGoesOut) {
         timer = static_cast<console::ConsoleDialog*>(console)->timerId();
         closeDialog(console);
     });
-    QTest::mouseClick(button(1000), Qt::LeftButton);
+    QTest::mouseClick(button(app::kDmxConsole), Qt::LeftButton);
     const std::vector<std::string> commands = hexReports(*device_);
     device_->setReportObserver(nullptr);
 

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "app/application.h"
+#include "app/menu_ids.h"
 #include "console/console_dialog.h"
 #include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
@@ -57,7 +58,8 @@ TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenT
         driver.then(clickOk);  // "find device "KP-30""
         // Queued, so that the driver is free to answer the viewer.
         driver.then([](QWidget* menu) {
-            QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection, Q_ARG(int, 1001));
+            QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection,
+                                      Q_ARG(int, app::kDmxViewer));
         });
         driver.then([&](QWidget* viewer) {
             EXPECT_EQ(viewer->windowTitle(), "DMX Viewer V1.0");
@@ -92,7 +94,8 @@ TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsBy
     ModalDriver driver;
     driver.then(clickOk);  // "find device "KP-30""
     driver.then([](QWidget* menu) {
-        QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection, Q_ARG(int, 1000));
+        QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection,
+                                  Q_ARG(int, app::kDmxConsole));
     });
     driver.then([&](QWidget* dmxConsole) {
         tickTimer = static_cast<console::ConsoleDialog*>(dmxConsole)->timerId();

@@ -16,6 +16,7 @@
 #include <span>
 
 #include "console/console_dialog.h"
+#include "console/console_ids.h"
 #include "console/periodic_timer.h"
 #include "tests/console/console_fixture.h"
 #include "tests/support/widget_lookup.h"
@@ -79,16 +80,16 @@ TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndClose
     dialog->show();
     timer_ = dialog->timerId();
     ASSERT_NE(timer_, console::kNoPeriodicTimer);
-    auto* add = control<QPushButton>(*dialog, 1101);
-    auto* run = control<QPushButton>(*dialog, 1102);
-    auto* copy = control<QPushButton>(*dialog, 1003);
-    auto* paste = control<QPushButton>(*dialog, 1103);
-    auto* insert = control<QPushButton>(*dialog, 1107);
-    auto* selector = control<QScrollBar>(*dialog, 1266);
-    auto* speed = control<QSlider>(*dialog, 1105);
-    auto* fadeTime = control<QSlider>(*dialog, 1104);
-    auto* firstFader = control<QSlider>(*dialog, 1004);
-    auto* bank = control<QScrollBar>(*dialog, 1100);
+    auto* add = control<QPushButton>(*dialog, console::kAdd);
+    auto* run = control<QPushButton>(*dialog, console::kRun);
+    auto* copy = control<QPushButton>(*dialog, console::kCopy);
+    auto* paste = control<QPushButton>(*dialog, console::kPaste);
+    auto* insert = control<QPushButton>(*dialog, console::kInsert);
+    auto* selector = control<QScrollBar>(*dialog, console::kStepSelector);
+    auto* speed = control<QSlider>(*dialog, console::kSpeed);
+    auto* fadeTime = control<QSlider>(*dialog, console::kFadeTime);
+    auto* firstFader = control<QSlider>(*dialog, console::faderId(0));
+    auto* bank = control<QScrollBar>(*dialog, console::kFaderBank);
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "console/chase_file.h"
+#include "console/console_ids.h"
 #include "dmx/universe.h"
 #include "tests/console/console_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -40,25 +41,25 @@ using testing_support::ModalDriver;
 using testing_support::TemporaryFolder;
 
 constexpr console::PeriodicTimerId kFakeTimerId = 77;
-constexpr int kAdd = 1101;
-constexpr int kDelete = 1002;
-constexpr int kInsert = 1107;
-constexpr int kCopy = 1003;
-constexpr int kPaste = 1103;
-constexpr int kRun = 1102;
-constexpr int kOpen = 1106;
-constexpr int kSave = 1108;
-constexpr int kStandAlone = 1000;
-constexpr int kClean = 1001;
-constexpr int kAll = 1261;
-constexpr int kBank = 1100;
-constexpr int kStepSelector = 1266;
-constexpr int kSpeed = 1105;
-constexpr int kFadeTime = 1104;
-constexpr int kTotalSteps = 1277;
-constexpr int kStepNumber = 1278;
-constexpr int kSpeedText = 1279;
-constexpr int kFadeTimeText = 1280;
+using console::kAdd;
+using console::kAll;
+using console::kClean;
+using console::kCopy;
+using console::kDelete;
+using console::kFadeTime;
+using console::kFadeTimeText;
+using console::kInsert;
+using console::kOpen;
+using console::kPaste;
+using console::kRun;
+using console::kSave;
+using console::kSpeed;
+using console::kSpeedText;
+using console::kStandAlone;
+using console::kStepNumber;
+using console::kStepSelector;
+using console::kTotalSteps;
+constexpr int kBank = console::kFaderBank;
 
 QString accessibleText(QWidget* widget, QAccessible::Text kind) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
@@ -120,9 +121,13 @@ protected:
     }
     QPushButton* button(int id) const { return control<QPushButton>(id); }
     QString labelText(int id) const { return control<QLabel>(id)->text(); }
-    QSlider* fader(int column) const { return control<QSlider>(1004 + 3 * column); }
-    QLineEdit* valueBox(int column) const { return control<QLineEdit>(1005 + 3 * column); }
-    QLabel* channelLabel(int column) const { return control<QLabel>(1006 + 3 * column); }
+    QSlider* fader(int column) const { return control<QSlider>(console::faderId(column)); }
+    QLineEdit* valueBox(int column) const {
+        return control<QLineEdit>(console::valueBoxId(column));
+    }
+    QLabel* channelLabel(int column) const {
+        return control<QLabel>(console::channelLabelId(column));
+    }
     QScrollBar* bank() const { return control<QScrollBar>(kBank); }
     QScrollBar* stepSelector() const { return control<QScrollBar>(kStepSelector); }
 
@@ -214,12 +219,12 @@ TEST_F(ConsoleDialogTest, OpensWithTheTemplateControlsAndFourZeroPagesSent) {
         int id;
         int maximum;
         bool enabled;
-        bool visible;
         const char* name;
     } sliders[] = {
-        {kBank, 480, true, true, "Fader Bank"}, {kStepSelector, 0, false, true, "Step Number"},
-        {kSpeed, 5999, true, true, "Speed"},    {kFadeTime, 6000, true, true, "Fade Time"},
-        {1263, 5999, true, false, ""},          {1264, 6000, true, false, ""},
+        {kBank, 480, true, "Fader Bank"},
+        {kStepSelector, 0, false, "Step Number"},
+        {kSpeed, 5999, true, "Speed"},
+        {kFadeTime, 6000, true, "Fade Time"},
     };
     for (const auto& s : sliders) {
         SCOPED_TRACE(s.id);
@@ -228,11 +233,12 @@ TEST_F(ConsoleDialogTest, OpensWithTheTemplateControlsAndFourZeroPagesSent) {
         EXPECT_EQ(slider->maximum(), s.maximum);
         EXPECT_EQ(slider->value(), 0);
         EXPECT_EQ(slider->isEnabled(), s.enabled);
-        EXPECT_EQ(slider->isVisible(), s.visible);
-        if (s.visible) {
-            EXPECT_EQ(accessibleText(slider, QAccessible::Name), s.name);
-            EXPECT_TRUE(slider->focusPolicy() & Qt::TabFocus) << "reachable from the keyboard";
-        }
+        EXPECT_EQ(accessibleText(slider, QAccessible::Name), s.name);
+        EXPECT_TRUE(slider->focusPolicy() & Qt::TabFocus) << "reachable from the keyboard";
+    }
+    // No trackbar or scroll bar hides in the dialog: each one drives something.
+    for (const QAbstractSlider* slider : dialog_->findChildren<QAbstractSlider*>()) {
+        EXPECT_TRUE(slider->isVisible()) << slider->objectName().toStdString();
     }
     EXPECT_EQ(bank()->pageStep(), 10);
     EXPECT_EQ(control<QSlider>(kSpeed)->pageStep(), 10);
@@ -322,9 +328,9 @@ TEST_F(ConsoleDialogTest, KeyboardAndAccessibilityMoveTheControlsAsADragDoes) {
          }},
         {"step selector key down", kStepSelector, key(Qt::Key_Down),
          [&] { EXPECT_EQ(labelText(kStepNumber), "2"); }},
-        {"fader 12 key up", 1004 + 36, key(Qt::Key_Up),
+        {"fader 12 key up", console::faderId(12), key(Qt::Key_Up),
          [&] { EXPECT_EQ(sentReports(), std::vector<std::string>{"01 AB 8E 00 01 00 00 3B"}); }},
-        {"fader 12 through accessibility", 1004 + 36, setThroughAccessibility(200),
+        {"fader 12 through accessibility", console::faderId(12), setThroughAccessibility(200),
          [&] { EXPECT_EQ(sentReports(), std::vector<std::string>{"01 AB 8E 00 C8 00 00 02"}); }},
         {"bank key right", kBank, key(Qt::Key_Right),
          [&] { EXPECT_EQ(channelLabel(0)->text(), "132"); }},
@@ -589,9 +595,22 @@ TEST_F(ConsoleDialogTest, EditingKeepsSlotsLabelsAndEnabledStatesInStep) {
 }
 
 TEST_F(ConsoleDialogTest, RunPlaysTheChaseWithTheEditingControlsDisabledUntilStop) {
-    const std::vector<int> all = {1004, kBank,         kStandAlone, kClean,   kDelete, kCopy,
-                                  kAdd, kPaste,        kInsert,     kOpen,    kSave,   kAll,
-                                  kRun, kStepSelector, kSpeed,      kFadeTime};
+    const std::vector<int> all = {console::kFirstFader,
+                                  kBank,
+                                  kStandAlone,
+                                  kClean,
+                                  kDelete,
+                                  kCopy,
+                                  kAdd,
+                                  kPaste,
+                                  kInsert,
+                                  kOpen,
+                                  kSave,
+                                  kAll,
+                                  kRun,
+                                  kStepSelector,
+                                  kSpeed,
+                                  kFadeTime};
     const auto states = [&] { return enabledStates(all); };
     // The clipboard outlives the console that filled it.
     click(kCopy);
@@ -604,7 +623,7 @@ TEST_F(ConsoleDialogTest, RunPlaysTheChaseWithTheEditingControlsDisabledUntilSto
 
     click(kRun);
     EXPECT_EQ(button(kRun)->text(), "Stop");
-    EXPECT_EQ(states(), (std::map<int, bool>{{1004, false},
+    EXPECT_EQ(states(), (std::map<int, bool>{{console::kFirstFader, false},
                                              {kBank, false},
                                              {kStandAlone, false},
                                              {kClean, false},

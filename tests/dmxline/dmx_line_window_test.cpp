@@ -13,14 +13,17 @@
 #include <mutex>
 
 #include "console/console_dialog.h"
+#include "console/console_ids.h"
 #include "console/console_output.h"
 #include "console/console_storage.h"
 #include "dmxline/line_monitor.h"
 #include "dmxline/slot_grid.h"
 #include "firmware/firmware_upgrade_dialog.h"
+#include "firmware/firmware_upgrade_ids.h"
 #include "setup/auto_address_setup_dialog.h"
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
+#include "setup/setup_ids.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -29,6 +32,8 @@
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 #include "viewer/viewer_dialog.h"
+#include "viewer/viewer_ids.h"
+#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -68,8 +73,8 @@ TEST_F(DmxLineWindowTest, ShowsTheChannelLevelsTheConsolePutsOnTheLine) {
         return console::PeriodicTimerId{1};
     });
     dmxConsole.show();
-    control<QSlider>(dmxConsole, 1004)->setValue(255);          // channel 1
-    control<QSlider>(dmxConsole, 1004 + 3 * 5)->setValue(100);  // channel 6
+    control<QSlider>(dmxConsole, console::faderId(0))->setValue(255);  // channel 1
+    control<QSlider>(dmxConsole, console::faderId(5))->setValue(100);  // channel 6
     tick();
     window_->refresh();
 
@@ -86,10 +91,10 @@ TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
     testing_support::TestTicks ticks;
     firmware::FirmwareUpgradeDialog upgrade(nullptr, ticks.maker());
     upgrade.show();
-    control<QLineEdit>(upgrade, 1005)
+    control<QLineEdit>(upgrade, firmware::kFilePath)
         ->setText(QString::fromStdString(
             folder.write("f.mqv", firmwareFile({firmware_test::knownBlock()}))));
-    control<QPushButton>(upgrade, 1001)->click();
+    control<QPushButton>(upgrade, firmware::kUpgrade)->click();
     ticks.fire(3);  // the first two ticks of a slot start nothing
     window_->refresh();
 
@@ -106,8 +111,8 @@ TEST_F(DmxLineWindowTest, ShowsTheFirstAddressTheAutomaticSetupSends) {
     testing_support::TestTicks ticks;
     setup::AutoAddressSetupDialog setup(nullptr, ticks.maker());
     setup.show();
-    control<QScrollBar>(setup, 1100)->setValue(17 - 1);
-    control<QPushButton>(setup, 1000)->click();
+    control<QScrollBar>(setup, setup::auto_ids::kFirstAddressBar)->setValue(17 - 1);
+    control<QPushButton>(setup, setup::auto_ids::kSetup)->click();
     ticks.fire();
     window_->refresh();
 
@@ -125,10 +130,10 @@ TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
     EXPECT_EQ(text("description"),
               "Slot frame: 170 fixture slots\nselected: fixture 1\naddresses: none set");
 
-    control<QScrollBar>(setup, 1271)->setValue(5 - 1);
-    control<QScrollBar>(setup, 1100)->setValue(300 - 1);
+    control<QScrollBar>(setup, setup::manual_ids::kFixtureBar)->setValue(5 - 1);
+    control<QScrollBar>(setup, setup::manual_ids::kAddressBar)->setValue(300 - 1);
     ticks.fire();
-    control<QPushButton>(setup, 1000)->click();
+    control<QPushButton>(setup, setup::manual_ids::kSetup)->click();
     ticks.fire();
     window_->refresh();
     EXPECT_EQ(text("mode"), "Transmitting: start code 0xFD, 512 slots");
@@ -169,9 +174,9 @@ TEST_F(DmxLineWindowTest, TheOutputLoopedBackIsWhatTheViewerShows) {
     ticks.fire(2);  // the info reply, then the page reply
     window_->refresh();
 
-    EXPECT_EQ(control<QLineEdit>(viewer, 1269)->text(), "512");
-    EXPECT_EQ(control<QLineEdit>(viewer, 1005)->text(), "200");
-    EXPECT_EQ(control<QLineEdit>(viewer, 1098)->text(), "31");
+    EXPECT_EQ(control<QLineEdit>(viewer, viewer::kLengthBox)->text(), "512");
+    EXPECT_EQ(control<QLineEdit>(viewer, viewer::channelBoxId(1))->text(), "200");
+    EXPECT_EQ(control<QLineEdit>(viewer, viewer::channelBoxId(32))->text(), "31");
     EXPECT_EQ(text("mode"), "Receiving");
     EXPECT_EQ(text("inputFigures"), "mark code 12, start code 0x00, length 512, interval 0");
 }

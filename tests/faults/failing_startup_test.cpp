@@ -23,6 +23,7 @@
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/temporary_folder.h"
 #include "viewer/viewer_dialog.h"
+#include "viewer/viewer_ids.h"
 
 namespace {
 
@@ -31,7 +32,8 @@ using testing_support::clickOk;
 using testing_support::ModalDriver;
 
 // The viewer's four figures and its first channel box.
-constexpr int kViewerBoxes[] = {1267, 1268, 1269, 1270, 1005};
+constexpr int kViewerBoxes[] = {viewer::kMarkCodeBox, viewer::kStartCodeBox, viewer::kLengthBox,
+                                viewer::kIntervalBox, viewer::channelBoxId(1)};
 
 struct StartupCase {
     const char* name;

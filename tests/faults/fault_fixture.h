@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "console/console_ids.h"
 #include "dmx/interface_ids.h"
+#include "firmware/firmware_upgrade_ids.h"
 #include "setup/setup_dialog.h"
+#include "setup/setup_ids.h"
 #include "sim/virtual_dmx_interface.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -87,33 +90,34 @@ using testing_support::control;
 using testing_support::textOf;
 
 // The console's controls.
-inline constexpr int kCopy = 1003;
-inline constexpr int kBank = 1100;
-inline constexpr int kAdd = 1101;
-inline constexpr int kRun = 1102;
-inline constexpr int kFadeTime = 1104;
-inline constexpr int kSpeed = 1105;
-inline constexpr int kOpen = 1106;
-inline constexpr int kSave = 1108;
-inline constexpr int kStepSelector = 1266;
-inline constexpr int kTotalSteps = 1277;
-inline constexpr int kStepNumber = 1278;
-inline constexpr int kSpeedText = 1279;
-inline constexpr int kFadeTimeText = 1280;
-inline constexpr int kFirstFader = 1004;
-inline constexpr int kFirstValueBox = 1005;
+inline constexpr int kCopy = console::kCopy;
+inline constexpr int kBank = console::kFaderBank;
+inline constexpr int kAdd = console::kAdd;
+inline constexpr int kRun = console::kRun;
+inline constexpr int kFadeTime = console::kFadeTime;
+inline constexpr int kSpeed = console::kSpeed;
+inline constexpr int kOpen = console::kOpen;
+inline constexpr int kSave = console::kSave;
+inline constexpr int kStepSelector = console::kStepSelector;
+inline constexpr int kTotalSteps = console::kTotalSteps;
+inline constexpr int kStepNumber = console::kStepNumber;
+inline constexpr int kSpeedText = console::kSpeedText;
+inline constexpr int kFadeTimeText = console::kFadeTimeText;
+inline constexpr int kFirstFader = console::faderId(0);
+inline constexpr int kFirstValueBox = console::valueBoxId(0);
 
 // The firmware upgrade's controls, and ticks enough for any file the tests send.
-inline constexpr int kUpgrade = 1001;
-inline constexpr int kFirmwarePath = 1005;
-inline constexpr int kProgress = 1272;
+inline constexpr int kUpgrade = firmware::kUpgrade;
+inline constexpr int kFirmwarePath = firmware::kFilePath;
+inline constexpr int kProgress = firmware::kProgress;
 inline constexpr int kFirmwareTickLimit = 1000;
 
-// The setup dialogs' controls, and their run's waiting ticks and frame count.
-inline constexpr int kSetup = 1000;
-inline constexpr int kAddressEdit = 1005;
-inline constexpr int kAddressBar = 1100;
-inline constexpr int kFixtureBar = 1271;
+// The setup dialogs' controls (Setup, the address edit and bar have the same ids
+// in every setup dialog), and their run's waiting ticks and frame count.
+inline constexpr int kSetup = setup::manual_ids::kSetup;
+inline constexpr int kAddressEdit = setup::manual_ids::kAddress;
+inline constexpr int kAddressBar = setup::manual_ids::kAddressBar;
+inline constexpr int kFixtureBar = setup::manual_ids::kFixtureBar;
 inline constexpr int kWaitingTicks = 200;
 inline constexpr int kSetupFrames = 255;
 

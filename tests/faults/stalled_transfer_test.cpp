@@ -123,7 +123,7 @@ TEST_F(StalledTransferTest, WhileTheTicksTransferIsHeldTheConsolesStorageHandler
         {"Add", [&] { click(dialog, kAdd); }, text(kTotalSteps), "1"},
         {"more chase faders", [&] { setBankFaders(dialog, 150); }, text(kFirstValueBox), "150"},
         {"Add again", [&] { click(dialog, kAdd); }, text(kTotalSteps), "2"},
-        {"Copy", [&] { click(dialog, kCopy); }, enabled(1103), "enabled"},
+        {"Copy", [&] { click(dialog, kCopy); }, enabled(console::kPaste), "enabled"},
         {"Speed", [&] { control<QSlider>(dialog, kSpeed)->setValue(9); }, text(kSpeedText),
          "0'0.5\""},
         {"Fade Time", [&] { control<QSlider>(dialog, kFadeTime)->setValue(10); },

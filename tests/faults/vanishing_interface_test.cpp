@@ -31,6 +31,8 @@
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/temporary_folder.h"
 #include "viewer/viewer_dialog.h"
+#include "viewer/viewer_ids.h"
+#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -301,10 +303,9 @@ TEST_F(VanishingInterfaceTest, FirmwareTransferRunsToItsFinishAsWithAWorkingInte
 }
 
 // The viewer.
-constexpr int kFigureIds[] = {1267, 1268, 1269, 1270};
-constexpr int kFirstChannelBox = 1005;
+constexpr int kFigureIds[] = {viewer::kMarkCodeBox, viewer::kStartCodeBox, viewer::kLengthBox,
+                              viewer::kIntervalBox};
 constexpr int kShownChannels = 32;
-constexpr int kIdsPerChannelBox = 3;
 
 sim::DmxInput receivedSignal(std::uint8_t markCode, std::uint16_t interval, std::size_t slotCount,
                              std::uint8_t firstValue) {
@@ -324,8 +325,8 @@ std::vector<QString> shownByViewer(const viewer::ViewerDialog& viewer) {
     for (const int id : kFigureIds) {
         shown.push_back(textOf(viewer, id));
     }
-    for (int channel = 0; channel < kShownChannels; ++channel) {
-        shown.push_back(textOf(viewer, kFirstChannelBox + kIdsPerChannelBox * channel));
+    for (int channel = 1; channel <= kShownChannels; ++channel) {
+        shown.push_back(textOf(viewer, viewer::channelBoxId(channel)));
     }
     return shown;
 }
@@ -397,7 +398,7 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
 }
 
 // The setup dialogs.
-constexpr int kFixtureEdit = 1008;
+constexpr int kFixtureEdit = setup::manual_ids::kFixture;
 
 template <typename Dialog>
 std::unique_ptr<Dialog> openSetupDialog(const testing_support::TestTicks& ticks) {

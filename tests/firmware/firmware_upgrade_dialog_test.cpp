@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/firmware_upgrade_ids.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/file_permissions.h"
@@ -80,9 +81,9 @@ protected:
     Control* control(int id) const {
         return testing_support::control<Control>(*dialog_, id);
     }
-    QLineEdit* pathEdit() const { return control<QLineEdit>(1005); }
-    QProgressBar* progressBar() const { return control<QProgressBar>(1272); }
-    QSlider* slider() const { return control<QSlider>(1004); }
+    QLineEdit* pathEdit() const { return control<QLineEdit>(firmware::kFilePath); }
+    QProgressBar* progressBar() const { return control<QProgressBar>(firmware::kProgress); }
+    QSlider* slider() const { return control<QSlider>(firmware::kSpeedSlider); }
 
     void forgetTheLine() {
         device_->clearRecords();
@@ -94,7 +95,7 @@ protected:
         pathEdit()->setText(path);
         ModalDriver driver;
         driver.then(clickOk);
-        QTest::mouseClick(control<QPushButton>(1001), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(firmware::kUpgrade), Qt::LeftButton);
         if (driver.seen().empty()) {
             return std::nullopt;
         }
@@ -118,8 +119,8 @@ protected:
 TEST_F(FirmwareUpgradeDialogTest, OpensWithItsControlsAndTheIdleFrameOnTheLine) {
     EXPECT_EQ(dialog_->windowTitle(), "Firmware Upgrade V1.0");
     EXPECT_FALSE(dialog_->windowIcon().isNull());
-    EXPECT_EQ(control<QPushButton>(1000)->text(), "Open");
-    EXPECT_EQ(control<QPushButton>(1001)->text(), "Upgrade");
+    EXPECT_EQ(control<QPushButton>(firmware::kOpen)->text(), "Open");
+    EXPECT_EQ(control<QPushButton>(firmware::kUpgrade)->text(), "Upgrade");
     EXPECT_TRUE(pathEdit()->text().isEmpty());
     EXPECT_FALSE(pathEdit()->isReadOnly());
     EXPECT_TRUE(progressBar()->isHidden());
@@ -127,14 +128,14 @@ TEST_F(FirmwareUpgradeDialogTest, OpensWithItsControlsAndTheIdleFrameOnTheLine) 
     EXPECT_EQ(slider()->minimum(), 1);
     EXPECT_EQ(slider()->maximum(), 100);
     EXPECT_EQ(slider()->value(), 1);
-    auto* value = control<QLabel>(1273);
+    auto* value = control<QLabel>(firmware::kSpeedValue);
     EXPECT_EQ(value->text(), "100");
     const QList<QLabel*> labels = dialog_->findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                             [](QLabel* label) { return label->text() == "Speed"; }));
 
-    EXPECT_EQ(accessibleName(control<QPushButton>(1000)), "Open");
-    EXPECT_EQ(accessibleName(control<QPushButton>(1001)), "Upgrade");
+    EXPECT_EQ(accessibleName(control<QPushButton>(firmware::kOpen)), "Open");
+    EXPECT_EQ(accessibleName(control<QPushButton>(firmware::kUpgrade)), "Upgrade");
     EXPECT_EQ(accessibleName(pathEdit()), "Firmware File");
     EXPECT_EQ(accessibleName(progressBar()), "Progress");
     EXPECT_EQ(accessibleName(slider()), "Speed");
@@ -172,7 +173,7 @@ TEST_F(FirmwareUpgradeDialogTest, OpenPutsTheChosenPathInTheBoxAndCancelLeavesIt
             EXPECT_NE(parent, nullptr);
             return c.chosen;
         });
-        QTest::mouseClick(control<QPushButton>(1000), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(firmware::kOpen), Qt::LeftButton);
         EXPECT_EQ(pathEdit()->text(), c.inTheBox);
     }
     EXPECT_TRUE(device_->sentReports().empty()) << "nothing is read or sent on Open";
@@ -194,7 +195,7 @@ TEST_F(FirmwareUpgradeDialogTest, OpenShowsAFileDialogForFirmwareFiles) {
         EXPECT_EQ(chooser->acceptMode(), QFileDialog::AcceptOpen);
         chooser->reject();
     });
-    QTest::mouseClick(control<QPushButton>(1000), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(firmware::kOpen), Qt::LeftButton);
     EXPECT_EQ(driver.seen().size(), 1U);
     EXPECT_TRUE(pathEdit()->text().isEmpty());
 }
@@ -205,7 +206,7 @@ TEST_F(FirmwareUpgradeDialogTest, UpgradeSendsTheTypedFileThenShowsTheFinishOver
                                        block(0x02, 0x02, 512, patternedData(10))}));
     QTest::keyClicks(pathEdit(), path);
     forgetTheLine();
-    QTest::mouseClick(control<QPushButton>(1001), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(firmware::kUpgrade), Qt::LeftButton);
     EXPECT_TRUE(progressBar()->isVisible());
     EXPECT_EQ(progressText(), "512/1010");
 
@@ -377,7 +378,7 @@ TEST_F(FirmwareUpgradeDialogTest, SliderShowsTheSpeedAndSetsTheSlots) {
     for (const Move& m : moves) {
         SCOPED_TRACE(m.name);
         m.move(slider());
-        EXPECT_EQ(control<QLabel>(1273)->text(), m.shown);
+        EXPECT_EQ(control<QLabel>(firmware::kSpeedValue)->text(), m.shown);
     }
     EXPECT_TRUE(device_->sentReports().empty());
 

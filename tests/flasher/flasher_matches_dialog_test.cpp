@@ -10,6 +10,7 @@
 
 #include "dmx/interface_ids.h"
 #include "firmware/firmware_upgrade_dialog.h"
+#include "firmware/firmware_upgrade_ids.h"
 #include "flasher/flasher.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/flasher/counting_pacer.h"
@@ -45,10 +46,10 @@ protected:
         firmware::FirmwareUpgradeDialog dialog(nullptr, ticks.maker());
         dialog.setUpdatesEnabled(false);
         dialog.show();
-        control<QSlider>(dialog, 1004)->setValue(sliderPosition);
-        control<QLineEdit>(dialog, 1005)->setText(QString::fromStdString(file));
+        control<QSlider>(dialog, firmware::kSpeedSlider)->setValue(sliderPosition);
+        control<QLineEdit>(dialog, firmware::kFilePath)->setText(QString::fromStdString(file));
         device_->clearFrames();
-        QTest::mouseClick(control<QPushButton>(dialog, 1001), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(dialog, firmware::kUpgrade), Qt::LeftButton);
         bool finished = false;
         ModalDriver driver;
         driver.then([&](QWidget* message) {

@@ -28,13 +28,16 @@
 #include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
 #include "console/console_dialog.h"
+#include "console/console_ids.h"
 #include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
 #include "firmware/firmware_upgrade_dialog.h"
+#include "firmware/firmware_upgrade_ids.h"
 #include "setup/auto_address_run.h"
 #include "setup/manual_address_run.h"
 #include "setup/setup_dialog.h"
 #include "setup/setup_frames.h"
+#include "setup/setup_ids.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -43,6 +46,7 @@
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 #include "viewer/viewer_dialog.h"
+#include "viewer/viewer_ids.h"
 
 namespace {
 
@@ -62,16 +66,16 @@ constexpr int kFirmwareTickLimit = 100000;
 constexpr int kAutoSetupTickLimit = 2 * setup::AutoAddressRun::kFrameCount;
 
 // Console controls.
-constexpr int kFirstFader = 1004;
-constexpr int kFirstValueBox = 1005;
-constexpr int kIdsPerFaderColumn = 3;
-constexpr int kDeleteStep = 1002;
-constexpr int kAddStep = 1101;
-constexpr int kRunStop = 1102;
-constexpr int kOpenChase = 1106;
-constexpr int kSaveChase = 1108;
-constexpr int kTotalSteps = 1277;
-constexpr int kStepNumber = 1278;
+constexpr int kFirstFader = console::faderId(0);
+constexpr int kFirstValueBox = console::valueBoxId(0);
+constexpr int kIdsPerFaderColumn = console::kIdsPerFaderColumn;
+constexpr int kDeleteStep = console::kDelete;
+constexpr int kAddStep = console::kAdd;
+constexpr int kRunStop = console::kRun;
+constexpr int kOpenChase = console::kOpen;
+constexpr int kSaveChase = console::kSave;
+constexpr int kTotalSteps = console::kTotalSteps;
+constexpr int kStepNumber = console::kStepNumber;
 
 // The chase: two steps on channels 1 and 2.
 constexpr int kStep1Channel1 = 200;
@@ -83,11 +87,11 @@ constexpr std::uintmax_t kChaseFileHeadSize = 36;
 constexpr std::uintmax_t kChaseChannels = 142;
 
 // The viewer's figures and two of its channel boxes (channels 2 and 128).
-constexpr int kMarkCodeBox = 1267;
-constexpr int kLengthBox = 1269;
-constexpr int kIntervalBox = 1270;
-constexpr int kChannel2Box = 1008;
-constexpr int kChannel128Box = 1228;
+constexpr int kMarkCodeBox = viewer::kMarkCodeBox;
+constexpr int kLengthBox = viewer::kLengthBox;
+constexpr int kIntervalBox = viewer::kIntervalBox;
+constexpr int kChannel2Box = viewer::channelBoxId(2);
+constexpr int kChannel128Box = viewer::channelBoxId(128);
 constexpr std::uint8_t kReceivedMarkCode = 12;
 constexpr std::uint16_t kReceivedInterval = 23;
 constexpr std::size_t kReceivedSlots = 512;
@@ -317,10 +321,10 @@ void ScriptedSessionTest::recordPlaySaveAndOpenAChase(QWidget* console) {
 }
 
 void ScriptedSessionTest::upgradeASmallFirmwareFile(QWidget* upgrade) {
-    constexpr int kOpenFile = 1000;
-    constexpr int kUpgrade = 1001;
-    constexpr int kFilePath = 1005;
-    constexpr int kProgress = 1272;
+    constexpr int kOpenFile = firmware::kOpen;
+    constexpr int kUpgrade = firmware::kUpgrade;
+    constexpr int kFilePath = firmware::kFilePath;
+    constexpr int kProgress = firmware::kProgress;
     EXPECT_EQ(upgrade->windowTitle(), "Firmware Upgrade V1.0");
     const std::string firmware =
         folder_.write("fixture.mqv", firmware_test::firmwareFile({firmware_test::block(
@@ -341,9 +345,9 @@ void ScriptedSessionTest::upgradeASmallFirmwareFile(QWidget* upgrade) {
 }
 
 void ScriptedSessionTest::runEachSetup(QWidget* chooser) {
-    constexpr int kAutoSetup = 1000;
-    constexpr int kManualSetup = 1001;
-    constexpr int kStandardSetup = 1002;
+    constexpr int kAutoSetup = setup::chooser_ids::kAutoSetup;
+    constexpr int kManualSetup = setup::chooser_ids::kManualSetup;
+    constexpr int kStandardSetup = setup::chooser_ids::kStandardSetup;
     EXPECT_EQ(chooser->windowTitle(), "Fixture Setup V1.0");
     answering({[this](QWidget* w) { runTheAutomaticSetup(w); }},
               [chooser] { click(chooser, kAutoSetup); });
@@ -358,9 +362,9 @@ void ScriptedSessionTest::runEachSetup(QWidget* chooser) {
 }
 
 void ScriptedSessionTest::runTheAutomaticSetup(QWidget* dialog) {
-    constexpr int kSetup = 1000;
-    constexpr int kFirstAddress = 1005;
-    constexpr int kProgress = 1272;
+    constexpr int kSetup = setup::auto_ids::kSetup;
+    constexpr int kFirstAddress = setup::auto_ids::kFirstAddress;
+    constexpr int kProgress = setup::auto_ids::kProgress;
     EXPECT_EQ(dialog->windowTitle(), "DMX Address Auto Remote Setup V1.0");
     control<QLineEdit>(dialog, kFirstAddress)->setText(QString::number(kAutoFirstAddress));
     click(dialog, kSetup);
@@ -375,11 +379,11 @@ void ScriptedSessionTest::runTheAutomaticSetup(QWidget* dialog) {
 }
 
 void ScriptedSessionTest::setUpOneFixtureByHand(QWidget* dialog) {
-    constexpr int kSetup = 1000;
-    constexpr int kAddress = 1005;
-    constexpr int kFixture = 1008;
-    constexpr int kFixtureBar = 1271;
-    constexpr int kProgress = 1272;
+    constexpr int kSetup = setup::manual_ids::kSetup;
+    constexpr int kAddress = setup::manual_ids::kAddress;
+    constexpr int kFixture = setup::manual_ids::kFixture;
+    constexpr int kFixtureBar = setup::manual_ids::kFixtureBar;
+    constexpr int kProgress = setup::manual_ids::kProgress;
     EXPECT_EQ(dialog->windowTitle(), "DMX Address Manual Remote Setup V1.0");
     // The waiting phase, behind the progress bar.
     EXPECT_TRUE(control<QProgressBar>(dialog, kProgress)->isVisible());

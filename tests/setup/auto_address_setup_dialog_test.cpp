@@ -21,6 +21,7 @@ using setup_testing::calls;
 using setup_testing::control;
 using testing_support::ModalDriver;
 using Lines = std::vector<std::string>;
+namespace ids = setup::auto_ids;
 
 constexpr int kFrames = 255;
 
@@ -37,10 +38,10 @@ protected:
         SetupDialogTest::TearDown();
     }
 
-    QPushButton* setupButton() { return control<QPushButton>(*dialog_, 1000); }
-    QLineEdit* addressEdit() { return control<QLineEdit>(*dialog_, 1005); }
-    QScrollBar* addressBar() { return control<QScrollBar>(*dialog_, 1100); }
-    QProgressBar* progress() { return control<QProgressBar>(*dialog_, 1272); }
+    QPushButton* setupButton() { return control<QPushButton>(*dialog_, ids::kSetup); }
+    QLineEdit* addressEdit() { return control<QLineEdit>(*dialog_, ids::kFirstAddress); }
+    QScrollBar* addressBar() { return control<QScrollBar>(*dialog_, ids::kFirstAddressBar); }
+    QProgressBar* progress() { return control<QProgressBar>(*dialog_, ids::kProgress); }
 
     // Which of the dialog's controls show: Setup, edit, scroll bar, progress
     // bar, "Wait ...", "First Address :".
@@ -49,8 +50,8 @@ protected:
                 addressEdit()->isVisible(),
                 addressBar()->isVisible(),
                 progress()->isVisible(),
-                control<QLabel>(*dialog_, 1273)->isVisible(),
-                control<QLabel>(*dialog_, 1274)->isVisible()};
+                control<QLabel>(*dialog_, ids::kWait)->isVisible(),
+                control<QLabel>(*dialog_, ids::kFirstAddressLabel)->isVisible()};
     }
     const std::vector<bool> kIdle{true, true, true, false, false, true};
     const std::vector<bool> kSending{false, false, false, true, true, false};
@@ -66,8 +67,8 @@ TEST_F(AutoAddressSetupDialogTest, OpensIdleWithAddress1InTheFirstAddressPairAnd
     EXPECT_EQ(setupButton()->text(), "Setup");
     EXPECT_FALSE(setupButton()->isDefault());
     EXPECT_EQ(addressEdit()->text(), "1");
-    EXPECT_EQ(control<QLabel>(*dialog_, 1273)->text(), "Wait ...");
-    EXPECT_EQ(control<QLabel>(*dialog_, 1274)->text(), "First Address :");
+    EXPECT_EQ(control<QLabel>(*dialog_, ids::kWait)->text(), "Wait ...");
+    EXPECT_EQ(control<QLabel>(*dialog_, ids::kFirstAddressLabel)->text(), "First Address :");
     EXPECT_EQ(addressBar()->orientation(), Qt::Horizontal);
     EXPECT_EQ(std::pair(addressBar()->minimum(), addressBar()->maximum()), std::pair(0, 511));
     EXPECT_EQ(addressBar()->value(), 0);

@@ -38,20 +38,26 @@ struct LeaveCase {
 
 TEST_F(EntryPairTest, LeavingAnEditWithANumberOutOfRangeWarnsResetsTheTextAndTakesTheFocusBack) {
     const LeaveCase cases[] = {
-        {"auto 0", Kind::Auto, 1005, "0", kAddressMessage, "1"},
-        {"auto 513", Kind::Auto, 1005, "513", kAddressMessage, "1"},
-        {"auto many digits", Kind::Auto, 1005, kManyDigits, kAddressMessage, "1"},
-        {"auto empty", Kind::Auto, 1005, "", nullptr, ""},
-        {"auto 512", Kind::Auto, 1005, "512", nullptr, "512"},
-        {"manual address 0", Kind::Manual, 1005, "0", kAddressMessage, ""},
-        {"manual address 513", Kind::Manual, 1005, "513", kAddressMessage, ""},
-        {"manual address many digits", Kind::Manual, 1005, kManyDigits, kAddressMessage, ""},
-        {"manual address 1", Kind::Manual, 1005, "1", nullptr, "1"},
-        {"manual fixture 0", Kind::Manual, 1008, "0", kFixtureMessage, ""},
-        {"manual fixture 171", Kind::Manual, 1008, "171", kFixtureMessage, ""},
-        {"manual fixture many digits", Kind::Manual, 1008, kManyDigits, kFixtureMessage, ""},
-        {"manual fixture empty", Kind::Manual, 1008, "", nullptr, ""},
-        {"standard address is not checked", Kind::Standard, 1005, "999", nullptr, "999"},
+        {"auto 0", Kind::Auto, setup_testing::kAddressEdit, "0", kAddressMessage, "1"},
+        {"auto 513", Kind::Auto, setup_testing::kAddressEdit, "513", kAddressMessage, "1"},
+        {"auto many digits", Kind::Auto, setup_testing::kAddressEdit, kManyDigits, kAddressMessage,
+         "1"},
+        {"auto empty", Kind::Auto, setup_testing::kAddressEdit, "", nullptr, ""},
+        {"auto 512", Kind::Auto, setup_testing::kAddressEdit, "512", nullptr, "512"},
+        {"manual address 0", Kind::Manual, setup_testing::kAddressEdit, "0", kAddressMessage, ""},
+        {"manual address 513", Kind::Manual, setup_testing::kAddressEdit, "513", kAddressMessage,
+         ""},
+        {"manual address many digits", Kind::Manual, setup_testing::kAddressEdit, kManyDigits,
+         kAddressMessage, ""},
+        {"manual address 1", Kind::Manual, setup_testing::kAddressEdit, "1", nullptr, "1"},
+        {"manual fixture 0", Kind::Manual, setup::manual_ids::kFixture, "0", kFixtureMessage, ""},
+        {"manual fixture 171", Kind::Manual, setup::manual_ids::kFixture, "171", kFixtureMessage,
+         ""},
+        {"manual fixture many digits", Kind::Manual, setup::manual_ids::kFixture, kManyDigits,
+         kFixtureMessage, ""},
+        {"manual fixture empty", Kind::Manual, setup::manual_ids::kFixture, "", nullptr, ""},
+        {"standard address is not checked", Kind::Standard, setup_testing::kAddressEdit, "999",
+         nullptr, "999"},
     };
     for (const LeaveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,8 +99,8 @@ TEST_F(EntryPairTest, LeavingAnEditWithANumberOutOfRangeWarnsResetsTheTextAndTak
 
 TEST_F(EntryPairTest, AClickOnSetupThatTakesTheFocusFromAnAddressOutOfRangeOnlyWarns) {
     std::unique_ptr<setup::SetupDialog> dialog = openReady(Kind::Auto);
-    auto* edit = control<QLineEdit>(*dialog, 1005);
-    auto* setupButton = control<QPushButton>(*dialog, 1000);
+    auto* edit = control<QLineEdit>(*dialog, setup_testing::kAddressEdit);
+    auto* setupButton = control<QPushButton>(*dialog, setup_testing::kRunButton);
     edit->setFocus(Qt::MouseFocusReason);
     edit->selectAll();
     QTest::keyClicks(edit, "513");
@@ -121,7 +127,7 @@ TEST_F(EntryPairTest, AClickOnSetupThatTakesTheFocusFromAnAddressOutOfRangeOnlyW
 
 TEST_F(EntryPairTest, SetupPressedWhileTheFocusStaysInTheEditChecksTheAddressFirst) {
     std::unique_ptr<setup::SetupDialog> dialog = openReady(Kind::Auto);
-    auto* edit = control<QLineEdit>(*dialog, 1005);
+    auto* edit = control<QLineEdit>(*dialog, setup_testing::kAddressEdit);
     edit->setFocus(Qt::MouseFocusReason);
     edit->selectAll();
     QTest::keyClicks(edit, "999");
@@ -129,7 +135,7 @@ TEST_F(EntryPairTest, SetupPressedWhileTheFocusStaysInTheEditChecksTheAddressFir
     driver.then(testing_support::clickOk);
 
     // As a screen reader's press action does: the focus does not move.
-    control<QPushButton>(*dialog, 1000)->click();
+    control<QPushButton>(*dialog, setup_testing::kRunButton)->click();
 
     ASSERT_EQ(driver.seen().size(), 1U);
     EXPECT_EQ(driver.seen()[0].text, kAddressMessage);
@@ -174,8 +180,8 @@ TEST_F(EntryPairTest, ScrollBarMovesWriteTheNumberButHomeAndEndAndMovesPastTheEn
          299, "300"},
     };
     std::unique_ptr<setup::SetupDialog> dialog = openReady(Kind::Standard);
-    auto* edit = control<QLineEdit>(*dialog, 1005);
-    auto* bar = control<QScrollBar>(*dialog, 1100);
+    auto* edit = control<QLineEdit>(*dialog, setup_testing::kAddressEdit);
+    auto* bar = control<QScrollBar>(*dialog, setup_testing::kAddressBar);
     for (const ScrollCase& c : cases) {
         SCOPED_TRACE(c.name);
         bar->setSliderPosition(c.from);

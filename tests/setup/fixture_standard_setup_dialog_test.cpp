@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include "setup/setup_ids.h"
 #include "tests/setup/setup_calls.h"
 #include "tests/setup/setup_dialog_fixture.h"
 
@@ -21,6 +22,7 @@ using setup_testing::calls;
 using setup_testing::control;
 using Lines = std::vector<std::string>;
 using StandardSetupDialogTest = setup_testing::SetupDialogTest;
+namespace ids = setup::standard_ids;
 
 struct FormControl {
     int id;
@@ -29,22 +31,22 @@ struct FormControl {
 };
 
 const FormControl kForm[] = {
-    {1005, "ui::KillFocusEdit", "DMX Address"},
-    {1100, "QScrollBar", "DMX Address"},
-    {1006, "QLineEdit", "Channel Mode"},
-    {1007, "QLineEdit", "Master / Slave Mode"},
-    {1004, "QSlider", "R"},
-    {1008, "QLineEdit", "R"},
-    {1010, "QSlider", "G"},
-    {1011, "QLineEdit", "G"},
-    {1013, "QSlider", "B"},
-    {1014, "QLineEdit", "B"},
-    {1276, "QCheckBox", "Sound Mode"},
-    {1277, "QCheckBox", "Pan Inverse"},
-    {1278, "QCheckBox", "Tilt Inverse"},
-    {1279, "QCheckBox", "Display Inverse"},
-    {1280, "QCheckBox", "Lamp On while Power On"},
-    {1000, "QPushButton", "Save"},
+    {ids::kAddress, "ui::KillFocusEdit", "DMX Address"},
+    {ids::kAddressBar, "QScrollBar", "DMX Address"},
+    {ids::kChannelMode, "QLineEdit", "Channel Mode"},
+    {ids::kMasterSlaveMode, "QLineEdit", "Master / Slave Mode"},
+    {ids::kRedSlider, "QSlider", "R"},
+    {ids::kRed, "QLineEdit", "R"},
+    {ids::kGreenSlider, "QSlider", "G"},
+    {ids::kGreen, "QLineEdit", "G"},
+    {ids::kBlueSlider, "QSlider", "B"},
+    {ids::kBlue, "QLineEdit", "B"},
+    {ids::kSoundMode, "QCheckBox", "Sound Mode"},
+    {ids::kPanInverse, "QCheckBox", "Pan Inverse"},
+    {ids::kTiltInverse, "QCheckBox", "Tilt Inverse"},
+    {ids::kDisplayInverse, "QCheckBox", "Display Inverse"},
+    {ids::kLampOnWithPower, "QCheckBox", "Lamp On while Power On"},
+    {ids::kSave, "QPushButton", "Save"},
 };
 
 TEST_F(StandardSetupDialogTest, OpensWithEveryOptionVisibleEnabledAndNamedByItsLabel) {
@@ -71,36 +73,39 @@ TEST_F(StandardSetupDialogTest, OpensWithEveryOptionVisibleEnabledAndNamedByItsL
                             "Tilt Inverse:", "Display Inverse:", "Lamp On while Power On:", "1"}) {
         EXPECT_TRUE(labels.contains(row)) << row;
     }
-    auto* bar = control<QScrollBar>(*dialog, 1100);
+    auto* bar = control<QScrollBar>(*dialog, ids::kAddressBar);
     EXPECT_EQ(std::pair(bar->minimum(), bar->maximum()), std::pair(0, 511));
     EXPECT_EQ(bar->value(), 0);
-    EXPECT_EQ(control<QLineEdit>(*dialog, 1005)->text(), "");
-    EXPECT_EQ(control<QSlider>(*dialog, 1004)->tickPosition(), QSlider::NoTicks);
-    EXPECT_FALSE(control<QPushButton>(*dialog, 1000)->isDefault());
+    EXPECT_EQ(control<QLineEdit>(*dialog, ids::kAddress)->text(), "");
+    EXPECT_EQ(control<QSlider>(*dialog, ids::kRedSlider)->tickPosition(), QSlider::NoTicks);
+    EXPECT_FALSE(control<QPushButton>(*dialog, ids::kSave)->isDefault());
 }
 
 TEST_F(StandardSetupDialogTest, AWholeRunIsFourZeroPagesOneModeCommandAndStandByAtTheEnd) {
     auto dialog = open<setup::StandardSetupDialog>();
-    for (int id : {1005, 1006, 1007, 1008, 1011, 1014}) {
+    for (int id : {ids::kAddress, ids::kChannelMode, ids::kMasterSlaveMode, ids::kRed, ids::kGreen,
+                   ids::kBlue}) {
         auto* edit = control<QLineEdit>(*dialog, id);
         edit->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(edit, "42");
     }
-    for (int id = 1276; id <= 1280; ++id) {
+    for (int id : {ids::kSoundMode, ids::kPanInverse, ids::kTiltInverse, ids::kDisplayInverse,
+                   ids::kLampOnWithPower}) {
         QTest::mouseClick(control<QCheckBox>(*dialog, id), Qt::LeftButton);
         EXPECT_TRUE(control<QCheckBox>(*dialog, id)->isChecked());
     }
-    for (int id : {1004, 1010, 1013}) {
+    for (int id : {ids::kRedSlider, ids::kGreenSlider, ids::kBlueSlider}) {
         control<QSlider>(*dialog, id)->triggerAction(QAbstractSlider::SliderPageStepAdd);
     }
-    QTest::mouseClick(control<QPushButton>(*dialog, 1000), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*dialog, ids::kSave), Qt::LeftButton);
     tick(10);
     // Neither half of a white-balance row follows the other; typing leaves the
     // address scroll bar alone.
-    EXPECT_EQ(control<QLineEdit>(*dialog, 1008)->text(), "42");
-    EXPECT_EQ(control<QScrollBar>(*dialog, 1100)->value(), 0);
-    control<QScrollBar>(*dialog, 1100)->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    EXPECT_EQ(control<QLineEdit>(*dialog, 1005)->text(), "11");
+    EXPECT_EQ(control<QLineEdit>(*dialog, ids::kRed)->text(), "42");
+    EXPECT_EQ(control<QScrollBar>(*dialog, ids::kAddressBar)->value(), 0);
+    control<QScrollBar>(*dialog, ids::kAddressBar)
+        ->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(control<QLineEdit>(*dialog, ids::kAddress)->text(), "11");
     EXPECT_TRUE(dialog->isVisible());
 
     dialog.reset();

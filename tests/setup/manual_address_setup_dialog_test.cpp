@@ -18,6 +18,7 @@
 namespace {
 
 using setup_testing::accessibleName;
+namespace ids = setup::manual_ids;
 using setup_testing::blankOpenSequence;
 using setup_testing::calls;
 using setup_testing::control;
@@ -51,17 +52,18 @@ protected:
         device_->clearFrames();
     }
 
-    QLineEdit* addressEdit() { return control<QLineEdit>(*dialog_, 1005); }
-    QLineEdit* fixtureEdit() { return control<QLineEdit>(*dialog_, 1008); }
-    QScrollBar* addressBar() { return control<QScrollBar>(*dialog_, 1100); }
-    QScrollBar* fixtureBar() { return control<QScrollBar>(*dialog_, 1271); }
-    QProgressBar* progress() { return control<QProgressBar>(*dialog_, 1272); }
-    QPushButton* setupButton() { return control<QPushButton>(*dialog_, 1000); }
+    QLineEdit* addressEdit() { return control<QLineEdit>(*dialog_, ids::kAddress); }
+    QLineEdit* fixtureEdit() { return control<QLineEdit>(*dialog_, ids::kFixture); }
+    QScrollBar* addressBar() { return control<QScrollBar>(*dialog_, ids::kAddressBar); }
+    QScrollBar* fixtureBar() { return control<QScrollBar>(*dialog_, ids::kFixtureBar); }
+    QProgressBar* progress() { return control<QProgressBar>(*dialog_, ids::kProgress); }
+    QPushButton* setupButton() { return control<QPushButton>(*dialog_, ids::kSetup); }
 
     // The controls that show in the slot phase, then "Wait ..." and the progress bar.
     std::vector<bool> visibility() {
         std::vector<bool> shown;
-        for (int id : {1100, 1271, 1009, 1006, 1005, 1008, 1000, 1012, 1272}) {
+        for (int id : {ids::kAddressBar, ids::kFixtureBar, ids::kFixtureLabel, ids::kAddressLabel,
+                       ids::kAddress, ids::kFixture, ids::kSetup, ids::kWait, ids::kProgress}) {
             shown.push_back(control<QWidget>(*dialog_, id)->isVisible());
         }
         return shown;
@@ -85,9 +87,9 @@ TEST_F(ManualAddressSetupDialogTest, OpensWaitingBehindTheProgressBarWithTheEntr
     EXPECT_FALSE(dialog_->windowIcon().isNull());
     EXPECT_EQ(ticks_.period().count(), 25);
     EXPECT_EQ(visibility(), kWaiting);
-    EXPECT_EQ(control<QLabel>(*dialog_, 1012)->text(), "Wait ...");
-    EXPECT_EQ(control<QLabel>(*dialog_, 1009)->text(), "Select Fixture:");
-    EXPECT_EQ(control<QLabel>(*dialog_, 1006)->text(), "DMX Address:");
+    EXPECT_EQ(control<QLabel>(*dialog_, ids::kWait)->text(), "Wait ...");
+    EXPECT_EQ(control<QLabel>(*dialog_, ids::kFixtureLabel)->text(), "Select Fixture:");
+    EXPECT_EQ(control<QLabel>(*dialog_, ids::kAddressLabel)->text(), "DMX Address:");
     EXPECT_EQ(setupButton()->text(), "Setup");
     EXPECT_FALSE(setupButton()->isDefault());
     EXPECT_EQ(std::pair(progress()->minimum(), progress()->maximum()), std::pair(0, 200));

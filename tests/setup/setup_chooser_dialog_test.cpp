@@ -40,15 +40,20 @@ TEST_F(SetupChooserDialogTest,
        StacksManualAutoAndStandardSetupWithTheTabOrderAndFocusStartingOnAuto) {
     EXPECT_EQ(chooser_->windowTitle(), "Fixture Setup V1.0");
     EXPECT_FALSE(chooser_->windowIcon().isNull());
-    EXPECT_EQ(button(1001)->text(), "DMX Address Remote Manual Setup");
-    EXPECT_EQ(button(1000)->text(), "DMX Address Remote Auto Setup");
-    EXPECT_EQ(button(1002)->text(), "Standard Setup");
-    EXPECT_LT(button(1001)->y(), button(1000)->y());
-    EXPECT_LT(button(1000)->y(), button(1002)->y());
-    EXPECT_EQ(button(1000)->nextInFocusChain(), button(1001));
-    EXPECT_EQ(button(1001)->nextInFocusChain(), button(1002));
-    EXPECT_EQ(QApplication::focusWidget(), button(1000));
-    for (int id : {1000, 1001, 1002}) {
+    EXPECT_EQ(button(setup::chooser_ids::kManualSetup)->text(), "DMX Address Remote Manual Setup");
+    EXPECT_EQ(button(setup::chooser_ids::kAutoSetup)->text(), "DMX Address Remote Auto Setup");
+    EXPECT_EQ(button(setup::chooser_ids::kStandardSetup)->text(), "Standard Setup");
+    EXPECT_LT(button(setup::chooser_ids::kManualSetup)->y(),
+              button(setup::chooser_ids::kAutoSetup)->y());
+    EXPECT_LT(button(setup::chooser_ids::kAutoSetup)->y(),
+              button(setup::chooser_ids::kStandardSetup)->y());
+    EXPECT_EQ(button(setup::chooser_ids::kAutoSetup)->nextInFocusChain(),
+              button(setup::chooser_ids::kManualSetup));
+    EXPECT_EQ(button(setup::chooser_ids::kManualSetup)->nextInFocusChain(),
+              button(setup::chooser_ids::kStandardSetup));
+    EXPECT_EQ(QApplication::focusWidget(), button(setup::chooser_ids::kAutoSetup));
+    for (int id : {setup::chooser_ids::kAutoSetup, setup::chooser_ids::kManualSetup,
+                   setup::chooser_ids::kStandardSetup}) {
         EXPECT_EQ(accessibleName(button(id)), button(id)->text());
     }
     EXPECT_EQ(chooser_->findChildren<QPushButton*>().size(), 3);
@@ -64,13 +69,17 @@ struct RunCase {
 
 TEST_F(SetupChooserDialogTest, EachButtonRunsANewSetupDialogModallyAndStandByFollowsItsClose) {
     const RunCase cases[] = {
-        {1001, "setup::ManualAddressSetupDialog", "DMX Address Manual Remote Setup V1.0",
+        {setup::chooser_ids::kManualSetup, "setup::ManualAddressSetupDialog",
+         "DMX Address Manual Remote Setup V1.0", blankOpenSequence()},
+        {setup::chooser_ids::kAutoSetup,
+         "setup::AutoAddressSetupDialog",
+         "DMX Address Auto Remote Setup V1.0",
+         {}},
+        {setup::chooser_ids::kStandardSetup, "setup::StandardSetupDialog", "Fixture Standard Setup",
          blankOpenSequence()},
-        {1000, "setup::AutoAddressSetupDialog", "DMX Address Auto Remote Setup V1.0", {}},
-        {1002, "setup::StandardSetupDialog", "Fixture Standard Setup", blankOpenSequence()},
         // A new dialog each time: the blank frame again, nothing kept.
-        {1001, "setup::ManualAddressSetupDialog", "DMX Address Manual Remote Setup V1.0",
-         blankOpenSequence()},
+        {setup::chooser_ids::kManualSetup, "setup::ManualAddressSetupDialog",
+         "DMX Address Manual Remote Setup V1.0", blankOpenSequence()},
     };
     for (const RunCase& c : cases) {
         SCOPED_TRACE(c.dialogClass);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "setup/setup_dialog.h"
+#include "setup/setup_ids.h"
 #include "tests/setup/setup_logic_fixture.h"
 #include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
@@ -29,6 +30,17 @@ inline void typeAndLeave(QLineEdit* edit, const QString& text) {
 }
 
 enum class SetupKind { Auto, Manual, Standard };
+
+// The ids every setup dialog gives its run button (Setup or Save), its address
+// edit and the address edit's scroll bar.
+inline constexpr int kRunButton = setup::manual_ids::kSetup;
+inline constexpr int kAddressEdit = setup::manual_ids::kAddress;
+inline constexpr int kAddressBar = setup::manual_ids::kAddressBar;
+static_assert(kRunButton == setup::auto_ids::kSetup && kRunButton == setup::standard_ids::kSave);
+static_assert(kAddressEdit == setup::auto_ids::kFirstAddress &&
+              kAddressEdit == setup::standard_ids::kAddress);
+static_assert(kAddressBar == setup::auto_ids::kFirstAddressBar &&
+              kAddressBar == setup::standard_ids::kAddressBar);
 
 // A setup dialog as the user gets it: shown and active, so focus moves as it
 // would. Its ticks come when the test fires them.

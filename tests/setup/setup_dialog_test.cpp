@@ -28,33 +28,33 @@ struct KeyCase {
 
 TEST_F(SetupDialogKeysTest, EnterAndEscapeCloseTheDialogWithoutSetupAndOnlyStandByFollows) {
     const KeyCase cases[] = {
-        {"auto, Return on the focused Setup", Kind::Auto, 1000, nullptr, Qt::Key_Return,
+        {"auto, Return on the focused Setup", Kind::Auto, setup_testing::kRunButton, nullptr,
+         Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+        {"auto, Return in the edit", Kind::Auto, setup_testing::kAddressEdit, "100", Qt::Key_Return,
          Qt::NoModifier, QDialog::Accepted},
-        {"auto, Return in the edit", Kind::Auto, 1005, "100", Qt::Key_Return, Qt::NoModifier,
-         QDialog::Accepted},
-        {"auto, keypad Enter in the edit", Kind::Auto, 1005, "100", Qt::Key_Enter,
-         Qt::KeypadModifier, QDialog::Accepted},
-        {"auto, Escape in the edit", Kind::Auto, 1005, "100", Qt::Key_Escape, Qt::NoModifier,
-         QDialog::Rejected},
+        {"auto, keypad Enter in the edit", Kind::Auto, setup_testing::kAddressEdit, "100",
+         Qt::Key_Enter, Qt::KeypadModifier, QDialog::Accepted},
+        {"auto, Escape in the edit", Kind::Auto, setup_testing::kAddressEdit, "100", Qt::Key_Escape,
+         Qt::NoModifier, QDialog::Rejected},
         // Closing is not leaving the edit: no warning.
-        {"auto, Escape from an address out of range", Kind::Auto, 1005, "513", Qt::Key_Escape,
-         Qt::NoModifier, QDialog::Rejected},
-        {"manual, Return in the address edit", Kind::Manual, 1005, "300", Qt::Key_Return,
-         Qt::NoModifier, QDialog::Accepted},
-        {"manual, Return on the focused Setup", Kind::Manual, 1000, nullptr, Qt::Key_Return,
-         Qt::NoModifier, QDialog::Accepted},
-        {"manual, Escape in the fixture edit", Kind::Manual, 1008, "171", Qt::Key_Escape,
-         Qt::NoModifier, QDialog::Rejected},
-        {"standard, Return in the address edit", Kind::Standard, 1005, "5", Qt::Key_Return,
-         Qt::NoModifier, QDialog::Accepted},
-        {"standard, Return on the focused Save", Kind::Standard, 1000, nullptr, Qt::Key_Return,
-         Qt::NoModifier, QDialog::Accepted},
+        {"auto, Escape from an address out of range", Kind::Auto, setup_testing::kAddressEdit,
+         "513", Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected},
+        {"manual, Return in the address edit", Kind::Manual, setup_testing::kAddressEdit, "300",
+         Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+        {"manual, Return on the focused Setup", Kind::Manual, setup_testing::kRunButton, nullptr,
+         Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+        {"manual, Escape in the fixture edit", Kind::Manual, setup::manual_ids::kFixture, "171",
+         Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected},
+        {"standard, Return in the address edit", Kind::Standard, setup_testing::kAddressEdit, "5",
+         Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+        {"standard, Return on the focused Save", Kind::Standard, setup_testing::kRunButton, nullptr,
+         Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<setup::SetupDialog> dialog = openReady(c.kind);
         if (c.kind == Kind::Manual) {
-            control<QLineEdit>(*dialog, 1005)->setText("300");
+            control<QLineEdit>(*dialog, setup_testing::kAddressEdit)->setText("300");
         }
         QWidget* focused = control<QWidget>(*dialog, c.focusedId);
         focused->setFocus(Qt::TabFocusReason);

@@ -17,6 +17,8 @@
 #include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
+#include "viewer/viewer_ids.h"
+#include "viewer/viewer_input.h"
 
 namespace {
 
@@ -27,7 +29,8 @@ using testing_support::receivedSlots;
 constexpr int kChannelCount = 128;
 constexpr int kChannelsPerRow = 32;
 
-// The channel boxes' ids, row by row.
+// The channel boxes' ids, row by row, written out by number: screen readers and
+// scripts find the boxes by them, so the header's mapping must keep to them.
 std::vector<int> channelBoxIds() {
     std::vector<int> ids;
     for (int id = 1005; id <= 1098; id += 3) {
@@ -55,10 +58,10 @@ struct FigureBox {
     const char* caption;
 };
 const FigureBox kFigures[] = {
-    {1267, "Mark Code", "Mark Code :"},
-    {1268, "Start Code", "Start Code :"},
-    {1269, "Length", "Length :"},
-    {1270, "Interval", "Interval :"},
+    {viewer::kMarkCodeBox, "Mark Code", "Mark Code :"},
+    {viewer::kStartCodeBox, "Start Code", "Start Code :"},
+    {viewer::kLengthBox, "Length", "Length :"},
+    {viewer::kIntervalBox, "Interval", "Interval :"},
 };
 
 // What the viewer shows: the four figures, then channels 1 to 128.
@@ -139,7 +142,8 @@ TEST_F(ViewerDialogTest, ShowsTheFourFiguresAndTheChannelBoxesUnderTheirIdsNumbe
         }
         previousFigure = box->geometry();
     }
-    EXPECT_NEAR(edit(1270)->width(), 2 * edit(1269)->width(), 1);  // rounded to pixels
+    EXPECT_NEAR(edit(viewer::kIntervalBox)->width(), 2 * edit(viewer::kLengthBox)->width(),
+                1);  // rounded to pixels
 
     const auto* group = dialog_->findChild<QGroupBox*>();
     ASSERT_NE(group, nullptr);
@@ -148,6 +152,7 @@ TEST_F(ViewerDialogTest, ShowsTheFourFiguresAndTheChannelBoxesUnderTheirIdsNumbe
     ASSERT_EQ(ids.size(), static_cast<std::size_t>(kChannelCount));
     for (int channel = 1; channel <= kChannelCount; ++channel) {
         SCOPED_TRACE("channel " + std::to_string(channel));
+        EXPECT_EQ(viewer::channelBoxId(channel), ids[static_cast<std::size_t>(channel - 1)]);
         QLineEdit* box = edit(ids[static_cast<std::size_t>(channel - 1)]);
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isReadOnly());
@@ -174,12 +179,8 @@ TEST_F(ViewerDialogTest, ShowsTheFourFiguresAndTheChannelBoxesUnderTheirIdsNumbe
         EXPECT_GT((*number)->y(), box->geometry().bottom());
         EXPECT_LT((*number)->y(), box->geometry().bottom() + box->height());
     }
-
-    const auto* scrollBar = testing_support::control<QScrollBar>(*dialog_, 1271);
-    ASSERT_NE(scrollBar, nullptr);
-    EXPECT_EQ(scrollBar->orientation(), Qt::Vertical);
-    EXPECT_TRUE(group->geometry().contains(scrollBar->geometry()));
-    EXPECT_GT(scrollBar->x(), channelBox(kChannelsPerRow)->geometry().right());
+    // All 128 channels are in view: nothing to scroll.
+    EXPECT_TRUE(dialog_->findChildren<QScrollBar*>().isEmpty());
 }
 
 TEST_F(ViewerDialogTest, PollsOneMillisecondAfterOpeningThenAHundredAfterEachTick) {
@@ -266,14 +267,6 @@ TEST_F(ViewerDialogTest, ShowsFiguresAndChannelsAsReceivedAndLeavesUnchangedZero
         pollBoth();
         expectShown(step.shown);
     }
-
-    // The scroll bar has nothing to move: all 128 channels are in view.
-    device_->clearRecords();
-    auto* scrollBar = testing_support::control<QScrollBar>(*dialog_, 1271);
-    scrollBar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    scrollBar->triggerAction(QAbstractSlider::SliderToMaximum);
-    expectShown(steps[std::size(steps) - 1].shown);
-    EXPECT_TRUE(device_->reports().empty());
 }
 
 TEST_F(ViewerDialogTest, AFailedReadLeavesWhatWasShownAndTheNextGoodOneShowsWhatChanged) {

@@ -7,8 +7,6 @@
 #include "app/about_dialog.h"
 #include "app/menu_ids.h"
 #include "console/console_dialog.h"
-#include "console/console_output.h"
-#include "console/periodic_timer.h"
 #include "firmware/firmware_upgrade_dialog.h"
 #include "parlec/parlec.h"
 #include "setup/setup_chooser_dialog.h"
@@ -24,8 +22,10 @@ constexpr int kSysCommandMask = 0xFFF0;
 
 }  // namespace
 
-app::MainMenuDialog::MainMenuDialog(QWidget* parent)
-    : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent) {
+app::MainMenuDialog::MainMenuDialog(console::ConsoleStorage& consoleStorage, QWidget* parent)
+    : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent),
+      consoleStorage_(consoleStorage),
+      startConsoleTick_(console::startTickTimer) {
     addCommandButton(app::kDmxConsole, QStringLiteral("DMX Console"), {7, 7, 164, 18});
     addCommandButton(app::kFirmwareUpgrade, QStringLiteral("Fixture Firmware Upgrade"),
                      {7, 34, 164, 18});
@@ -107,15 +107,9 @@ void app::MainMenuDialog::onWindowMenuCommand(int id) {
 // Each tool runs modally, owned by the menu while it runs.
 
 void app::MainMenuDialog::openConsole() {
-    console::selectConsoleOutput();
-    console::ConsoleDialog dmxConsole(this);
+    console::ConsoleDialog dmxConsole(consoleStorage_, this);
+    dmxConsole.setTickTimerStarter(startConsoleTick_);
     dmxConsole.exec();
-    // The tick keeps running after the console has closed until it is killed
-    // here, before stand-by, so no frame follows the stand-by command.
-    if (dmxConsole.timerId() != console::kNoPeriodicTimer) {
-        console::killPeriodicTimer(dmxConsole.timerId());
-    }
-    ParlecStandBy();
 }
 
 void app::MainMenuDialog::openViewer() {

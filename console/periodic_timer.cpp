@@ -7,13 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace console {
 
@@ -47,15 +45,15 @@ bool armSchedule(int timerFd, Clock::time_point start, std::chrono::milliseconds
     return timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &schedule, nullptr) == 0;
 }
 
-// State shared by the registry and the timer's thread, which keeps it alive
+}  // namespace
+
+// State shared by the timer's owner and its thread, which keeps it alive
 // until it has finished.
 class TimerThread {
 public:
-    TimerThread(PeriodicTimerId id, int timerFd, Clock::time_point start,
-                std::chrono::milliseconds period, std::function<void()> tick,
-                TickScheduling scheduling)
-        : id_(id),
-          timerFd_(timerFd),
+    TimerThread(int timerFd, Clock::time_point start, std::chrono::milliseconds period,
+                std::function<void()> tick, TickScheduling scheduling)
+        : timerFd_(timerFd),
           start_(start),
           period_(period),
           tick_(std::move(tick)),
@@ -87,7 +85,6 @@ private:
     bool waitForDeadline();
     void finish();
 
-    const PeriodicTimerId id_;
     const int timerFd_;
     const Clock::time_point start_;
     const std::chrono::milliseconds period_;
@@ -100,55 +97,13 @@ private:
     bool finished_ = false;
 };
 
-// The timer whose tick the calling thread runs, if any: a kill from inside a
+namespace {
+
+// The timer whose tick the calling thread runs, if any: a stop from inside a
 // tick must not wait for that very tick.
 thread_local const TimerThread* tCurrentTimer = nullptr;
 
-struct Registry {
-    Registry() = default;
-    Registry(const Registry&) = delete;
-    Registry& operator=(const Registry&) = delete;
-    // A timer still running at exit is stopped before the storage its tick
-    // uses goes away.
-    ~Registry();
-
-    std::mutex mutex;
-    std::map<PeriodicTimerId, std::shared_ptr<TimerThread>> timers;
-    PeriodicTimerId lastId = kNoPeriodicTimer;
-};
-
-Registry& registry() {
-    static Registry instance;
-    return instance;
-}
-
-Registry::~Registry() {
-    std::vector<std::shared_ptr<TimerThread>> running;
-    {
-        std::lock_guard lock(mutex);
-        for (const auto& [id, timer] : timers) {
-            running.push_back(timer);
-        }
-    }
-    for (const auto& timer : running) {
-        timer->requestStop();
-        timer->waitUntilFinished();
-    }
-}
-
-PeriodicTimerId nextId(Registry& reg) {
-    do {
-        ++reg.lastId;
-    } while (reg.lastId == kNoPeriodicTimer || reg.timers.contains(reg.lastId));
-    return reg.lastId;
-}
-
-std::shared_ptr<TimerThread> findTimer(PeriodicTimerId id) {
-    Registry& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    const auto it = reg.timers.find(id);
-    return it == reg.timers.end() ? nullptr : it->second;
-}
+}  // namespace
 
 // Returns false when the timer is to stop.
 bool TimerThread::waitForDeadline() {
@@ -181,13 +136,8 @@ void TimerThread::run() {
 }
 
 void TimerThread::finish() {
-    // What the tick holds is released before any kill returns.
+    // What the tick holds is released before any stop returns.
     tick_ = nullptr;
-    {
-        Registry& reg = registry();
-        std::lock_guard lock(reg.mutex);
-        reg.timers.erase(id_);
-    }
     {
         std::lock_guard lock(mutex_);
         finished_ = true;
@@ -195,49 +145,54 @@ void TimerThread::finish() {
     finishedChanged_.notify_all();
 }
 
-}  // namespace
-
-PeriodicTimerId startPeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick,
-                                   TickScheduling scheduling) {
-    // The schedule counts from this call, not from whenever the thread first
-    // runs.
+PeriodicTimer::PeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick,
+                             TickScheduling scheduling) {
+    // The schedule counts from here, not from whenever the thread first runs.
     const auto start = Clock::now();
     const int timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     if (timerFd < 0) {
-        return kNoPeriodicTimer;
+        return;
     }
-    Registry& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    const PeriodicTimerId id = nextId(reg);
-    auto timer =
-        std::make_shared<TimerThread>(id, timerFd, start, period, std::move(tick), scheduling);
+    auto timer = std::make_shared<TimerThread>(timerFd, start, period, std::move(tick), scheduling);
     try {
-        // Kills wait on the timer's own finished flag, so nobody joins.
-        std::thread([timer] { timer->run(); }).detach();
+        thread_ = std::thread([timer] { timer->run(); });
     } catch (const std::system_error&) {
-        return kNoPeriodicTimer;
-    }
-    // The thread removes its entry when it finishes, under the same lock, so
-    // the entry is there before it can be removed.
-    reg.timers.emplace(id, std::move(timer));
-    return id;
-}
-
-void killPeriodicTimer(PeriodicTimerId id) {
-    const std::shared_ptr<TimerThread> timer = findTimer(id);
-    if (timer == nullptr) {
         return;
     }
-    timer->requestStop();
-    if (tCurrentTimer == timer.get()) {
-        return;
-    }
-    timer->waitUntilFinished();
+    timer_ = std::move(timer);
 }
 
-bool isPeriodicTimerRunning(PeriodicTimerId id) {
-    const std::shared_ptr<TimerThread> timer = findTimer(id);
-    return timer != nullptr && !timer->stopRequested();
+PeriodicTimer::~PeriodicTimer() {
+    stop();
+    if (!thread_.joinable()) {
+        return;
+    }
+    // From its own tick the thread cannot be joined; it finishes on its own
+    // and keeps what it shares alive until then.
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
+}
+
+void PeriodicTimer::stop() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->requestStop();
+    if (tCurrentTimer == timer_.get()) {
+        return;
+    }
+    timer_->waitUntilFinished();
+}
+
+bool PeriodicTimer::running() const {
+    return timer_ != nullptr && !timer_->stopRequested();
+}
+
+std::uint64_t PeriodicTimer::skippedDeadlines() const {
+    return timer_ == nullptr ? 0 : timer_->skipped();
 }
 
 bool requestRealTimeScheduling() {
@@ -252,11 +207,6 @@ bool requestRealTimeScheduling() {
 bool runsRealTime() {
     const int policy = sched_getscheduler(0);
     return policy != -1 && (policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
-}
-
-std::uint64_t skippedDeadlines(PeriodicTimerId id) {
-    const std::shared_ptr<TimerThread> timer = findTimer(id);
-    return timer == nullptr ? 0 : timer->skipped();
 }
 
 }  // namespace console

@@ -6,9 +6,8 @@
 #include <span>
 
 #include "app/application.h"
-#include "console/console_dialog.h"
-#include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
+#include "tests/console/console_fixture.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/fake_hidraw.h"
 #include "tests/support/modal_driver.h"
@@ -33,6 +32,7 @@ protected:
     // windows after the start-up message.
     void runProgram(ModalDriver& driver) {
         app::Application app;
+        app.setConsoleTickStarter(console_testing::watchedTickTimer(consoleTick_));
         app.run();
         EXPECT_EQ(app.exitCode(), 0);
         EXPECT_EQ(driver.unexpected(), 0U);
@@ -41,6 +41,8 @@ protected:
         return testing_support::hexEach(device_->sentReports());
     }
     std::shared_ptr<sim::VirtualDmxInterface> device_;
+    // What becomes of the console's real tick timer.
+    console_testing::TickTimerWatch consoleTick_;
 };
 
 struct SignalCase {
@@ -78,13 +80,11 @@ TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenT
 }
 
 TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsByThenCloses) {
-    console::PeriodicTimerId tickTimer = console::kNoPeriodicTimer;
     std::vector<std::string> events;  // as the interface sees them
     device_->setReportObserver([&](std::span<const std::uint8_t> report) {
         const std::string bytes = hex({report.begin(), report.end()});
         if (bytes == kStandBy) {
-            events.push_back(console::isPeriodicTimerRunning(tickTimer) ? "stand-by, tick running"
-                                                                        : "stand-by");
+            events.push_back(consoleTick_.running ? "stand-by, tick running" : "stand-by");
         } else if (report[0] == PARLEC_PAGE_REPORT_ID && !events.empty()) {
             events.push_back("page after stand-by");
         }
@@ -94,15 +94,12 @@ TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsBy
     driver.then([](QWidget* menu) {
         QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection, Q_ARG(int, 1000));
     });
-    driver.then([&](QWidget* dmxConsole) {
-        tickTimer = static_cast<console::ConsoleDialog*>(dmxConsole)->timerId();
-        std::raise(SIGTERM);
-    });
+    driver.then([&](QWidget*) { std::raise(SIGTERM); });
     runProgram(driver);
     device_->setReportObserver(nullptr);
 
-    ASSERT_NE(tickTimer, console::kNoPeriodicTimer);
-    EXPECT_FALSE(console::isPeriodicTimerRunning(tickTimer));
+    ASSERT_TRUE(consoleTick_.started);
+    EXPECT_FALSE(consoleTick_.running);
     // The menu's stand-by after the console, then ParlecClose's, then the
     // device closed; no page of the tick's after the first stand-by.
     EXPECT_EQ(events, (std::vector<std::string>{"stand-by", "stand-by"}));

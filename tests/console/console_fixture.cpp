@@ -13,19 +13,17 @@ void ConsoleTest::SetUp() {
     if (HasFatalFailure()) {
         return;
     }
-    resetConsoleStorage();
     console::selectConsoleOutput();
     device_->clearRecords();
 }
 
 void ConsoleTest::TearDown() {
-    resetConsoleStorage();
     OpenInterfaceTest::TearDown();
 }
 
 void ConsoleTest::tick(int count) {
     for (int i = 0; i < count; ++i) {
-        console::consoleTick(console::consoleStorage());
+        console::consoleTick(storage_);
     }
 }
 
@@ -49,10 +47,9 @@ std::uint8_t ConsoleTest::lastFrameSlot(std::size_t index) const {
     return frames.back().dmxSlots.at(index);
 }
 
-void resetConsoleStorage() {
-    console::ConsoleStorage& storage = console::consoleStorage();
-    std::lock_guard lock(storage.mutex);
-    storage.state = {};
+void ConsoleTest::resetConsoleStorage() {
+    std::lock_guard lock(storage_.mutex);
+    storage_.state = {};
 }
 
 console::ChasePage pageOf(std::uint8_t value) {
@@ -72,6 +69,41 @@ void setChaseChannels(console::DmxConsole& console, const console::ChasePage& va
         }
     }
     console.pageBank(0);
+}
+
+namespace {
+
+class WatchedTimer : public console::PeriodicTimer {
+public:
+    WatchedTimer(TickTimerWatch& watch, std::chrono::milliseconds period,
+                 std::function<void()> tick)
+        : PeriodicTimer(period, std::move(tick)), watch_(watch) {
+        watch_.started = running();
+        watch_.running = running();
+        watch_.timer = this;
+    }
+    ~WatchedTimer() override {
+        watch_.stopping = true;
+        watch_.timer = nullptr;
+        stop();
+        watch_.running = false;
+    }
+    WatchedTimer(const WatchedTimer&) = delete;
+    WatchedTimer& operator=(const WatchedTimer&) = delete;
+
+private:
+    TickTimerWatch& watch_;
+};
+
+}  // namespace
+
+console::TickTimerStarter watchedTickTimer(TickTimerWatch& watch,
+                                           std::optional<std::chrono::milliseconds> period) {
+    return [&watch, period](std::chrono::milliseconds consolePeriod,
+                            std::function<void()> tick) -> std::unique_ptr<console::PeriodicTimer> {
+        return std::make_unique<WatchedTimer>(watch, period.value_or(consolePeriod),
+                                              std::move(tick));
+    };
 }
 
 void recordSteps(console::DmxConsole& console, const std::vector<console::ChasePage>& steps) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console_storage.h"
 #include "dmx/interface_ids.h"
 #include "setup/setup_dialog.h"
 #include "sim/virtual_dmx_interface.h"
@@ -39,8 +40,8 @@ enum class Fault {
 
 const char* nameOf(Fault fault);
 
-// Each test starts with a KP-30 interface open in the library and the console
-// storage as at program start.
+// Each test starts with a KP-30 interface open in the library and console
+// storage of its own, as at program start.
 class FaultTest : public testing_support::BusTest {
 protected:
     void SetUp() override;
@@ -62,6 +63,8 @@ protected:
     std::size_t recordCount() const { return device_->reports().size(); }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
+    // What the application would hand each console it opens.
+    console::ConsoleStorage consoleStorage_;
 
 private:
     void countTicks();

@@ -55,19 +55,20 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
     for (const Fault fault : kFaults) {
         SCOPED_TRACE(nameOf(fault));
         replugFreshInterface();
-        console_testing::resetConsoleStorage();
+        // As at program start for each fault.
+        console::ConsoleStorage consoleStorage;
         const TemporaryFolder folder;
         const std::filesystem::path file = folder.path() / "show.mqk";
-        console::PeriodicTimerId tickTimer = console::kNoPeriodicTimer;
+        console_testing::TickTimerWatch tick;
         std::uint64_t framesAtFault = 0;
         std::size_t firstRecordAfterFault = 0;
         int ticksAtFault = 0;
 
-        app::MainMenuDialog menu;
+        app::MainMenuDialog menu(consoleStorage);
+        menu.setConsoleTickStarter(console_testing::watchedTickTimer(tick));
         menu.show();
         ModalDriver driver;
         driver.then(thenClose([&](QWidget* console) {
-            tickTimer = static_cast<console::ConsoleDialog*>(console)->timerId();
             chooseChaseFile(console, file);
             recordSteps(*console, {10, 200});
             click(*console, kRun);
@@ -103,8 +104,8 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
         EXPECT_EQ(driver.seen().size(), 1U);
         EXPECT_EQ(driver.unexpected(), 0U);
         EXPECT_TRUE(menu.isVisible());
-        ASSERT_NE(tickTimer, console::kNoPeriodicTimer);
-        EXPECT_FALSE(console::isPeriodicTimerRunning(tickTimer));
+        ASSERT_TRUE(tick.started);
+        EXPECT_FALSE(tick.running);
         // Four step changes, three ticks apart: every one of these ticks
         // tried its page.
         EXPECT_GE(ticksSeen(), ticksAtFault + 10);

@@ -38,27 +38,74 @@ timespec timespecOf(Nanoseconds duration) {
 // it, so it wakes as close to the deadline as the system can. The timer
 // fires on the processor that armed it, so the thread that waits arms it:
 // waking a thread on another processor costs an interrupt between them.
-bool armSchedule(int timerFd, Clock::time_point start, std::chrono::milliseconds period) {
-    itimerspec schedule{};
-    schedule.it_value = timespecOf((start + period).time_since_epoch());
-    schedule.it_interval = timespecOf(period);
-    return timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &schedule, nullptr) == 0;
-}
+class MonotonicDeadlines : public DeadlineClock {
+public:
+    MonotonicDeadlines(int timerFd, Clock::time_point start) : timerFd_(timerFd), start_(start) {}
+    ~MonotonicDeadlines() override { close(timerFd_); }
+    MonotonicDeadlines(const MonotonicDeadlines&) = delete;
+    MonotonicDeadlines& operator=(const MonotonicDeadlines&) = delete;
+
+    bool arm(std::chrono::milliseconds period) override {
+        itimerspec schedule{};
+        schedule.it_value = timespecOf((start_ + period).time_since_epoch());
+        schedule.it_interval = timespecOf(period);
+        return timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &schedule, nullptr) == 0;
+    }
+
+    std::optional<std::uint64_t> waitForDeadlines() override {
+        for (;;) {
+            std::uint64_t expirations = 0;
+            const ssize_t got = read(timerFd_, &expirations, sizeof expirations);
+            if (got == sizeof expirations) {
+                return expirations;
+            }
+            if (got < 0 && errno != EINTR) {
+                return std::nullopt;
+            }
+        }
+    }
+
+    void wake() override {
+        itimerspec now{};
+        now.it_value.tv_nsec = kExpireNowNs;
+        timerfd_settime(timerFd_, 0, &now, nullptr);
+    }
+
+private:
+    const int timerFd_;
+    const Clock::time_point start_;
+};
+
+// A clock that cannot keep deadlines: its timer never ticks.
+class BrokenDeadlines : public DeadlineClock {
+public:
+    bool arm(std::chrono::milliseconds) override { return false; }
+    std::optional<std::uint64_t> waitForDeadlines() override { return std::nullopt; }
+    void wake() override {}
+};
 
 }  // namespace
+
+std::unique_ptr<DeadlineClock> monotonicDeadlines() {
+    // The schedule counts from here, not from whenever the thread first runs.
+    const auto start = Clock::now();
+    const int timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    if (timerFd < 0) {
+        return std::make_unique<BrokenDeadlines>();
+    }
+    return std::make_unique<MonotonicDeadlines>(timerFd, start);
+}
 
 // State shared by the timer's owner and its thread, which keeps it alive
 // until it has finished.
 class TimerThread {
 public:
-    TimerThread(int timerFd, Clock::time_point start, std::chrono::milliseconds period,
+    TimerThread(std::unique_ptr<DeadlineClock> clock, std::chrono::milliseconds period,
                 std::function<void()> tick, TickScheduling scheduling)
-        : timerFd_(timerFd),
-          start_(start),
+        : clock_(std::move(clock)),
           period_(period),
           tick_(std::move(tick)),
           scheduling_(scheduling) {}
-    ~TimerThread() { close(timerFd_); }
 
     TimerThread(const TimerThread&) = delete;
     TimerThread& operator=(const TimerThread&) = delete;
@@ -68,9 +115,7 @@ public:
     void requestStop() {
         stopping_ = true;
         // Wakes the thread if it waits for its next deadline.
-        itimerspec now{};
-        now.it_value.tv_nsec = kExpireNowNs;
-        timerfd_settime(timerFd_, 0, &now, nullptr);
+        clock_->wake();
     }
 
     bool stopRequested() const { return stopping_; }
@@ -85,8 +130,7 @@ private:
     bool waitForDeadline();
     void finish();
 
-    const int timerFd_;
-    const Clock::time_point start_;
+    const std::unique_ptr<DeadlineClock> clock_;
     const std::chrono::milliseconds period_;
     std::function<void()> tick_;  // touched by the timer's thread only
     const TickScheduling scheduling_;
@@ -107,16 +151,15 @@ thread_local const TimerThread* tCurrentTimer = nullptr;
 
 // Returns false when the timer is to stop.
 bool TimerThread::waitForDeadline() {
-    std::uint64_t expirations = 0;
     while (!stopping_) {
-        const ssize_t got = read(timerFd_, &expirations, sizeof expirations);
-        if (got == sizeof expirations) {
-            // One tick for however many deadlines passed since the last read.
-            skipped_ += expirations - 1;
-            return !stopping_;
+        const std::optional<std::uint64_t> passed = clock_->waitForDeadlines();
+        if (!passed.has_value()) {
+            return false;  // the clock is broken: stop rather than spin
         }
-        if (got < 0 && errno != EINTR) {
-            return false;  // the timer is broken: stop rather than spin
+        if (*passed > 0) {
+            // One tick for however many deadlines passed since the last wait.
+            skipped_ += *passed - 1;
+            return !stopping_;
         }
     }
     return false;
@@ -128,7 +171,7 @@ void TimerThread::run() {
         requestRealTimeScheduling();
     }
     // A kill before this point finds stopping_ set in the first wait.
-    const bool armed = armSchedule(timerFd_, start_, period_);
+    const bool armed = clock_->arm(period_);
     while (armed && waitForDeadline()) {
         tick_();
     }
@@ -146,14 +189,9 @@ void TimerThread::finish() {
 }
 
 PeriodicTimer::PeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick,
-                             TickScheduling scheduling) {
-    // The schedule counts from here, not from whenever the thread first runs.
-    const auto start = Clock::now();
-    const int timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-    if (timerFd < 0) {
-        return;
-    }
-    auto timer = std::make_shared<TimerThread>(timerFd, start, period, std::move(tick), scheduling);
+                             TickScheduling scheduling, std::unique_ptr<DeadlineClock> clock) {
+    auto timer =
+        std::make_shared<TimerThread>(std::move(clock), period, std::move(tick), scheduling);
     try {
         thread_ = std::thread([timer] { timer->run(); });
     } catch (const std::system_error&) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace console {
@@ -18,15 +19,38 @@ enum class TickScheduling {
 
 class TimerThread;
 
+// Where a periodic timer's thread waits for its deadlines: the system's
+// monotonic clock in the program; a test hands in one whose time it steps
+// itself.
+class DeadlineClock {
+public:
+    virtual ~DeadlineClock() = default;
+
+    // On the timer's thread, before its first wait: deadlines every `period`.
+    // False when the clock cannot keep them.
+    virtual bool arm(std::chrono::milliseconds period) = 0;
+    // Waits for the next deadline. Returns how many deadlines have passed
+    // since the last return, 0 when woken by wake(), nothing when the clock
+    // is broken.
+    virtual std::optional<std::uint64_t> waitForDeadlines() = 0;
+    // From any thread: a wait in progress, or the next one, returns at once.
+    virtual void wake() = 0;
+};
+
+// Deadlines on CLOCK_MONOTONIC counted from this call.
+std::unique_ptr<DeadlineClock> monotonicDeadlines();
+
 // A periodic timer on a thread of its own: calls `tick` every `period` on
-// absolute deadlines counted from its construction, so the ticks do not drift.
+// absolute deadlines counted from its construction (from the clock's
+// making), so the ticks do not drift.
 // A tick that comes too late does not cause a burst: the deadlines it missed
 // are skipped. Destroying the timer stops it and joins its thread, so nothing
 // the tick uses may go before the timer does.
 class PeriodicTimer {
 public:
     PeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick,
-                  TickScheduling scheduling = TickScheduling::RealTimeIfAllowed);
+                  TickScheduling scheduling = TickScheduling::RealTimeIfAllowed,
+                  std::unique_ptr<DeadlineClock> clock = monotonicDeadlines());
     virtual ~PeriodicTimer();
     PeriodicTimer(const PeriodicTimer&) = delete;
     PeriodicTimer& operator=(const PeriodicTimer&) = delete;

@@ -43,6 +43,27 @@ console::ChasePage pageOf(std::uint8_t value);
 // bank; leaves the bank at offset 0.
 void setChaseChannels(console::DmxConsole& console, const console::ChasePage& values);
 
+// Deadlines a test lets pass by hand, for a real periodic timer: its thread
+// ticks only when the test steps the time.
+class SteppedClock {
+public:
+    SteppedClock();
+
+    // Lets `count` deadlines pass at once: the timer ticks once, and counts
+    // the others as skipped.
+    void pass(std::uint64_t count = 1);
+    // Waits until the timer's thread has taken every deadline passed so far,
+    // run its tick and waits again; false after 10 s.
+    bool waitUntilIdle();
+    // For the timer; this clock keeps stepping it.
+    std::unique_ptr<console::DeadlineClock> deadlines();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
 // What a test sees of a console's real tick timer, also once the console's
 // session has destroyed it.
 struct TickTimerWatch {
@@ -53,10 +74,13 @@ struct TickTimerWatch {
     std::atomic<bool> running{false};
     // The timer while it exists.
     std::atomic<const console::PeriodicTimer*> timer{nullptr};
+    // Where the timer takes its deadlines from, when not from the system's clock.
+    SteppedClock* clock = nullptr;
 };
 
 // Starts the real periodic timer, at `period` when given instead of the
-// console's own, and reports what becomes of it to `watch`.
+// console's own, on `watch.clock` when it has one, and reports what becomes of
+// it to `watch`.
 console::TickTimerStarter watchedTickTimer(
     TickTimerWatch& watch, std::optional<std::chrono::milliseconds> period = std::nullopt);
 

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/console/console_fixture.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -155,31 +157,36 @@ TEST(PeriodicTimer, AStopFromItsOwnTickStopsTheTimerAfterThatTick) {
 }
 
 TEST(PeriodicTimer, ATickThatOverrunsSkipsTheDeadlinesItMissedInsteadOfBursting) {
-    constexpr auto kPeriod = 5ms;
     constexpr int kPeriodsHeld = 10;
+    console_testing::SteppedClock clock;
     std::promise<void> entered;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     std::atomic<int> ticks{0};
-    std::promise<std::uint64_t> skippedAtSecondTick;
-    std::atomic<PeriodicTimer*> self{nullptr};
-    PeriodicTimer timer(kPeriod, [&] {
-        const int tick = ++ticks;
-        if (tick == 1) {
-            entered.set_value();
-            released.wait();
-        } else if (tick == 2) {
-            skippedAtSecondTick.set_value(self.load()->skippedDeadlines());
-        }
-    });
-    self = &timer;
+    PeriodicTimer timer(
+        5ms,
+        [&] {
+            if (++ticks == 1) {
+                entered.set_value();
+                released.wait();
+            }
+        },
+        console::TickScheduling::Ordinary, clock.deadlines());
+    clock.pass();
     entered.get_future().wait();
-    // The first tick overruns: at least this many deadlines pass meanwhile.
-    std::this_thread::sleep_for(kPeriod * kPeriodsHeld);
+    // The first tick overruns: this many deadlines pass meanwhile.
+    clock.pass(kPeriodsHeld);
     release.set_value();
+    ASSERT_TRUE(clock.waitUntilIdle());
     // A burst would run the missed ticks back to back and skip nothing; the
     // timer ran one late tick and skipped the rest.
-    EXPECT_GE(skippedAtSecondTick.get_future().get(), static_cast<std::uint64_t>(kPeriodsHeld - 1));
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(timer.skippedDeadlines(), static_cast<std::uint64_t>(kPeriodsHeld - 1));
+
+    clock.pass();
+    ASSERT_TRUE(clock.waitUntilIdle());
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(timer.skippedDeadlines(), static_cast<std::uint64_t>(kPeriodsHeld - 1));
 }
 
 }  // namespace

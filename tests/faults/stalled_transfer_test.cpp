@@ -33,10 +33,9 @@ using testing_support::ModalDriver;
 
 constexpr auto kSlowTransfer = 200ms;
 constexpr auto kTickPeriod = 25ms;
-// While a tick's transfer takes kSlowTransfer, at least eight deadlines pass:
-// the next tick takes one of them and the timer skips the others.
-constexpr std::uint64_t kDeadlinesSkippedPerSlowTick = kSlowTransfer / kTickPeriod - 1;
-constexpr int kSlowTicks = 5;
+// While a tick's transfer takes kSlowTransfer, eight deadlines pass: the next
+// tick takes one of them and the timer skips the others.
+constexpr std::uint64_t kDeadlinesPerSlowTransfer = kSlowTransfer / kTickPeriod;
 
 class StalledTransferTest : public FaultTest {
 protected:
@@ -51,7 +50,10 @@ protected:
 // tick thread, which its session stops when the console goes.
 class RunningConsole {
 public:
-    explicit RunningConsole(console::ConsoleStorage& storage) {
+    // On the system's clock, or on `clock` when given.
+    explicit RunningConsole(console::ConsoleStorage& storage,
+                            console_testing::SteppedClock* clock = nullptr) {
+        tick_.clock = clock;
         console_ = std::make_unique<console::ConsoleDialog>(storage);
         console_->setTickTimerStarter(console_testing::watchedTickTimer(tick_));
         console_->show();
@@ -70,21 +72,24 @@ private:
 };
 
 TEST_F(StalledTransferTest, TheTickSkipsTheDeadlinesASlowTransferMissesAndSendsTheNewestPage) {
-    RunningConsole console(consoleStorage_);
+    console_testing::SteppedClock clock;
+    RunningConsole console(consoleStorage_, &clock);
     ASSERT_TRUE(console.tickStarted());
-    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= 2; }));
+    clock.pass();
+    ASSERT_TRUE(clock.waitUntilIdle());
+    EXPECT_EQ(console.skippedDeadlines(), 0U);
 
-    const std::uint64_t skippedBefore = console.skippedDeadlines();
-    device_->setTransferDelay(kSlowTransfer);
-    const int ticksAtDelay = ticksSeen();
-    // Chase channels go to the storage only: the slow tick does not hold them up.
+    device_->holdTransfers(true);
+    clock.pass();
+    ASSERT_TRUE(device_->waitForHeldTransfers(1, kHangLimit));
+    // Chase channels go to the storage only: the held tick does not hold them up.
     setBankFaders(console.dialog(), 99);
-    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= ticksAtDelay + kSlowTicks; }));
+    clock.pass(kDeadlinesPerSlowTransfer);
+    device_->holdTransfers(false);
+    ASSERT_TRUE(clock.waitUntilIdle());
 
-    // The first of these ticks may have begun before the delay, and the last
-    // one's missed deadlines are counted only when the next tick begins.
-    EXPECT_GE(console.skippedDeadlines() - skippedBefore,
-              kDeadlinesSkippedPerSlowTick * (kSlowTicks - 2));
+    // One tick for all the deadlines that passed during the transfer.
+    EXPECT_EQ(console.skippedDeadlines(), kDeadlinesPerSlowTransfer - 1);
     EXPECT_EQ(lastFrameHead(*device_, 32), sim::Bytes(32, 99));
 }
 

@@ -11,8 +11,6 @@ namespace firmware {
 
 namespace {
 
-constexpr std::int32_t kTransferDone = 1;
-
 // Data frames a block is sent as: one per chunk, and one without data for an
 // empty block.
 std::uint64_t dataFrameCount(std::uint32_t dataLength, std::uint16_t chunkSize) {
@@ -71,13 +69,13 @@ void UpgradeTransfer::start(FirmwareImage image) {
 
 TickResult UpgradeTransfer::tick() {
     if (!image_) {
-        noteTaken(ParlecTransmitStart() == kTransferDone);
+        noteTaken(ParlecTransmitStart() == PARLEC_TRANSFER_DONE);
         return TickResult::Idle;
     }
     --tickCountdown_;
     if (tickCountdown_ > 0) {
         if (reload_ - tickCountdown_ > kQuietTicksAfterLoad) {
-            noteTaken(ParlecTransmitStart() == kTransferDone);
+            noteTaken(ParlecTransmitStart() == PARLEC_TRANSFER_DONE);
         }
         return TickResult::InSlot;
     }
@@ -125,16 +123,15 @@ TransferPosition UpgradeTransfer::position() const {
     const std::uint64_t dataFramesLeft =
         blockRemaining() == 0 ? 0 : (blockRemaining() + block_.chunkSize - 1) / block_.chunkSize;
     const std::uint64_t framesLeft = dataFramesLeft + (endFrameSent_ ? 0 : 1);
-    return {blockNumber_, blockCount_,
-            tickCountdown_ + framesLeft * speed_ + ticksOfLaterBlocks()};
+    return {blockNumber_, blockCount_, tickCountdown_ + framesLeft * speed_ + ticksOfLaterBlocks()};
 }
 
 // Each later block: its first data frame's long slot, then a slot of the
 // current speed for every other data frame and for its end frame.
 std::uint64_t UpgradeTransfer::ticksOfLaterBlocks() const {
     std::uint64_t ticks = 0;
-    for (std::size_t offset = readPosition_ + blockRemaining();
-         !image_->isEnd(offset); offset += kBlockHeaderSize + image_->blockAt(offset).dataLength) {
+    for (std::size_t offset = readPosition_ + blockRemaining(); !image_->isEnd(offset);
+         offset += kBlockHeaderSize + image_->blockAt(offset).dataLength) {
         const BlockHeader later = image_->blockAt(offset);
         ticks += kBlockStartSlotTicks + dataFrameCount(later.dataLength, later.chunkSize) * speed_;
     }

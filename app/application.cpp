@@ -38,7 +38,8 @@ bool app::Application::run() {
     }
 
     if (!termination.requested()) {
-        app::MainMenuDialog menu;
+        app::MainMenuDialog menu(consoleStorage_);
+        menu.setConsoleTickStarter(startConsoleTick_);
         menu.exec();
     }
     ParlecClose();

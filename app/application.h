@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/console_session.h"
+#include "console/console_storage.h"
 #include "dmx/interface_access.h"
 
 namespace app {
@@ -19,11 +21,20 @@ public:
     // search found nothing, to tell the technician why.
     void setHidrawLocations(dmx::HidrawLocations locations) { hidraw_ = std::move(locations); }
 
+    // How the consoles the menu opens start their tick (a periodic timer by
+    // default).
+    void setConsoleTickStarter(console::TickTimerStarter starter) {
+        startConsoleTick_ = std::move(starter);
+    }
+
 private:
     void reportMissingInterface();
 
     int exitCode_ = 0;
     dmx::HidrawLocations hidraw_;
+    // What the console keeps from one opening to the next, for the program's life.
+    console::ConsoleStorage consoleStorage_;
+    console::TickTimerStarter startConsoleTick_ = console::startTickTimer;
 };
 
 // Name, organisation and icon of the running application.

@@ -8,8 +8,6 @@
 #include "app/about_dialog.h"
 #include "app/menu_ids.h"
 #include "console/console_dialog.h"
-#include "console/console_output.h"
-#include "console/periodic_timer.h"
 #include "firmware/firmware_upgrade_dialog.h"
 #include "parlec/parlec.h"
 #include "setup/setup_chooser_dialog.h"
@@ -29,8 +27,10 @@ constexpr ui::ControlRow kCommandButtons[] = {
 
 }  // namespace
 
-app::MainMenuDialog::MainMenuDialog(QWidget* parent)
-    : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent) {
+app::MainMenuDialog::MainMenuDialog(console::ConsoleStorage& consoleStorage, QWidget* parent)
+    : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent),
+      consoleStorage_(consoleStorage),
+      startConsoleTick_(console::startTickTimer) {
     for (const ui::ControlRow& row : kCommandButtons) {
         auto* button = static_cast<QPushButton*>(ui::buildControl(*this, row));
         connect(button, &QPushButton::clicked, this, [this, id = row.id] { openTool(id); });
@@ -107,15 +107,9 @@ void app::MainMenuDialog::onWindowMenuCommand(int id) {
 // Each tool runs modally, owned by the menu while it runs.
 
 void app::MainMenuDialog::openConsole() {
-    console::selectConsoleOutput();
-    console::ConsoleDialog dmxConsole(this);
+    console::ConsoleDialog dmxConsole(consoleStorage_, this);
+    dmxConsole.setTickTimerStarter(startConsoleTick_);
     dmxConsole.exec();
-    // The tick keeps running after the console has closed until it is killed
-    // here, before stand-by, so no frame follows the stand-by command.
-    if (dmxConsole.timerId() != console::kNoPeriodicTimer) {
-        console::killPeriodicTimer(dmxConsole.timerId());
-    }
-    ParlecStandBy();
 }
 
 void app::MainMenuDialog::openViewer() {

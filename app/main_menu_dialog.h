@@ -2,17 +2,25 @@
 
 #include <QMenu>
 
+#include "console/console_session.h"
+#include "console/console_storage.h"
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
 
 namespace app {
 
-// The main menu: starts one tool at a time, modally, and puts the
-// interface into the right mode around the console and the viewer.
+// The main menu: opens one tool at a time, modally; each tool puts the
+// interface into its mode and back to stand-by itself.
 class MainMenuDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    explicit MainMenuDialog(QWidget* parent = nullptr);
+    // Each console it opens works on `consoleStorage`, which outlives them.
+    explicit MainMenuDialog(console::ConsoleStorage& consoleStorage, QWidget* parent = nullptr);
+
+    // How the consoles it opens start their tick (a periodic timer by default).
+    void setConsoleTickStarter(console::TickTimerStarter starter) {
+        startConsoleTick_ = std::move(starter);
+    }
 
     // Stands in for the window menu, which Linux window managers keep to
     // themselves: opened by a right click on the dialog.
@@ -42,6 +50,8 @@ private:
 
     QMenu* systemMenu_ = nullptr;
     ui::TickSourceMaker makeTicks_ = ui::makeWindowTimer;
+    console::ConsoleStorage& consoleStorage_;
+    console::TickTimerStarter startConsoleTick_;
 };
 
 }  // namespace app

@@ -18,16 +18,16 @@ constexpr std::uint16_t kChaseSpeed = 9;
 constexpr std::uint16_t kFadeTime = 10;
 
 // Into the first fade.
-void startFading() {
+void startFading(console::ConsoleStorage& storage) {
     for (int i = 0; i < kChaseSpeed + 5; ++i) {
-        console::consoleTick(console::consoleStorage());
+        console::consoleTick(storage);
     }
 }
 
 void BM_ConsoleTickMidFade(benchmark::State& state) {
-    const console_bench::PlayingConsole chase(kChaseSpeed, kFadeTime);
-    startFading();
-    console::ConsoleStorage& storage = console::consoleStorage();
+    console_bench::PlayingConsole chase(kChaseSpeed, kFadeTime);
+    console::ConsoleStorage& storage = chase.storage();
+    startFading(storage);
     for (auto _ : state) {
         console::consoleTick(storage);
     }

@@ -167,13 +167,12 @@ std::size_t wakeCapacity(double seconds) {
            kSpareWakes;
 }
 
-PassResult runConsoleTick(double seconds, bool realTime) {
+PassResult runConsoleTick(console::ConsoleStorage& storage, double seconds, bool realTime) {
     WakeLog log(wakeCapacity(seconds));
     std::atomic<bool> grantedRealTime{false};
     std::atomic<bool> first{true};
-    console::ConsoleStorage& storage = console::consoleStorage();
     const auto start = Clock::now();
-    const console::PeriodicTimerId id = console::startPeriodicTimer(
+    console::PeriodicTimer timer(
         kPeriod,
         [&] {
             log.record(Clock::now());
@@ -184,7 +183,7 @@ PassResult runConsoleTick(double seconds, bool realTime) {
         },
         realTime ? console::TickScheduling::RealTimeIfAllowed : console::TickScheduling::Ordinary);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    console::killPeriodicTimer(id);
+    timer.stop();
     return analyse(Loop::ConsoleTick, grantedRealTime, start, log.wakes());
 }
 
@@ -238,10 +237,10 @@ void relativeSleepLoop(Clock::time_point, WakeLog& log, const std::atomic<bool>&
     }
 }
 
-PassResult runPass(Loop loop, double seconds, bool realTime) {
+PassResult runPass(console::ConsoleStorage& storage, Loop loop, double seconds, bool realTime) {
     switch (loop) {
         case Loop::ConsoleTick:
-            return runConsoleTick(seconds, realTime);
+            return runConsoleTick(storage, seconds, realTime);
         case Loop::TimerFd:
             return runOnThread(loop, seconds, realTime, timerFdLoop);
         case Loop::RelativeSleep:
@@ -289,7 +288,7 @@ void printPass(int round, const PassResult& r) {
                 r.realTime ? "SCHED_FIFO" : "ordinary");
 }
 
-void runConfiguration(const Settings& settings, bool realTime) {
+void runConfiguration(console::ConsoleStorage& storage, const Settings& settings, bool realTime) {
     std::printf("\n%s, %s scheduling requested, %d rounds of %.0f s passes, period %lld ms\n",
                 settings.load ? "every core busy" : "idle", realTime ? "real-time" : "ordinary",
                 settings.passes, settings.seconds, static_cast<long long>(kPeriod.count()));
@@ -302,7 +301,7 @@ void runConfiguration(const Settings& settings, bool realTime) {
         PassResult timerFd;
         for (std::size_t i = 0; i < std::size(kLoops); ++i) {
             const Loop loop = kLoops[(i + static_cast<std::size_t>(round)) % std::size(kLoops)];
-            const PassResult result = runPass(loop, settings.seconds, realTime);
+            const PassResult result = runPass(storage, loop, settings.seconds, realTime);
             printPass(round + 1, result);
             std::fflush(stdout);
             byLoop[static_cast<std::size_t>(loop)].push_back(result);
@@ -355,14 +354,14 @@ int main(int argc, char** argv) {
                  "run every round with and without real-time scheduling");
     CLI11_PARSE(app, argc, argv);
 
-    const console_bench::PlayingConsole console(kChaseSpeed, kFadeTime);
+    console_bench::PlayingConsole console(kChaseSpeed, kFadeTime);
     const CpuLoad load(settings.load);
     if (settings.compareRealTime) {
-        runConfiguration(settings, true);
-        runConfiguration(settings, false);
+        runConfiguration(console.storage(), settings, true);
+        runConfiguration(console.storage(), settings, false);
     } else {
         // As the program runs: real-time scheduling where the system allows it.
-        runConfiguration(settings, true);
+        runConfiguration(console.storage(), settings, true);
     }
     return 0;
 }

@@ -16,14 +16,13 @@ constexpr std::uint8_t kStepCount = 2;
 
 PlayingConsole::PlayingConsole(std::uint16_t chaseSpeed, std::uint16_t fadeTime) {
     console::selectConsoleOutput();
-    console_ = std::make_unique<console::DmxConsole>();
-    console_->setUp(nullptr);
+    console_ = std::make_unique<console::DmxConsole>(storage_);
+    console_->setUp();
     {
-        console::ConsoleStorage& storage = console::consoleStorage();
-        std::lock_guard lock(storage.mutex);
-        storage.state.steps[0].fill(kDark);
-        storage.state.steps[1].fill(kFull);
-        storage.state.stepCount = kStepCount;
+        std::lock_guard lock(storage_.mutex);
+        storage_.state.steps[0].fill(kDark);
+        storage_.state.steps[1].fill(kFull);
+        storage_.state.stepCount = kStepCount;
     }
     console_->setChaseSpeed(chaseSpeed);
     console_->setFadeTime(fadeTime);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bench/virtual_session.h"
+#include "console/console_storage.h"
 #include "console/dmx_console.h"
 
 namespace console_bench {
@@ -18,8 +19,12 @@ public:
     PlayingConsole(const PlayingConsole&) = delete;
     PlayingConsole& operator=(const PlayingConsole&) = delete;
 
+    // What the chase plays from, for the tick.
+    console::ConsoleStorage& storage() { return storage_; }
+
 private:
     bench_support::VirtualInterfaceSession session_;
+    console::ConsoleStorage storage_;
     std::unique_ptr<console::DmxConsole> console_;
 };
 

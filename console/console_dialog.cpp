@@ -105,11 +105,11 @@ QString chooseChaseFile(QWidget* owner, QFileDialog::AcceptMode mode) {
 
 }  // namespace
 
-console::ConsoleDialog::ConsoleDialog(QWidget* parent)
+console::ConsoleDialog::ConsoleDialog(console::ConsoleStorage& storage, QWidget* parent)
     : TemplateDialog(QStringLiteral("DMX512 V1.0"), kWidthDu, kHeightDu, parent),
-      startTickTimer_([](std::chrono::milliseconds period, std::function<void()> tick) {
-          return console::startPeriodicTimer(period, std::move(tick));
-      }),
+      storage_(storage),
+      console_(storage),
+      startTickTimer_(console::startTickTimer),
       chooseFile_(chooseChaseFile) {
     buildFaderBank();
     buildButtons();
@@ -120,8 +120,8 @@ console::ConsoleDialog::ConsoleDialog(QWidget* parent)
 
 console::ConsoleDialog::~ConsoleDialog() {
     // First, so that a tick still running never reaches a part of the dialog
-    // that is being destroyed.
-    console_.detachView();
+    // that is being destroyed; the session sends the stand-by after it.
+    session_.stopTick();
 }
 
 void console::ConsoleDialog::buildFaderBank() {
@@ -205,16 +205,18 @@ bool console::ConsoleDialog::initialise() {
         ui::setTextQuietly(valueBoxes_[k], QStringLiteral("0"));
     }
     ui::setRangeQuietly(bank_, 0, console::kMaxBankOffset);
-    console_.setUp(this);
+    console_.setUp();
     ui::setRangeQuietly(speed_, 0, console::kMaxChaseSpeed);
     speed_->setPageStep(kTrackbarPageStep);
     ui::setRangeQuietly(fadeTime_, 0, console::kMaxFadeTime);
     fadeTime_->setPageStep(kTrackbarPageStep);
     showPanel();
     // Last, as everything the tick reads is set up by now.
-    console::ConsoleStorage& storage = console::consoleStorage();
-    timerId_ =
-        startTickTimer_(console::kConsoleTickPeriod, [&storage] { console::consoleTick(storage); });
+    session_.startTick(startTickTimer_, console::kConsoleTickPeriod, [this] {
+        if (console::consoleTick(storage_)) {
+            stepNumberChanged();
+        }
+    });
     return true;
 }
 

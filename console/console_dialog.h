@@ -7,8 +7,8 @@
 #include <chrono>
 #include <functional>
 
+#include "console/console_session.h"
 #include "console/dmx_console.h"
-#include "console/periodic_timer.h"
 #include "ui/template_dialog.h"
 
 class QLabel;
@@ -21,24 +21,23 @@ namespace console {
 
 // The DMX console: 32 faders paged over the universe, the chase
 // step store, playback on the console tick, and chase files.
-class ConsoleDialog : public ui::TemplateDialog, private console::StepNumberView {
+class ConsoleDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    using TickTimerStarter = std::function<console::PeriodicTimerId(
-        std::chrono::milliseconds period, std::function<void()> tick)>;
     // Returns the chosen file, or an empty text when the user cancelled.
     using FileChooser = std::function<QString(QWidget* owner, QFileDialog::AcceptMode mode)>;
 
-    explicit ConsoleDialog(QWidget* parent = nullptr);
+    // Opens the console on the storage that outlives it: selects the
+    // console's transmit mode; destroying the dialog stops its tick and puts
+    // the interface in stand-by.
+    explicit ConsoleDialog(console::ConsoleStorage& storage, QWidget* parent = nullptr);
     ~ConsoleDialog() override;
-
-    // Id of the console tick's periodic timer, 0 when none was started. The
-    // main menu stops that timer after the console has closed.
-    console::PeriodicTimerId timerId() const { return timerId_; }
 
     // How set-up starts the tick (a periodic timer by default) and how Save
     // and Open ask for a file (a file dialog by default).
-    void setTickTimerStarter(TickTimerStarter starter) { startTickTimer_ = std::move(starter); }
+    void setTickTimerStarter(console::TickTimerStarter starter) {
+        startTickTimer_ = std::move(starter);
+    }
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
 signals:
@@ -50,7 +49,8 @@ protected:
     bool initialise() override;
 
 private:
-    void stepNumberChanged() override;
+    // On the tick's thread: hands the step number over and returns at once.
+    void stepNumberChanged();
 
     void buildFaderBank();
     void buildButtons();
@@ -78,9 +78,12 @@ private:
     void showStepNumber();
     void showChaseFileTitle(const QString& path);
 
+    // First, so that the mode is selected before the console sends anything
+    // and the stand-by goes out after everything else.
+    console::ConsoleSession session_;
+    console::ConsoleStorage& storage_;
     console::DmxConsole console_;
-    console::PeriodicTimerId timerId_ = console::kNoPeriodicTimer;
-    TickTimerStarter startTickTimer_;
+    console::TickTimerStarter startTickTimer_;
     FileChooser chooseFile_;
     // One step-number update waits at most: a dialog thread that is held up
     // does not collect a queue of them.

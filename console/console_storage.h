@@ -15,19 +15,9 @@ namespace console {
 inline constexpr std::size_t kStepSlotCount = 256;
 inline constexpr std::uint8_t kMaxStepCount = 255;
 
-// Where the tick shows the step number: the console dialog while it exists.
-// Called on the tick's thread with the storage's mutex held, so it must hand
-// the update over and return at once, never wait for the dialog's thread.
-class StepNumberView {
-public:
-    virtual void stepNumberChanged() = 0;
-
-protected:
-    ~StepNumberView() = default;
-};
-
 // Everything the console keeps between its dialog's handlers and the tick, and
-// from one opening of the console to the next. Fixed size, zero at start.
+// from one opening of the console to the next (its owner, the application,
+// hands it to each console it opens). Fixed size, zero at start.
 struct ConsoleState {
     dmx::UniverseBuffer universe{};  // the values the faders set; bytes 512.. stay 0
     ChasePage outputPage{};          // chase channels as the tick last sent them
@@ -44,7 +34,6 @@ struct ConsoleState {
     std::uint8_t jump = 0;  // the step selector took over during this play
     std::uint8_t requestedStep = 0;
     std::uint8_t recompute = 0;  // the next playing tick rebuilds the fade table
-    StepNumberView* stepNumberView = nullptr;
 };
 
 // One mutex guards all of it: the tick holds it for its whole work on it, and each
@@ -53,8 +42,5 @@ struct ConsoleStorage {
     std::mutex mutex;
     ConsoleState state;
 };
-
-// The process-wide console storage.
-ConsoleStorage& consoleStorage();
 
 }  // namespace console

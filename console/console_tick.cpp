@@ -59,21 +59,20 @@ bool advanceChase(ConsoleState& state) {
 
 }  // namespace
 
-void consoleTick(ConsoleStorage& storage) {
+bool consoleTick(ConsoleStorage& storage) {
     ChasePage sent;
+    bool moved = false;
     {
         std::lock_guard lock(storage.mutex);
         ConsoleState& state = storage.state;
-        const bool moved = state.running != 0 && advanceChase(state);
+        moved = state.running != 0 && advanceChase(state);
         fadeOutput(state.fade, state.outputPage, chaseChannelsOf(state.universe));
         sent = state.outputPage;
-        if (moved && state.stepNumberView != nullptr) {
-            state.stepNumberView->stepNumberChanged();
-        }
     }
     // Sent from a copy, with the storage free again: an interface that is
     // slow to answer never holds up the dialog's handlers.
     ParlecTransmitStartWithPageValue(kOutputPageNumber, sent.data());
+    return moved;
 }
 
 }  // namespace console

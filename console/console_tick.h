@@ -18,7 +18,8 @@ constexpr std::uint32_t stepTicks(std::uint16_t chaseSpeed) {
 // on to the next step when the step time is up (or to the step chosen with the
 // step selector); then fades the output page toward universe page 0 and sends
 // it as page 0 with the start flag. Holds the storage's mutex for all of that
-// but the send.
-void consoleTick(ConsoleStorage& storage);
+// but the send. Returns whether the chase moved to another step, for the
+// tick's owner to show.
+bool consoleTick(ConsoleStorage& storage);
 
 }  // namespace console

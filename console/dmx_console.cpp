@@ -14,7 +14,7 @@ constexpr std::uint8_t kCleanValue = 0;
 constexpr std::uint8_t kAllValue = 255;
 }  // namespace
 
-DmxConsole::DmxConsole() : storage_(consoleStorage()) {
+DmxConsole::DmxConsole(ConsoleStorage& storage) : storage_(storage) {
     dmx::UniverseBuffer pages;
     {
         std::lock_guard lock(storage_.mutex);
@@ -27,27 +27,12 @@ DmxConsole::DmxConsole() : storage_(consoleStorage()) {
     dmx::sendUniversePages(pages);
 }
 
-DmxConsole::~DmxConsole() {
-    detachView();
-}
-
-void DmxConsole::detachView() {
-    std::lock_guard lock(storage_.mutex);
-    // A newer console may have taken the storage over already.
-    if (view_ != nullptr && storage_.state.stepNumberView == view_) {
-        storage_.state.stepNumberView = nullptr;
-    }
-    view_ = nullptr;
-}
-
-void DmxConsole::setUp(StepNumberView* view) {
+void DmxConsole::setUp() {
     std::lock_guard lock(storage_.mutex);
     ConsoleState& state = storage_.state;
     state.stepCount = 0;
     state.currentStep = 0;
     state.running = 0;
-    state.stepNumberView = view;
-    view_ = view;
     panel_ = ConsolePanel{};
     showTrackbars(state);
 }

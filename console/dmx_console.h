@@ -65,20 +65,17 @@ struct ConsoleReadout {
 // interface happens outside it where the tick does not need to wait for it.
 class DmxConsole {
 public:
-    // Construction of the console: a zero universe and output page, the fade
-    // reset, and four zero pages sent.
-    DmxConsole();
-    ~DmxConsole();
+    // Construction of the console on the storage that outlives it: a zero
+    // universe and output page, the fade reset, and four zero pages sent.
+    explicit DmxConsole(ConsoleStorage& storage);
     DmxConsole(const DmxConsole&) = delete;
     DmxConsole& operator=(const DmxConsole&) = delete;
 
-    // Set-up: no steps, the current step 0, nothing playing; the tick shows
-    // the step number in `view` from now on. The step store, the clipboard,
-    // the chase speed and the fade time stay as the last console left them,
-    // and the trackbars show the speed and fade time that play.
-    void setUp(StepNumberView* view);
-    // From here on a tick shows nothing; it still sends the output page.
-    void detachView();
+    // Set-up: no steps, the current step 0, nothing playing. The step store,
+    // the clipboard, the chase speed and the fade time stay as the last
+    // console left them, and the trackbars show the speed and fade time that
+    // play.
+    void setUp();
 
     const ConsolePanel& panel() const { return panel_; }
     ConsoleReadout readout() const;
@@ -127,7 +124,6 @@ private:
     void stop(ConsoleState& state);
 
     ConsoleStorage& storage_;
-    StepNumberView* view_ = nullptr;
     ConsolePanel panel_;
     int bankOffset_ = 0;
 };

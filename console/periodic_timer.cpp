@@ -7,13 +7,11 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "console/tick_scheduling.h"
 
@@ -42,27 +40,74 @@ timespec timespecOf(Nanoseconds duration) {
 // it, so it wakes as close to the deadline as the system can. The timer
 // fires on the processor that armed it, so the thread that waits arms it:
 // waking a thread on another processor costs an interrupt between them.
-bool armSchedule(int timerFd, Clock::time_point start, std::chrono::milliseconds period) {
-    itimerspec schedule{};
-    schedule.it_value = timespecOf((start + period).time_since_epoch());
-    schedule.it_interval = timespecOf(period);
-    return timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &schedule, nullptr) == 0;
+class MonotonicDeadlines : public DeadlineClock {
+public:
+    MonotonicDeadlines(int timerFd, Clock::time_point start) : timerFd_(timerFd), start_(start) {}
+    ~MonotonicDeadlines() override { close(timerFd_); }
+    MonotonicDeadlines(const MonotonicDeadlines&) = delete;
+    MonotonicDeadlines& operator=(const MonotonicDeadlines&) = delete;
+
+    bool arm(std::chrono::milliseconds period) override {
+        itimerspec schedule{};
+        schedule.it_value = timespecOf((start_ + period).time_since_epoch());
+        schedule.it_interval = timespecOf(period);
+        return timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &schedule, nullptr) == 0;
+    }
+
+    std::optional<std::uint64_t> waitForDeadlines() override {
+        for (;;) {
+            std::uint64_t expirations = 0;
+            const ssize_t got = read(timerFd_, &expirations, sizeof expirations);
+            if (got == sizeof expirations) {
+                return expirations;
+            }
+            if (got < 0 && errno != EINTR) {
+                return std::nullopt;
+            }
+        }
+    }
+
+    void wake() override {
+        itimerspec now{};
+        now.it_value.tv_nsec = kExpireNowNs;
+        timerfd_settime(timerFd_, 0, &now, nullptr);
+    }
+
+private:
+    const int timerFd_;
+    const Clock::time_point start_;
+};
+
+// A clock that cannot keep deadlines: its timer never ticks.
+class BrokenDeadlines : public DeadlineClock {
+public:
+    bool arm(std::chrono::milliseconds) override { return false; }
+    std::optional<std::uint64_t> waitForDeadlines() override { return std::nullopt; }
+    void wake() override {}
+};
+
+}  // namespace
+
+std::unique_ptr<DeadlineClock> monotonicDeadlines() {
+    // The schedule counts from here, not from whenever the thread first runs.
+    const auto start = Clock::now();
+    const int timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+    if (timerFd < 0) {
+        return std::make_unique<BrokenDeadlines>();
+    }
+    return std::make_unique<MonotonicDeadlines>(timerFd, start);
 }
 
-// State shared by the registry and the timer's thread, which keeps it alive
+// State shared by the timer's owner and its thread, which keeps it alive
 // until it has finished.
 class TimerThread {
 public:
-    TimerThread(PeriodicTimerId id, int timerFd, Clock::time_point start,
-                std::chrono::milliseconds period, std::function<void()> tick,
-                TickScheduling scheduling)
-        : id_(id),
-          timerFd_(timerFd),
-          start_(start),
+    TimerThread(std::unique_ptr<DeadlineClock> clock, std::chrono::milliseconds period,
+                std::function<void()> tick, TickScheduling scheduling)
+        : clock_(std::move(clock)),
           period_(period),
           tick_(std::move(tick)),
           scheduling_(scheduling) {}
-    ~TimerThread() { close(timerFd_); }
 
     TimerThread(const TimerThread&) = delete;
     TimerThread& operator=(const TimerThread&) = delete;
@@ -72,9 +117,7 @@ public:
     void requestStop() {
         stopping_ = true;
         // Wakes the thread if it waits for its next deadline.
-        itimerspec now{};
-        now.it_value.tv_nsec = kExpireNowNs;
-        timerfd_settime(timerFd_, 0, &now, nullptr);
+        clock_->wake();
     }
 
     bool stopRequested() const { return stopping_; }
@@ -89,9 +132,7 @@ private:
     bool waitForDeadline();
     void finish();
 
-    const PeriodicTimerId id_;
-    const int timerFd_;
-    const Clock::time_point start_;
+    const std::unique_ptr<DeadlineClock> clock_;
     const std::chrono::milliseconds period_;
     std::function<void()> tick_;  // touched by the timer's thread only
     const TickScheduling scheduling_;
@@ -102,68 +143,25 @@ private:
     bool finished_ = false;
 };
 
-// The timer whose tick the calling thread runs, if any: a kill from inside a
+namespace {
+
+// The timer whose tick the calling thread runs, if any: a stop from inside a
 // tick must not wait for that very tick.
 thread_local const TimerThread* tCurrentTimer = nullptr;
 
-struct Registry {
-    Registry() = default;
-    Registry(const Registry&) = delete;
-    Registry& operator=(const Registry&) = delete;
-    // A timer still running at exit is stopped before the storage its tick
-    // uses goes away.
-    ~Registry();
-
-    std::mutex mutex;
-    std::map<PeriodicTimerId, std::shared_ptr<TimerThread>> timers;
-    PeriodicTimerId lastId = kNoPeriodicTimer;
-};
-
-Registry& registry() {
-    static Registry instance;
-    return instance;
-}
-
-Registry::~Registry() {
-    std::vector<std::shared_ptr<TimerThread>> running;
-    {
-        std::lock_guard lock(mutex);
-        for (const auto& [id, timer] : timers) {
-            running.push_back(timer);
-        }
-    }
-    for (const auto& timer : running) {
-        timer->requestStop();
-        timer->waitUntilFinished();
-    }
-}
-
-PeriodicTimerId nextId(Registry& reg) {
-    do {
-        ++reg.lastId;
-    } while (reg.lastId == kNoPeriodicTimer || reg.timers.contains(reg.lastId));
-    return reg.lastId;
-}
-
-std::shared_ptr<TimerThread> findTimer(PeriodicTimerId id) {
-    Registry& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    const auto it = reg.timers.find(id);
-    return it == reg.timers.end() ? nullptr : it->second;
-}
+}  // namespace
 
 // Returns false when the timer is to stop.
 bool TimerThread::waitForDeadline() {
-    std::uint64_t expirations = 0;
     while (!stopping_) {
-        const ssize_t got = read(timerFd_, &expirations, sizeof expirations);
-        if (got == sizeof expirations) {
-            // One tick for however many deadlines passed since the last read.
-            skipped_ += expirations - 1;
-            return !stopping_;
+        const std::optional<std::uint64_t> passed = clock_->waitForDeadlines();
+        if (!passed.has_value()) {
+            return false;  // the clock is broken: stop rather than spin
         }
-        if (got < 0 && errno != EINTR) {
-            return false;  // the timer is broken: stop rather than spin
+        if (*passed > 0) {
+            // One tick for however many deadlines passed since the last wait.
+            skipped_ += *passed - 1;
+            return !stopping_;
         }
     }
     return false;
@@ -176,7 +174,7 @@ void TimerThread::run() {
         obtainTickScheduling();
     }
     // A kill before this point finds stopping_ set in the first wait.
-    const bool armed = armSchedule(timerFd_, start_, period_);
+    const bool armed = clock_->arm(period_);
     while (armed && waitForDeadline()) {
         tick_();
     }
@@ -184,13 +182,8 @@ void TimerThread::run() {
 }
 
 void TimerThread::finish() {
-    // What the tick holds is released before any kill returns.
+    // What the tick holds is released before any stop returns.
     tick_ = nullptr;
-    {
-        Registry& reg = registry();
-        std::lock_guard lock(reg.mutex);
-        reg.timers.erase(id_);
-    }
     {
         std::lock_guard lock(mutex_);
         finished_ = true;
@@ -198,49 +191,49 @@ void TimerThread::finish() {
     finishedChanged_.notify_all();
 }
 
-}  // namespace
-
-PeriodicTimerId startPeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick,
-                                   TickScheduling scheduling) {
-    // The schedule counts from this call, not from whenever the thread first
-    // runs.
-    const auto start = Clock::now();
-    const int timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-    if (timerFd < 0) {
-        return kNoPeriodicTimer;
-    }
-    Registry& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    const PeriodicTimerId id = nextId(reg);
+PeriodicTimer::PeriodicTimer(std::chrono::milliseconds period, std::function<void()> tick,
+                             TickScheduling scheduling, std::unique_ptr<DeadlineClock> clock) {
     auto timer =
-        std::make_shared<TimerThread>(id, timerFd, start, period, std::move(tick), scheduling);
+        std::make_shared<TimerThread>(std::move(clock), period, std::move(tick), scheduling);
     try {
-        // Kills wait on the timer's own finished flag, so nobody joins.
-        std::thread([timer] { timer->run(); }).detach();
+        thread_ = std::thread([timer] { timer->run(); });
     } catch (const std::system_error&) {
-        return kNoPeriodicTimer;
-    }
-    // The thread removes its entry when it finishes, under the same lock, so
-    // the entry is there before it can be removed.
-    reg.timers.emplace(id, std::move(timer));
-    return id;
-}
-
-void killPeriodicTimer(PeriodicTimerId id) {
-    const std::shared_ptr<TimerThread> timer = findTimer(id);
-    if (timer == nullptr) {
         return;
     }
-    timer->requestStop();
-    if (tCurrentTimer == timer.get()) {
-        return;
-    }
-    timer->waitUntilFinished();
+    timer_ = std::move(timer);
 }
 
-bool isPeriodicTimerRunning(PeriodicTimerId id) {
-    const std::shared_ptr<TimerThread> timer = findTimer(id);
-    return timer != nullptr && !timer->stopRequested();
+PeriodicTimer::~PeriodicTimer() {
+    stop();
+    if (!thread_.joinable()) {
+        return;
+    }
+    // From its own tick the thread cannot be joined; it finishes on its own
+    // and keeps what it shares alive until then.
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+    } else {
+        thread_.join();
+    }
+}
+
+void PeriodicTimer::stop() {
+    if (timer_ == nullptr) {
+        return;
+    }
+    timer_->requestStop();
+    if (tCurrentTimer == timer_.get()) {
+        return;
+    }
+    timer_->waitUntilFinished();
+}
+
+bool PeriodicTimer::running() const {
+    return timer_ != nullptr && !timer_->stopRequested();
+}
+
+std::uint64_t PeriodicTimer::skippedDeadlines() const {
+    return timer_ == nullptr ? 0 : timer_->skipped();
 }
 
 bool requestRealTimeScheduling() {
@@ -255,11 +248,6 @@ bool requestRealTimeScheduling() {
 bool runsRealTime() {
     const int policy = sched_getscheduler(0);
     return policy != -1 && (policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
-}
-
-std::uint64_t skippedDeadlines(PeriodicTimerId id) {
-    const std::shared_ptr<TimerThread> timer = findTimer(id);
-    return timer == nullptr ? 0 : timer->skipped();
 }
 
 }  // namespace console

@@ -6,22 +6,19 @@ namespace dmx {
 
 static_assert(kPageSize == PARLEC_PAGE_SIZE);
 
-namespace {
-constexpr std::int32_t kTransferDone = 1;
-}  // namespace
-
 bool sendUniversePages(const UniverseBuffer& buffer) {
     bool allTaken = true;
     for (std::size_t page = 0; page < kPageCount; ++page) {
-        allTaken &= ParlecTransmitSetPageValue(static_cast<std::int32_t>(page),
-                                               buffer.data() + page * kPageSize) == kTransferDone;
+        allTaken &=
+            ParlecTransmitSetPageValue(static_cast<std::int32_t>(page),
+                                       buffer.data() + page * kPageSize) == PARLEC_TRANSFER_DONE;
     }
     return allTaken;
 }
 
 bool selectTransmitMode(std::uint8_t startCode, std::uint8_t secondModeByte, std::uint16_t length) {
     return ParlecSetMode(PARLEC_CMD_TRANSMIT_MODE, startCode, secondModeByte, length) ==
-           kTransferDone;
+           PARLEC_TRANSFER_DONE;
 }
 
 }  // namespace dmx

@@ -140,12 +140,25 @@ std::unique_ptr<QWidget> manualSetupAddressing() {
     return setup;
 }
 
+// What the console keeps between openings, made before the dialog that works
+// on it and gone after it.
+struct ConsoleStorageHolder {
+    console::ConsoleStorage consoleStorage;
+};
+
+template <typename Dialog>
+class WithConsoleStorage : private ConsoleStorageHolder, public Dialog {
+public:
+    WithConsoleStorage() : Dialog(consoleStorage) {}
+};
+
 // A console with a few channels up and three recorded steps. Its tick is not
 // started: the picture needs no output.
 std::unique_ptr<QWidget> consoleWithAChase() {
-    auto dmxConsole = std::make_unique<console::ConsoleDialog>();
-    dmxConsole->setTickTimerStarter(
-        [](std::chrono::milliseconds, std::function<void()>) { return console::kNoPeriodicTimer; });
+    auto dmxConsole = std::make_unique<WithConsoleStorage<console::ConsoleDialog>>();
+    dmxConsole->setTickTimerStarter([](std::chrono::milliseconds, std::function<void()>) {
+        return std::unique_ptr<console::PeriodicTimer>();
+    });
     dmxConsole->show();
     const auto fader = [&](int column) {
         return dmxConsole->findChild<QSlider*>(ui::controlName(console::faderId(column)));
@@ -184,7 +197,7 @@ std::unique_ptr<QWidget> lineWindowDuringManualSetup() {
 
 std::vector<GalleryEntry> gallery() {
     return {
-        {QStringLiteral("main_menu"), shown<app::MainMenuDialog>},
+        {QStringLiteral("main_menu"), shown<WithConsoleStorage<app::MainMenuDialog>>},
         {QStringLiteral("about_box"), shown<app::AboutDialog>},
         {QStringLiteral("dmx_console"), consoleWithAChase},
         {QStringLiteral("dmx_viewer"), viewerWithSignal},

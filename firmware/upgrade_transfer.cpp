@@ -11,7 +11,6 @@ namespace firmware {
 
 namespace {
 
-constexpr std::int32_t kTransferDone = 1;
 
 }  // namespace
 
@@ -55,14 +54,14 @@ void UpgradeTransfer::start(FirmwareImage image) {
 
 TickResult UpgradeTransfer::tick() {
     if (!image_) {
-        noteTaken(ParlecTransmitStart() == kTransferDone);
+        noteTaken(ParlecTransmitStart() == PARLEC_TRANSFER_DONE);
         return TickResult::Idle;
     }
     ++ticksElapsed_;
     --tickCountdown_;
     if (tickCountdown_ > 0) {
         if (reload_ - tickCountdown_ > kQuietTicksAfterLoad) {
-            noteTaken(ParlecTransmitStart() == kTransferDone);
+            noteTaken(ParlecTransmitStart() == PARLEC_TRANSFER_DONE);
         }
         return TickResult::InSlot;
     }

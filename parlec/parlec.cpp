@@ -17,18 +17,16 @@ OpenDevice& openDevice() {
 
 namespace {
 
-constexpr std::int32_t kTransferDone = 1;
-constexpr std::int32_t kTransferFailed = 0;
 constexpr int kHidError = -1;  // hidapi's only failure value; byte counts differ by backend
 constexpr std::uint32_t kPageByteMask = 0xFF;
 
 // The caller holds the device lock.
 std::int32_t sendLocked(hid_device* device, const std::uint8_t* report, std::size_t size) {
     if (device == nullptr) {
-        return kTransferFailed;
+        return PARLEC_TRANSFER_FAILED;
     }
-    return hid_send_feature_report(device, report, size) != kHidError ? kTransferDone
-                                                                      : kTransferFailed;
+    return hid_send_feature_report(device, report, size) != kHidError ? PARLEC_TRANSFER_DONE
+                                                                      : PARLEC_TRANSFER_FAILED;
 }
 
 std::int32_t send(const std::uint8_t* report, std::size_t size) {
@@ -62,17 +60,17 @@ std::uint8_t pageByteOf(std::int32_t page) {
 std::int32_t receive(std::int32_t selector, std::uint8_t reportId, std::uint8_t* reply,
                      std::size_t size) {
     const auto [low, high] = splitWord(selector);
-    if (ParlecSetMode(PARLEC_CMD_RECEIVE_SELECT, low, high, 0) != kTransferDone) {
-        return kTransferFailed;
+    if (ParlecSetMode(PARLEC_CMD_RECEIVE_SELECT, low, high, 0) != PARLEC_TRANSFER_DONE) {
+        return PARLEC_TRANSFER_FAILED;
     }
     OpenDevice& open = openDevice();
     std::lock_guard lock(open.mutex);
     if (open.handle == nullptr) {
-        return kTransferFailed;
+        return PARLEC_TRANSFER_FAILED;
     }
     reply[0] = reportId;
-    return hid_get_feature_report(open.handle, reply, size) != kHidError ? kTransferDone
-                                                                         : kTransferFailed;
+    return hid_get_feature_report(open.handle, reply, size) != kHidError ? PARLEC_TRANSFER_DONE
+                                                                         : PARLEC_TRANSFER_FAILED;
 }
 
 }  // namespace

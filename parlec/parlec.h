@@ -1,8 +1,9 @@
 /* parlec: finds the USB-to-DMX interface among the HID devices and talks to it
  * by HID feature reports.
  *
- * Every transfer export returns 1 when its HID transfer succeeded and 0 when it
- * failed or no device is open (then nothing is sent). Arguments are cut to the
+ * Every transfer export returns PARLEC_TRANSFER_DONE (1) when its HID transfer
+ * succeeded and PARLEC_TRANSFER_FAILED (0) when it failed or no device is open
+ * (then nothing is sent). Arguments are cut to the
  * byte widths of the report fields; nothing is range-checked.
  */
 #ifndef PARLEC_PARLEC_H
@@ -21,6 +22,10 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Results of the transfer exports. */
+#define PARLEC_TRANSFER_FAILED 0
+#define PARLEC_TRANSFER_DONE 1
 
 /* Results of ParlecOpen. */
 #define PARLEC_OPEN_OK 0
@@ -54,26 +59,37 @@ PARLEC_API int32_t ParlecOpen(int32_t vendorId, int32_t productId);
 /* Sends the stand-by command and closes the device (even when the send failed). */
 PARLEC_API void ParlecClose(void);
 
+/* Command report [1, 0x55, 0, 0, 0, 0, 0, checksum].
+ * Returns PARLEC_TRANSFER_DONE, or PARLEC_TRANSFER_FAILED. */
 PARLEC_API int32_t ParlecStandBy(void);
 
-/* Command report [1, code, a1, a2, word low byte, word bits 8-15, 0, checksum]. */
+/* Command report [1, code, a1, a2, word low byte, word bits 8-15, 0, checksum].
+ * Returns PARLEC_TRANSFER_DONE, or PARLEC_TRANSFER_FAILED. */
 PARLEC_API int32_t ParlecSetMode(int32_t code, int32_t a1, int32_t a2, int32_t word);
 
+/* Sets one channel without starting a frame.
+ * Returns PARLEC_TRANSFER_DONE, or PARLEC_TRANSFER_FAILED. */
 PARLEC_API int32_t ParlecTransmitSetChannelValue(int32_t channelIndex, int32_t value);
 
-/* Page report with the page number as given; `page142` points to 142 bytes. */
+/* Page report with the page number as given; `page142` points to 142 bytes.
+ * Returns PARLEC_TRANSFER_DONE, or PARLEC_TRANSFER_FAILED. */
 PARLEC_API int32_t ParlecTransmitSetPageValue(int32_t page, const uint8_t* page142);
 
+/* Starts a frame. Returns PARLEC_TRANSFER_DONE, or PARLEC_TRANSFER_FAILED. */
 PARLEC_API int32_t ParlecTransmitStart(void);
 
+/* Sets one channel and starts a frame.
+ * Returns PARLEC_TRANSFER_DONE, or PARLEC_TRANSFER_FAILED. */
 PARLEC_API int32_t ParlecTransmitStartWithChannelValue(int32_t channelIndex, int32_t value);
 
-/* Page report with the start flag set: the interface sends a frame afterwards. */
+/* Page report with the start flag set: the interface sends a frame afterwards.
+ * Returns PARLEC_TRANSFER_DONE, or PARLEC_TRANSFER_FAILED. */
 PARLEC_API int32_t ParlecTransmitStartWithPageValue(int32_t page, const uint8_t* page142);
 
 /* The receive exports select the reply with a receive-select command and, only
  * when that succeeded, write the report number into reply[0] and read the reply.
- * A failed select leaves the buffer untouched. */
+ * A failed select leaves the buffer untouched. Each returns PARLEC_TRANSFER_DONE
+ * when both the select and the read succeeded, PARLEC_TRANSFER_FAILED otherwise. */
 PARLEC_API int32_t ParlecReceiveGet8ChannelValue(int32_t channelIndex, uint8_t* reply8);
 PARLEC_API int32_t ParlecReceiveGetInfo(uint8_t* reply8);
 PARLEC_API int32_t ParlecReceiveGetPageValue(int32_t pageSelector, uint8_t* reply144);

@@ -9,7 +9,6 @@ namespace viewer {
 
 namespace {
 
-constexpr std::int32_t kReadDone = 1;
 constexpr std::uint32_t kInfoPhase = 0;
 constexpr std::uint32_t kPagePhase = 1;
 
@@ -58,7 +57,7 @@ DisplayWrites ViewerState::tick() {
 
 void ViewerState::fetchInfo(DisplayWrites& writes) {
     ReplyBuffer reply{};
-    if (ParlecReceiveGetInfo(reply.data()) != kReadDone) {
+    if (ParlecReceiveGetInfo(reply.data()) != PARLEC_TRANSFER_DONE) {
         return;
     }
     const SignalFigures received = decodeInfoReply(std::span(reply).first<kInfoReplySize>());
@@ -70,7 +69,7 @@ void ViewerState::fetchInfo(DisplayWrites& writes) {
 
 void ViewerState::fetchPage(DisplayWrites& writes) {
     ReplyBuffer reply{};
-    if (ParlecReceiveGetPageValue(pageIndex_, reply.data()) != kReadDone) {
+    if (ParlecReceiveGetPageValue(pageIndex_, reply.data()) != PARLEC_TRANSFER_DONE) {
         return;
     }
     // Each box is compared with its own last value only.

@@ -15,8 +15,9 @@
 #include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
 #include "console/console_dialog.h"
-#include "console/periodic_timer.h"
+#include "console/console_storage.h"
 #include "dmx/universe.h"
+#include "tests/console/console_fixture.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/widget_lookup.h"
@@ -89,7 +90,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        menu_ = std::make_unique<app::MainMenuDialog>();
+        menu_ = std::make_unique<app::MainMenuDialog>(consoleStorage_);
+        menu_->setConsoleTickStarter(console_testing::watchedTickTimer(consoleTick_));
         menu_->show();
     }
     void TearDown() override {
@@ -99,6 +101,10 @@ protected:
 
     QPushButton* button(int id) const { return testing_support::control<QPushButton>(*menu_, id); }
 
+    // What the application would hand the menu, and what becomes of the
+    // console's real tick timer.
+    console::ConsoleStorage consoleStorage_;
+    console_testing::TickTimerWatch consoleTick_;
     std::unique_ptr<app::MainMenuDialog> menu_;
 };
 
@@ -275,7 +281,6 @@ TEST_F(MainMenuTest, EachToolRunsModallyWithItsInterfaceCallsAroundIt) {
 }
 
 TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeTheStandByGoesOut) {
-    console::PeriodicTimerId timer = console::kNoPeriodicTimer;
     std::optional<bool> timerRunningAtStandBy;
     std::size_t pagesAfterStandBy = 0;
     device_->setReportObserver([&](std::span<const uint8_t> report) {
@@ -283,25 +288,53 @@ TEST_F(MainMenuTest, ConsoleTimerIsKilledBeforeTheStandByGoesOut) {
             ++pagesAfterStandBy;
         }
         if (hex({report.begin(), report.end()}) == kStandBy) {
-            timerRunningAtStandBy = console::isPeriodicTimerRunning(timer);
+            timerRunningAtStandBy = consoleTick_.running.load();
         }
     });
     ModalDriver driver;
-    driver.then([&](QWidget* console) {
-        // The console's own tick, which keeps sending the output page after
-        // the dialog has closed until the menu stops it.
-        timer = static_cast<console::ConsoleDialog*>(console)->timerId();
-        closeDialog(console);
-    });
+    // The console's own tick keeps sending the output page after the dialog
+    // has closed, until the console's session stops it.
+    driver.then([&](QWidget* console) { closeDialog(console); });
     QTest::mouseClick(button(app::kDmxConsole), Qt::LeftButton);
     const std::vector<std::string> commands = hexReports(*device_);
     device_->setReportObserver(nullptr);
 
-    ASSERT_NE(timer, console::kNoPeriodicTimer);
+    ASSERT_TRUE(consoleTick_.started);
     ASSERT_TRUE(timerRunningAtStandBy.has_value());
     EXPECT_FALSE(*timerRunningAtStandBy);
     EXPECT_EQ(pagesAfterStandBy, 0U);
     EXPECT_EQ(commands, followedBy(consoleModeAndZeroPages(), kStandBy));
+}
+
+// Opened from the menu, the console selects its mode and sends its zero pages;
+// each tick sends the output page with the start flag; closed, the console
+// stops its tick and its stand-by is the last thing the interface hears.
+TEST_F(MainMenuTest, TheConsoleSelectsItsModeAndEndsWithItsStandByAfterItsLastTick) {
+    constexpr int kTicks = 3;
+    std::function<void()> tick;
+    menu_->setConsoleTickStarter([&](std::chrono::milliseconds, std::function<void()> started) {
+        tick = std::move(started);
+        return std::unique_ptr<console::PeriodicTimer>();
+    });
+    ModalDriver driver;
+    driver.then([&](QWidget* console) {
+        EXPECT_EQ(device_->mode(), Mode::Transmit);
+        ASSERT_TRUE(tick);
+        for (int k = 0; k < kTicks; ++k) {
+            tick();
+        }
+        closeDialog(console);
+    });
+    QTest::mouseClick(button(app::kDmxConsole), Qt::LeftButton);
+
+    std::vector<std::string> expected = consoleModeAndZeroPages();
+    sim::Bytes startedZeroPage(2 + 142, 0);
+    startedZeroPage[0] = PARLEC_PAGE_REPORT_ID;
+    startedZeroPage[1] = PARLEC_PAGE_START_FLAG;
+    expected.insert(expected.end(), kTicks, hex(startedZeroPage));
+    expected.emplace_back(kStandBy);
+    EXPECT_EQ(testing_support::hexEach(device_->sentReports()), expected);
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
 }
 
 }  // namespace

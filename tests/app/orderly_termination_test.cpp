@@ -7,9 +7,8 @@
 
 #include "app/application.h"
 #include "app/menu_ids.h"
-#include "console/console_dialog.h"
-#include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
+#include "tests/console/console_fixture.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/fake_hidraw.h"
 #include "tests/support/modal_driver.h"
@@ -34,6 +33,7 @@ protected:
     // windows after the start-up message.
     void runProgram(ModalDriver& driver) {
         app::Application app;
+        app.setConsoleTickStarter(console_testing::watchedTickTimer(consoleTick_));
         app.run();
         EXPECT_EQ(app.exitCode(), 0);
         EXPECT_EQ(driver.unexpected(), 0U);
@@ -42,6 +42,8 @@ protected:
         return testing_support::hexEach(device_->sentReports());
     }
     std::shared_ptr<sim::VirtualDmxInterface> device_;
+    // What becomes of the console's real tick timer.
+    console_testing::TickTimerWatch consoleTick_;
 };
 
 struct SignalCase {
@@ -80,13 +82,11 @@ TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenT
 }
 
 TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsByThenCloses) {
-    console::PeriodicTimerId tickTimer = console::kNoPeriodicTimer;
     std::vector<std::string> events;  // as the interface sees them
     device_->setReportObserver([&](std::span<const std::uint8_t> report) {
         const std::string bytes = hex({report.begin(), report.end()});
         if (bytes == kStandBy) {
-            events.push_back(console::isPeriodicTimerRunning(tickTimer) ? "stand-by, tick running"
-                                                                        : "stand-by");
+            events.push_back(consoleTick_.running ? "stand-by, tick running" : "stand-by");
         } else if (report[0] == PARLEC_PAGE_REPORT_ID && !events.empty()) {
             events.push_back("page after stand-by");
         }
@@ -97,15 +97,12 @@ TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsBy
         QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection,
                                   Q_ARG(int, app::kDmxConsole));
     });
-    driver.then([&](QWidget* dmxConsole) {
-        tickTimer = static_cast<console::ConsoleDialog*>(dmxConsole)->timerId();
-        std::raise(SIGTERM);
-    });
+    driver.then([&](QWidget*) { std::raise(SIGTERM); });
     runProgram(driver);
     device_->setReportObserver(nullptr);
 
-    ASSERT_NE(tickTimer, console::kNoPeriodicTimer);
-    EXPECT_FALSE(console::isPeriodicTimerRunning(tickTimer));
+    ASSERT_TRUE(consoleTick_.started);
+    EXPECT_FALSE(consoleTick_.running);
     // The menu's stand-by after the console, then ParlecClose's, then the
     // device closed; no page of the tick's after the first stand-by.
     EXPECT_EQ(events, (std::vector<std::string>{"stand-by", "stand-by"}));

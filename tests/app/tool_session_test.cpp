@@ -10,6 +10,7 @@
 
 #include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
+#include "console/console_storage.h"
 #include "firmware/upgrade_transfer.h"
 #include "setup/setup_frames.h"
 #include "setup/setup_ids.h"
@@ -46,7 +47,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        menu_ = std::make_unique<app::MainMenuDialog>();
+        menu_ = std::make_unique<app::MainMenuDialog>(consoleStorage_);
         menu_->setTickSourceMaker(ticks_.maker());
         menu_->show();
     }
@@ -64,6 +65,8 @@ protected:
     }
 
     testing_support::TestTicks ticks_;
+    // What the application would hand each console the menu opens.
+    console::ConsoleStorage consoleStorage_;
     std::unique_ptr<app::MainMenuDialog> menu_;
 };
 

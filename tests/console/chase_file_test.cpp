@@ -85,9 +85,8 @@ struct ConsoleSnapshot {
     bool operator==(const ConsoleSnapshot&) const = default;
 };
 
-ConsoleSnapshot snapshotOf(const DmxConsole& console) {
+ConsoleSnapshot snapshotOf(const DmxConsole& console, console::ConsoleStorage& storage) {
     ConsoleSnapshot snapshot{console.readout(), console.panel(), 0, 0, {}};
-    console::ConsoleStorage& storage = console::consoleStorage();
     std::lock_guard lock(storage.mutex);
     const console::ConsoleState& state = storage.state;
     snapshot.chaseSpeed = state.chaseSpeed;
@@ -100,8 +99,8 @@ class ChaseFileTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        console_ = std::make_unique<DmxConsole>();
-        console_->setUp(nullptr);
+        console_ = std::make_unique<DmxConsole>(storage_);
+        console_->setUp();
     }
     void TearDown() override {
         console_.reset();
@@ -110,8 +109,8 @@ protected:
 
     // A console that opens the console again, as the menu does.
     void reopenConsole() {
-        console_ = std::make_unique<DmxConsole>();
-        console_->setUp(nullptr);
+        console_ = std::make_unique<DmxConsole>(storage_);
+        console_->setUp();
         device_->clearRecords();
     }
 
@@ -300,7 +299,7 @@ TEST_F(ChaseFileTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
         const fs::path chosen = c.prepare(folder);
         const std::optional<Bytes> fileBefore = fileBytes(chosen);
         const std::set<fs::path> listingBefore = folderListing(folder.path());
-        const ConsoleSnapshot consoleBefore = snapshotOf(*console_);
+        const ConsoleSnapshot consoleBefore = snapshotOf(*console_, storage_);
         device_->clearRecords();
 
         console::ChaseFileStatus status;
@@ -311,7 +310,7 @@ TEST_F(ChaseFileTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
         EXPECT_EQ(status.fault, c.fault);
         EXPECT_EQ(status.error, c.error);
         EXPECT_FALSE(console::describe(status).empty());
-        EXPECT_EQ(snapshotOf(*console_), consoleBefore);
+        EXPECT_EQ(snapshotOf(*console_, storage_), consoleBefore);
         EXPECT_EQ(fileBytes(chosen), fileBefore);
         EXPECT_EQ(folderListing(folder.path()), listingBefore);
         EXPECT_TRUE(device_->sentReports().empty());

@@ -22,22 +22,12 @@ using console_testing::ConsoleTest;
 using console_testing::pageOf;
 using console_testing::recordSteps;
 
-// Records the step number the tick shows each time it hands one over.
-class RecordingView : public console::StepNumberView {
-public:
-    void stepNumberChanged() override {
-        // The tick calls with the storage locked.
-        shown.push_back(console::consoleStorage().state.currentStep + 1);
-    }
-    std::vector<int> shown;
-};
-
 class ChasePlaybackTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        console_ = std::make_unique<DmxConsole>();
-        console_->setUp(&view_);
+        console_ = std::make_unique<DmxConsole>(storage_);
+        console_->setUp();
     }
     void TearDown() override {
         console_.reset();
@@ -67,7 +57,19 @@ protected:
         return -1;
     }
 
-    RecordingView view_;
+    // Runs the console tick `count` times, as the timer would, and records
+    // the step number the dialog would show each time the tick reports that
+    // the chase moved.
+    void tick(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            if (console::consoleTick(storage_)) {
+                std::lock_guard lock(storage_.mutex);
+                shown_.push_back(storage_.state.currentStep + 1);
+            }
+        }
+    }
+
+    std::vector<int> shown_;
     std::unique_ptr<DmxConsole> console_;
 };
 
@@ -96,8 +98,8 @@ TEST_F(ChasePlaybackTest, FadesMoveEveryChaseChannelByTheIntegerSteps) {
     };
     for (const FadeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        console_ = std::make_unique<DmxConsole>();
-        console_->setUp(&view_);
+        console_ = std::make_unique<DmxConsole>(storage_);
+        console_->setUp();
         recordSteps(*console_, {pageOf(c.from), pageOf(c.to)});
         console_->setFadeTime(c.fadeTime);
         // Long steps: nothing but the fade moves while it runs.
@@ -133,8 +135,8 @@ TEST_F(ChasePlaybackTest, StepsLastTwiceTheSpeedAndThreeTicksTheFirstSpeedAndOne
     };
     for (const TimingCase c : {TimingCase{0, 1, 3}, TimingCase{9, 10, 21}, TimingCase{1, 2, 5}}) {
         SCOPED_TRACE(c.chaseSpeed);
-        console_ = std::make_unique<DmxConsole>();
-        console_->setUp(&view_);
+        console_ = std::make_unique<DmxConsole>(storage_);
+        console_->setUp();
         recordSteps(*console_, {pageOf(10), pageOf(20), pageOf(30)});
         console_->setChaseSpeed(c.chaseSpeed);
         console_->runOrStop();
@@ -165,7 +167,7 @@ TEST_F(ChasePlaybackTest, StepNumbersRunOneTwoThreeOne) {
     console_->runOrStop();
     EXPECT_EQ(console_->readout().currentStep + 1, 1);
     tick(9);
-    EXPECT_EQ(view_.shown, (std::vector<int>{2, 3, 1}));
+    EXPECT_EQ(shown_, (std::vector<int>{2, 3, 1}));
 }
 
 TEST_F(ChasePlaybackTest, ManualStepFadesFromTheStepThatWasCurrentAndStaysThere) {
@@ -187,7 +189,7 @@ TEST_F(ChasePlaybackTest, ManualStepFadesFromTheStepThatWasCurrentAndStaysThere)
     tick(500);
     EXPECT_EQ(uniformLevel(), 200);
     EXPECT_EQ(console_->readout().currentStep, 2);
-    EXPECT_EQ(view_.shown, (std::vector<int>{2, 3}));
+    EXPECT_EQ(shown_, (std::vector<int>{2, 3}));
 
     console_->runOrStop();
     EXPECT_TRUE(console_->panel().speedEnabled);
@@ -237,8 +239,8 @@ TEST_F(ChasePlaybackTest, EmptyChaseFromAFilePlaysAnEmptyStepAlone) {
     ASSERT_TRUE(console::writeChaseFile(file, {}).ok());
 
     recordSteps(*console_, {pageOf(10), pageOf(20), pageOf(30)});
-    console_ = std::make_unique<DmxConsole>();
-    console_->setUp(&view_);
+    console_ = std::make_unique<DmxConsole>(storage_);
+    console_->setUp();
     ASSERT_TRUE(console_->open(file).ok());
     console_->runOrStop();
     EXPECT_EQ(console_->panel().stepSelectorMaximum, 0);

@@ -1,7 +1,7 @@
 // The real tick thread against the dialog's thread: editing, Run and Stop,
-// manual steps, the trackbars, closing the dialog and destroying it while the
-// tick runs on. Its worth shows most under ThreadSanitizer; in every build it
-// checks that the moves reach the line and that only console frames go out.
+// manual steps, the trackbars, closing the dialog while the tick runs on, and
+// destroying it, which stops the tick. Its worth shows most under ThreadSanitizer; in every build
+// it checks that the moves reach the line and that only console frames go out.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPushButton>
@@ -17,7 +17,6 @@
 
 #include "console/console_dialog.h"
 #include "console/console_ids.h"
-#include "console/periodic_timer.h"
 #include "tests/console/console_fixture.h"
 #include "tests/support/widget_lookup.h"
 
@@ -44,7 +43,6 @@ protected:
         });
     }
     void TearDown() override {
-        console::killPeriodicTimer(timer_);
         device_->setReportObserver(nullptr);
         ConsoleTest::TearDown();
     }
@@ -68,18 +66,15 @@ protected:
     }
 
     std::atomic<int> ticks_{0};
-    console::PeriodicTimerId timer_ = console::kNoPeriodicTimer;
+    console_testing::TickTimerWatch tick_;
 };
 
 TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndCloses) {
-    auto dialog = std::make_unique<console::ConsoleDialog>();
+    auto dialog = std::make_unique<console::ConsoleDialog>(storage_);
     // The real timer and tick, at a quicker pace for more meetings.
-    dialog->setTickTimerStarter([](std::chrono::milliseconds, std::function<void()> tick) {
-        return console::startPeriodicTimer(1ms, std::move(tick));
-    });
+    dialog->setTickTimerStarter(console_testing::watchedTickTimer(tick_, 1ms));
     dialog->show();
-    timer_ = dialog->timerId();
-    ASSERT_NE(timer_, console::kNoPeriodicTimer);
+    ASSERT_TRUE(tick_.started);
     auto* add = control<QPushButton>(*dialog, console::kAdd);
     auto* run = control<QPushButton>(*dialog, console::kRun);
     auto* copy = control<QPushButton>(*dialog, console::kCopy);
@@ -134,18 +129,16 @@ TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndClose
     // Closed, as the menu's modal run ends: the tick goes on sending.
     dialog->reject();
     letTicksPass(3);
-    // Gone: the tick still sends the output page and touches nothing of it.
+    // Gone: its session stops the tick, then stands by; nothing follows.
     dialog.reset();
-    const std::uint64_t framesWhenGone = device_->framesPutOnLine();
-    letTicksPass(3);
-    EXPECT_GE(device_->framesPutOnLine(), framesWhenGone + 3);
+    EXPECT_FALSE(tick_.running);
+    ASSERT_FALSE(device_->reports().empty());
+    EXPECT_EQ(testing_support::hex(device_->reports().back().bytes), "01 55 00 00 00 00 00 56");
+    EXPECT_EQ(device_->mode(), sim::VirtualDmxInterface::Mode::StandBy);
     for (const sim::FrameRecord& frame : device_->frames()) {
         EXPECT_EQ(frame.startCode, 0x00);
         EXPECT_EQ(frame.dmxSlots.size(), 512U);
     }
-
-    console::killPeriodicTimer(timer_);
-    EXPECT_FALSE(console::isPeriodicTimerRunning(timer_));
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,6 @@ using testing_support::closeDialog;
 using testing_support::ModalDriver;
 using testing_support::TemporaryFolder;
 
-constexpr console::PeriodicTimerId kFakeTimerId = 77;
 using console::kAdd;
 using console::kAll;
 using console::kClean;
@@ -73,6 +74,15 @@ std::vector<std::string> pageReportsAll(std::uint8_t value) {
     return testing_support::pageReports(universe);
 }
 
+// What a console sends as it opens: its transmit mode of 512 channels, then
+// the four zero pages.
+std::vector<std::string> consoleOpening() {
+    std::vector<std::string> reports{"01 A5 00 00 00 02 00 A8"};
+    const std::vector<std::string> pages = pageReportsAll(0);
+    reports.insert(reports.end(), pages.begin(), pages.end());
+    return reports;
+}
+
 class ConsoleDialogTest : public ConsoleTest {
 protected:
     void SetUp() override {
@@ -88,12 +98,12 @@ protected:
     void openConsole() {
         dialog_.reset();
         device_->clearRecords();
-        dialog_ = std::make_unique<console::ConsoleDialog>();
+        dialog_ = std::make_unique<console::ConsoleDialog>(storage_);
         dialog_->setTickTimerStarter(
             [this](std::chrono::milliseconds period, std::function<void()> tick) {
                 EXPECT_EQ(period, std::chrono::milliseconds(25));
                 tick_ = std::move(tick);
-                return kFakeTimerId;
+                return std::unique_ptr<console::PeriodicTimer>();
             });
         dialog_->show();
     }
@@ -159,9 +169,9 @@ protected:
 
 TEST_F(ConsoleDialogTest, OpensWithTheTemplateControlsAndFourZeroPagesSent) {
     EXPECT_EQ(dialog_->windowTitle(), "DMX512 V1.0");
-    EXPECT_EQ(dialog_->timerId(), kFakeTimerId);
+    EXPECT_TRUE(tick_);
     EXPECT_FALSE(dialog_->windowIcon().isNull());
-    EXPECT_EQ(sentReports(), pageReportsAll(0));
+    EXPECT_EQ(sentReports(), consoleOpening());
 
     const struct {
         int id;
@@ -564,7 +574,8 @@ TEST_F(ConsoleDialogTest, EditingKeepsSlotsLabelsAndEnabledStatesInStep) {
     };
     for (const EditingCase& c : cases) {
         SCOPED_TRACE(c.name);
-        console_testing::resetConsoleStorage();
+        dialog_.reset();
+        resetConsoleStorage();
         openConsole();
         c.act();
         EXPECT_EQ(labelText(kTotalSteps), QString::number(c.totalSteps));
@@ -694,7 +705,7 @@ TEST_F(ConsoleDialogTest, AReopenedConsoleStartsAfreshButKeepsTheChaseSpeedAndFa
     runTick(3);
 
     openConsole();
-    EXPECT_EQ(sentReports(), pageReportsAll(0));
+    EXPECT_EQ(sentReports(), consoleOpening());
     for (int k = 0; k < 32; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(fader(k)->value(), 0);
@@ -852,21 +863,31 @@ TEST_F(ConsoleDialogTest, TheFileDialogOffersChaseFilesAndAddsTheMqkSuffix) {
     }
 }
 
-TEST_F(ConsoleDialogTest, ATickAfterTheDialogIsGoneSendsThePageAndTouchesNoControl) {
-    for (int value : {10, 20}) {
-        compose(value);
-        click(kAdd);
-    }
-    click(kRun);
-    runTick(2);
-    const std::function<void()> tick = tick_;
+// The tick belongs to the console's session: destroying the dialog stops it,
+// then puts the interface in stand-by, and nothing follows.
+TEST_F(ConsoleDialogTest, DestroyingTheDialogStopsItsTickThenStandsBy) {
+    constexpr const char* kStandBy = "01 55 00 00 00 00 00 56";
+    console_testing::TickTimerWatch tick;
     dialog_.reset();
+    dialog_ = std::make_unique<console::ConsoleDialog>(storage_);
+    // The real timer, at a pace that never ticks in the test.
+    dialog_->setTickTimerStarter(
+        console_testing::watchedTickTimer(tick, std::chrono::milliseconds(std::chrono::hours(1))));
+    dialog_->show();
+    ASSERT_TRUE(tick.running);
     device_->clearRecords();
-    tick();
-    tick();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(device_->sentReports().size(), 2U);
-    EXPECT_EQ(lastFrameSlot(0), 10);
+    std::optional<bool> tickRunningAtStandBy;
+    device_->setReportObserver([&](std::span<const std::uint8_t> report) {
+        if (testing_support::hex({report.begin(), report.end()}) == kStandBy) {
+            tickRunningAtStandBy = tick.running.load();
+        }
+    });
+
+    dialog_.reset();
+    device_->setReportObserver(nullptr);
+
+    EXPECT_EQ(tickRunningAtStandBy, std::optional<bool>(false));
+    EXPECT_EQ(sentReports(), std::vector<std::string>{kStandBy});
 }
 
 // The Speed label shows how long a step really plays: 2 x speed + 3 ticks of

@@ -1,6 +1,6 @@
-// The periodic timer behind the console tick: ids, that a killed timer never
-// ticks again, that every kill waits for a tick in progress, and that a tick
-// may stop its own timer.
+// The periodic timer behind the console tick: that a stopped timer never ticks
+// again, that every stop waits for a tick in progress, that a tick may stop
+// its own timer, and that destroying a timer stops it.
 #include "console/periodic_timer.h"
 
 #include <gtest/gtest.h>
@@ -9,16 +9,16 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include "tests/console/console_fixture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using console::isPeriodicTimerRunning;
-using console::killPeriodicTimer;
-using console::kNoPeriodicTimer;
-using console::startPeriodicTimer;
+using console::PeriodicTimer;
 
 class TickCounter {
 public:
@@ -42,130 +42,151 @@ private:
     int count_ = 0;
 };
 
-TEST(PeriodicTimer, TicksUntilKilledAndNeverAfter) {
+TEST(PeriodicTimer, TicksUntilStoppedAndNeverAfter) {
     TickCounter counter;
-    const auto id = startPeriodicTimer(1ms, [&] { counter.tick(); });
-    ASSERT_NE(id, kNoPeriodicTimer);
-    EXPECT_TRUE(isPeriodicTimerRunning(id));
+    PeriodicTimer timer(1ms, [&] { counter.tick(); });
+    EXPECT_TRUE(timer.running());
     EXPECT_TRUE(counter.waitFor(3));
 
-    killPeriodicTimer(id);
-    const int atKill = counter.count();
-    EXPECT_FALSE(isPeriodicTimerRunning(id));
-    // Joined: a tick still running at the kill has finished, and no new one starts.
-    const auto later = startPeriodicTimer(1ms, [] {});
-    killPeriodicTimer(later);
-    EXPECT_EQ(counter.count(), atKill);
+    timer.stop();
+    const int atStop = counter.count();
+    EXPECT_FALSE(timer.running());
+    // Joined: a tick still running at the stop has finished, and no new one starts.
+    PeriodicTimer later(1ms, [] {});
+    later.stop();
+    EXPECT_EQ(counter.count(), atStop);
 }
 
-TEST(PeriodicTimer, IdsAreNonZeroAndDistinct) {
-    const auto a = startPeriodicTimer(50ms, [] {});
-    const auto b = startPeriodicTimer(50ms, [] {});
-    EXPECT_NE(a, kNoPeriodicTimer);
-    EXPECT_NE(b, kNoPeriodicTimer);
-    EXPECT_NE(a, b);
-    killPeriodicTimer(a);
-    EXPECT_TRUE(isPeriodicTimerRunning(b));
-    killPeriodicTimer(b);
+TEST(PeriodicTimer, TimersRunApartAndStoppingTwiceDoesNothing) {
+    PeriodicTimer a(50ms, [] {});
+    PeriodicTimer b(50ms, [] {});
+    a.stop();
+    a.stop();
+    EXPECT_FALSE(a.running());
+    EXPECT_TRUE(b.running());
 }
 
-TEST(PeriodicTimer, KillingAnUnknownOrStoppedIdDoesNothing) {
-    killPeriodicTimer(kNoPeriodicTimer);
-    const auto id = startPeriodicTimer(50ms, [] {});
-    killPeriodicTimer(id);
-    killPeriodicTimer(id);
-    EXPECT_FALSE(isPeriodicTimerRunning(id));
+TEST(PeriodicTimer, DestroyingATimerStopsItOnceTheTickInProgressHasEnded) {
+    std::promise<void> entered;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> sequence{0};
+    std::atomic<int> tickEndedAt{0};
+    std::atomic<int> ticks{0};
+    auto timer = std::make_unique<PeriodicTimer>(1ms, [&] {
+        if (++ticks == 1) {
+            entered.set_value();
+            released.wait();
+            tickEndedAt = ++sequence;
+        }
+    });
+    entered.get_future().wait();
+    std::atomic<int> destroyedAt{0};
+    std::thread destroyer([&] {
+        timer.reset();
+        destroyedAt = ++sequence;
+    });
+    for (int i = 0; i < 1000 && destroyedAt == 0; ++i) {
+        std::this_thread::yield();
+    }
+    release.set_value();
+    destroyer.join();
+    EXPECT_EQ(tickEndedAt, 1);
+    EXPECT_EQ(destroyedAt, 2);
+    EXPECT_EQ(ticks, 1);
 }
 
-TEST(PeriodicTimer, EveryKillReturnsOnlyOnceTheTickInProgressHasEnded) {
+TEST(PeriodicTimer, EveryStopReturnsOnlyOnceTheTickInProgressHasEnded) {
     std::promise<void> entered;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     std::atomic<int> sequence{0};
     std::atomic<int> tickEndedAt{0};
     std::atomic<bool> first{true};
-    const auto id = startPeriodicTimer(1ms, [&] {
+    PeriodicTimer timer(1ms, [&] {
         if (first.exchange(false)) {
             entered.set_value();
             released.wait();
             tickEndedAt = ++sequence;
         }
     });
-    ASSERT_NE(id, kNoPeriodicTimer);
+    ASSERT_TRUE(timer.running());
     entered.get_future().wait();
 
-    std::thread firstKill([&] { killPeriodicTimer(id); });
-    // The first kill has asked the timer to stop once the id stops counting
-    // as running; the tick is still held.
-    while (isPeriodicTimerRunning(id)) {
+    std::thread firstStop([&] { timer.stop(); });
+    // The first stop has asked the timer to stop once it no longer counts as
+    // running; the tick is still held.
+    while (timer.running()) {
         std::this_thread::yield();
     }
-    std::atomic<int> secondKillReturnedAt{0};
-    std::thread secondKill([&] {
-        killPeriodicTimer(id);
-        secondKillReturnedAt = ++sequence;
+    std::atomic<int> secondStopReturnedAt{0};
+    std::thread secondStop([&] {
+        timer.stop();
+        secondStopReturnedAt = ++sequence;
     });
     // Give a wrong early return every chance to happen before the release.
-    for (int i = 0; i < 1000 && secondKillReturnedAt == 0; ++i) {
+    for (int i = 0; i < 1000 && secondStopReturnedAt == 0; ++i) {
         std::this_thread::yield();
     }
     release.set_value();
-    firstKill.join();
-    secondKill.join();
+    firstStop.join();
+    secondStop.join();
     EXPECT_EQ(tickEndedAt, 1);
-    EXPECT_EQ(secondKillReturnedAt, 2);
+    EXPECT_EQ(secondStopReturnedAt, 2);
 }
 
-TEST(PeriodicTimer, AKillFromItsOwnTickStopsTheTimerAfterThatTick) {
-    std::atomic<console::PeriodicTimerId> id{kNoPeriodicTimer};
+TEST(PeriodicTimer, AStopFromItsOwnTickStopsTheTimerAfterThatTick) {
+    std::atomic<PeriodicTimer*> self{nullptr};
     std::atomic<int> ticks{0};
-    std::promise<void> killedItself;
-    const auto started = startPeriodicTimer(1ms, [&] {
+    std::promise<void> stoppedItself;
+    PeriodicTimer timer(1ms, [&] {
         if (++ticks == 1) {
-            while (id == kNoPeriodicTimer) {
+            while (self == nullptr) {
                 std::this_thread::yield();
             }
-            killPeriodicTimer(id);
-            killedItself.set_value();
+            self.load()->stop();
+            stoppedItself.set_value();
         }
     });
-    ASSERT_NE(started, kNoPeriodicTimer);
-    id = started;
-    killedItself.get_future().wait();
-    EXPECT_FALSE(isPeriodicTimerRunning(started));
+    self = &timer;
+    stoppedItself.get_future().wait();
+    EXPECT_FALSE(timer.running());
     // Waits for the timer's thread to have left its last tick.
-    killPeriodicTimer(started);
+    timer.stop();
     EXPECT_EQ(ticks, 1);
 }
 
 TEST(PeriodicTimer, ATickThatOverrunsSkipsTheDeadlinesItMissedInsteadOfBursting) {
-    constexpr auto kPeriod = 5ms;
     constexpr int kPeriodsHeld = 10;
+    console_testing::SteppedClock clock;
     std::promise<void> entered;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     std::atomic<int> ticks{0};
-    std::promise<std::uint64_t> skippedAtSecondTick;
-    std::atomic<console::PeriodicTimerId> id{kNoPeriodicTimer};
-    const auto started = startPeriodicTimer(kPeriod, [&] {
-        const int tick = ++ticks;
-        if (tick == 1) {
-            entered.set_value();
-            released.wait();
-        } else if (tick == 2) {
-            skippedAtSecondTick.set_value(console::skippedDeadlines(id));
-        }
-    });
-    ASSERT_NE(started, kNoPeriodicTimer);
-    id = started;
+    PeriodicTimer timer(
+        5ms,
+        [&] {
+            if (++ticks == 1) {
+                entered.set_value();
+                released.wait();
+            }
+        },
+        console::TickScheduling::Ordinary, clock.deadlines());
+    clock.pass();
     entered.get_future().wait();
-    // The first tick overruns: at least this many deadlines pass meanwhile.
-    std::this_thread::sleep_for(kPeriod * kPeriodsHeld);
+    // The first tick overruns: this many deadlines pass meanwhile.
+    clock.pass(kPeriodsHeld);
     release.set_value();
+    ASSERT_TRUE(clock.waitUntilIdle());
     // A burst would run the missed ticks back to back and skip nothing; the
     // timer ran one late tick and skipped the rest.
-    EXPECT_GE(skippedAtSecondTick.get_future().get(), static_cast<std::uint64_t>(kPeriodsHeld - 1));
-    killPeriodicTimer(started);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(timer.skippedDeadlines(), static_cast<std::uint64_t>(kPeriodsHeld - 1));
+
+    clock.pass();
+    ASSERT_TRUE(clock.waitUntilIdle());
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(timer.skippedDeadlines(), static_cast<std::uint64_t>(kPeriodsHeld - 1));
 }
 
 }  // namespace

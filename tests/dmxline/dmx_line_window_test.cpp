@@ -65,12 +65,12 @@ protected:
 };
 
 TEST_F(DmxLineWindowTest, ShowsTheChannelLevelsTheConsolePutsOnTheLine) {
-    console::selectConsoleOutput();
     std::function<void()> tick;
-    console::ConsoleDialog dmxConsole;
+    console::ConsoleStorage storage;
+    console::ConsoleDialog dmxConsole(storage);
     dmxConsole.setTickTimerStarter([&](std::chrono::milliseconds, std::function<void()> started) {
         tick = std::move(started);
-        return console::PeriodicTimerId{1};
+        return std::unique_ptr<console::PeriodicTimer>();
     });
     dmxConsole.show();
     control<QSlider>(dmxConsole, console::faderId(0))->setValue(255);  // channel 1
@@ -182,9 +182,17 @@ TEST_F(DmxLineWindowTest, TheOutputLoopedBackIsWhatTheViewerShows) {
 }
 
 TEST_F(DmxLineWindowTest, RefreshingNeverWaitsForTheConsoleStorage) {
+    console::ConsoleStorage storage;
+    {
+        console::ConsoleDialog dmxConsole(storage);
+        dmxConsole.setTickTimerStarter([](std::chrono::milliseconds, std::function<void()>) {
+            return std::unique_ptr<console::PeriodicTimer>();
+        });
+        dmxConsole.show();
+    }
     // Held by this very thread: a refresh that took the console's lock would
     // never return.
-    const std::lock_guard consoleHeld(console::consoleStorage().mutex);
+    const std::lock_guard consoleHeld(storage.mutex);
     window_->refresh();
     EXPECT_EQ(text("mode"), "Stand-by");
 }

@@ -57,7 +57,6 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
         SCOPED_TRACE(c.name);
         replugFreshInterface(c.productId);
         closeInterfaceForTheProgram();
-        console_testing::resetConsoleStorage();
         if (!c.unpluggedDuringStartUpMessage) {
             inflict(Fault::TransfersFail);
         }

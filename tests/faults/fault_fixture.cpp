@@ -37,13 +37,11 @@ const char* nameOf(Fault fault) {
 
 void FaultTest::SetUp() {
     BusTest::SetUp();
-    console_testing::resetConsoleStorage();
     replugFreshInterface();
 }
 
 void FaultTest::TearDown() {
     device_->setReportObserver(nullptr);
-    console_testing::resetConsoleStorage();
     BusTest::TearDown();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/console_ids.h"
+#include "console/console_storage.h"
 #include "dmx/interface_ids.h"
 #include "firmware/firmware_upgrade_ids.h"
 #include "setup/setup_dialog.h"
@@ -43,8 +44,8 @@ enum class Fault {
 
 const char* nameOf(Fault fault);
 
-// Each test starts with a KP-30 interface open in the library and the console
-// storage as at program start.
+// Each test starts with a KP-30 interface open in the library and console
+// storage of its own, as at program start.
 class FaultTest : public testing_support::BusTest {
 protected:
     void SetUp() override;
@@ -69,6 +70,8 @@ protected:
     // The window ticks of the viewer, setup and firmware upgrade dialogs the
     // test opens: they tick when the test fires them.
     testing_support::TestTicks windowTicks_;
+    // What the application would hand each console it opens.
+    console::ConsoleStorage consoleStorage_;
 
 private:
     void countTicks();

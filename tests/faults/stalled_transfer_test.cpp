@@ -33,10 +33,9 @@ using testing_support::ModalDriver;
 
 constexpr auto kSlowTransfer = 200ms;
 constexpr auto kTickPeriod = 25ms;
-// While a tick's transfer takes kSlowTransfer, at least eight deadlines pass:
-// the next tick takes one of them and the timer skips the others.
-constexpr std::uint64_t kDeadlinesSkippedPerSlowTick = kSlowTransfer / kTickPeriod - 1;
-constexpr int kSlowTicks = 5;
+// While a tick's transfer takes kSlowTransfer, eight deadlines pass: the next
+// tick takes one of them and the timer skips the others.
+constexpr std::uint64_t kDeadlinesPerSlowTransfer = kSlowTransfer / kTickPeriod;
 
 class StalledTransferTest : public FaultTest {
 protected:
@@ -48,43 +47,49 @@ protected:
 };
 
 // The console as the main menu runs it: in its transmit mode, on the real
-// tick thread, which the main menu stops when the console has closed.
+// tick thread, which its session stops when the console goes.
 class RunningConsole {
 public:
-    RunningConsole() {
-        console::selectConsoleOutput();
-        console_ = std::make_unique<console::ConsoleDialog>();
+    // On the system's clock, or on `clock` when given.
+    explicit RunningConsole(console::ConsoleStorage& storage,
+                            console_testing::SteppedClock* clock = nullptr) {
+        tick_.clock = clock;
+        console_ = std::make_unique<console::ConsoleDialog>(storage);
+        console_->setTickTimerStarter(console_testing::watchedTickTimer(tick_));
         console_->show();
-        timer_ = console_->timerId();
     }
-    ~RunningConsole() { console::killPeriodicTimer(timer_); }
-    RunningConsole(const RunningConsole&) = delete;
-    RunningConsole& operator=(const RunningConsole&) = delete;
 
     console::ConsoleDialog& dialog() { return *console_; }
-    console::PeriodicTimerId timer() const { return timer_; }
+    bool tickStarted() const { return tick_.started; }
+    std::uint64_t skippedDeadlines() const {
+        const console::PeriodicTimer* timer = tick_.timer;
+        return timer == nullptr ? 0 : timer->skippedDeadlines();
+    }
 
 private:
+    console_testing::TickTimerWatch tick_;
     std::unique_ptr<console::ConsoleDialog> console_;
-    console::PeriodicTimerId timer_ = console::kNoPeriodicTimer;
 };
 
 TEST_F(StalledTransferTest, TheTickSkipsTheDeadlinesASlowTransferMissesAndSendsTheNewestPage) {
-    RunningConsole console;
-    ASSERT_NE(console.timer(), console::kNoPeriodicTimer);
-    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= 2; }));
+    console_testing::SteppedClock clock;
+    RunningConsole console(consoleStorage_, &clock);
+    ASSERT_TRUE(console.tickStarted());
+    clock.pass();
+    ASSERT_TRUE(clock.waitUntilIdle());
+    EXPECT_EQ(console.skippedDeadlines(), 0U);
 
-    const std::uint64_t skippedBefore = console::skippedDeadlines(console.timer());
-    device_->setTransferDelay(kSlowTransfer);
-    const int ticksAtDelay = ticksSeen();
-    // Chase channels go to the storage only: the slow tick does not hold them up.
+    device_->holdTransfers(true);
+    clock.pass();
+    ASSERT_TRUE(device_->waitForHeldTransfers(1, kHangLimit));
+    // Chase channels go to the storage only: the held tick does not hold them up.
     setBankFaders(console.dialog(), 99);
-    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= ticksAtDelay + kSlowTicks; }));
+    clock.pass(kDeadlinesPerSlowTransfer);
+    device_->holdTransfers(false);
+    ASSERT_TRUE(clock.waitUntilIdle());
 
-    // The first of these ticks may have begun before the delay, and the last
-    // one's missed deadlines are counted only when the next tick begins.
-    EXPECT_GE(console::skippedDeadlines(console.timer()) - skippedBefore,
-              kDeadlinesSkippedPerSlowTick * (kSlowTicks - 2));
+    // One tick for all the deadlines that passed during the transfer.
+    EXPECT_EQ(console.skippedDeadlines(), kDeadlinesPerSlowTransfer - 1);
     EXPECT_EQ(lastFrameHead(*device_, 32), sim::Bytes(32, 99));
 }
 
@@ -102,7 +107,7 @@ struct HandlerCase {
 TEST_F(StalledTransferTest, WhileTheTicksTransferIsHeldTheConsolesStorageHandlersComplete) {
     const testing_support::TemporaryFolder folder;
     const std::filesystem::path file = folder.path() / "held.mqk";
-    RunningConsole console;
+    RunningConsole console(consoleStorage_);
     console::ConsoleDialog& dialog = console.dialog();
     chooseChaseFile(&dialog, file);
     ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= 1; }));
@@ -169,22 +174,23 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
         return events.size();
     };
 
-    console::PeriodicTimerId timer = console::kNoPeriodicTimer;
+    console_testing::TickTimerWatch tick;
     std::size_t eventsAtHold = 0;
     std::thread releaser;
-    app::MainMenuDialog menu;
+    app::MainMenuDialog menu(consoleStorage_);
+    menu.setConsoleTickStarter(console_testing::watchedTickTimer(tick));
     menu.show();
     ModalDriver driver;
     driver.then(thenClose([&](QWidget* console) {
-        timer = static_cast<console::ConsoleDialog*>(console)->timerId();
         ASSERT_TRUE(waitUntil([&] { return eventCount() >= 1; }));
         device_->holdTransfers(true);
         ASSERT_TRUE(device_->waitForHeldTransfers(1, kHangLimit));
         eventsAtHold = eventCount();
-        // Lets the held transfer go once the menu has begun to stop the tick.
-        releaser = std::thread([this, timer] {
+        // Lets the held transfer go once the console has begun to stop the
+        // tick: the stop has been asked for, and waits for the held tick.
+        releaser = std::thread([this, &tick] {
             const QDeadlineTimer deadline(kHangLimit);
-            while (console::isPeriodicTimerRunning(timer) && !deadline.hasExpired()) {
+            while (!tick.stopping && !deadline.hasExpired()) {
                 std::this_thread::yield();
             }
             device_->holdTransfers(false);
@@ -197,7 +203,7 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
     device_->setReportObserver(nullptr);
 
     EXPECT_EQ(driver.unexpected(), 0U);
-    EXPECT_FALSE(console::isPeriodicTimerRunning(timer));
+    EXPECT_FALSE(tick.running);
     // The held page, then the stand-by.
     const std::vector<std::string> afterHold(events.begin() + static_cast<long>(eventsAtHold),
                                              events.end());
@@ -274,7 +280,7 @@ TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) 
             ASSERT_TRUE(waitUntil([&] { return toolTicks >= ticksBefore + 2; }));
         };
 
-        app::MainMenuDialog menu;
+        app::MainMenuDialog menu(consoleStorage_);
         menu.show();
         ModalDriver driver;
         c.drive(driver, waitForTicks);

@@ -2,6 +2,7 @@
 // before, the technician's work in it is kept, nothing reaches the line any
 // more, and closing the tool and the program does no harm. An interface
 // plugged in again is taken when the program starts again.
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -46,9 +47,31 @@ constexpr Fault kFaults[] = {Fault::Unplugged, Fault::TransfersFail};
 
 constexpr int kFirstLiveChannelIndex = 142;
 
+// Far more deadlines than a chase of a few steps needs to come round.
+constexpr int kDeadlineLimit = 1000;
+
 class VanishingInterfaceTest : public fault_testing::FaultTest {};
 
-// The chase plays on the real tick thread, the interface goes, the chase plays
+// Lets the console's deadlines pass one at a time until its step number has
+// shown each of `texts` in turn.
+bool stepNumberRunsThroughAsTimePasses(console_testing::SteppedClock& clock, const QWidget& console,
+                                       const std::vector<QString>& texts) {
+    std::size_t shown = 0;
+    for (int deadline = 0; deadline < kDeadlineLimit && shown < texts.size(); ++deadline) {
+        clock.pass();
+        if (!clock.waitUntilIdle()) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        if (textOf(console, kStepNumber) == texts[shown]) {
+            ++shown;
+        }
+    }
+    return shown == texts.size();
+}
+
+// The chase plays on the tick's own thread, with the test stepping its time;
+// the interface goes, the chase plays
 // on regardless; stopped, it takes one more step and a live channel, and the
 // file saved afterwards holds all three steps. The menu then stops the tick and
 // stands by as always.
@@ -56,23 +79,26 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
     for (const Fault fault : kFaults) {
         SCOPED_TRACE(nameOf(fault));
         replugFreshInterface();
-        console_testing::resetConsoleStorage();
+        // As at program start for each fault.
+        console::ConsoleStorage consoleStorage;
         const TemporaryFolder folder;
         const std::filesystem::path file = folder.path() / "show.mqk";
-        console::PeriodicTimerId tickTimer = console::kNoPeriodicTimer;
+        console_testing::SteppedClock clock;
+        console_testing::TickTimerWatch tick;
+        tick.clock = &clock;
         std::uint64_t framesAtFault = 0;
         std::size_t firstRecordAfterFault = 0;
         int ticksAtFault = 0;
 
-        app::MainMenuDialog menu;
+        app::MainMenuDialog menu(consoleStorage);
+        menu.setConsoleTickStarter(console_testing::watchedTickTimer(tick));
         menu.show();
         ModalDriver driver;
         driver.then(thenClose([&](QWidget* console) {
-            tickTimer = static_cast<console::ConsoleDialog*>(console)->timerId();
             chooseChaseFile(console, file);
             recordSteps(*console, {10, 200});
             click(*console, kRun);
-            ASSERT_TRUE(stepNumberRunsThrough(*console, {"2", "1"}));
+            ASSERT_TRUE(stepNumberRunsThroughAsTimePasses(clock, *console, {"2", "1"}));
 
             inflict(fault);
             framesAtFault = device_->framesPutOnLine();
@@ -80,7 +106,7 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
             ticksAtFault = ticksSeen();
             // The chase comes round twice more: the tick neither stops nor
             // stalls on the refused pages.
-            ASSERT_TRUE(stepNumberRunsThrough(*console, {"2", "1", "2", "1"}));
+            ASSERT_TRUE(stepNumberRunsThroughAsTimePasses(clock, *console, {"2", "1", "2", "1"}));
             click(*console, kRun);
             EXPECT_EQ(control<QPushButton>(*console, kRun)->text(), "Run");
 
@@ -104,8 +130,8 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
         EXPECT_EQ(driver.seen().size(), 1U);
         EXPECT_EQ(driver.unexpected(), 0U);
         EXPECT_TRUE(menu.isVisible());
-        ASSERT_NE(tickTimer, console::kNoPeriodicTimer);
-        EXPECT_FALSE(console::isPeriodicTimerRunning(tickTimer));
+        ASSERT_TRUE(tick.started);
+        EXPECT_FALSE(tick.running);
         // Four step changes, three ticks apart: every one of these ticks
         // tried its page.
         EXPECT_GE(ticksSeen(), ticksAtFault + 10);

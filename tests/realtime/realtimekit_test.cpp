@@ -15,6 +15,7 @@
 #include <chrono>
 #include <csignal>
 #include <future>
+#include <memory>
 
 #include "console/periodic_timer.h"
 #include "console/tick_scheduling.h"
@@ -141,14 +142,14 @@ protected:
         std::future<pid_t> tickThread = firstTick.get_future();
         bool ticked = false;
         testing::internal::CaptureStderr();
-        const console::PeriodicTimerId id = console::startPeriodicTimer(1ms, [&] {
+        auto timer = std::make_unique<console::PeriodicTimer>(1ms, [&] {
             if (!ticked) {
                 ticked = true;
                 firstTick.set_value(::gettid());
             }
         });
         const bool came = tickThread.wait_for(kFirstTickTimeout) == std::future_status::ready;
-        console::killPeriodicTimer(id);
+        timer.reset();
         TickRun run;
         run.standardError = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(came) << "the tick never came";

@@ -29,7 +29,6 @@
 #include "app/menu_ids.h"
 #include "console/console_dialog.h"
 #include "console/console_ids.h"
-#include "console/periodic_timer.h"
 #include "dmx/interface_ids.h"
 #include "firmware/firmware_upgrade_dialog.h"
 #include "firmware/firmware_upgrade_ids.h"
@@ -38,6 +37,7 @@
 #include "setup/setup_dialog.h"
 #include "setup/setup_frames.h"
 #include "setup/setup_ids.h"
+#include "tests/console/console_fixture.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -215,7 +215,7 @@ protected:
     testing_support::TemporaryFolder folder_;
     // The window ticks of the tools the menu opens, fired by the session.
     testing_support::TestTicks windowTicks_;
-    console::PeriodicTimerId consoleTick_ = console::kNoPeriodicTimer;
+    console_testing::TickTimerWatch consoleTick_;
 };
 
 void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
@@ -231,10 +231,10 @@ void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
     answering({[this](QWidget* w) { recordPlaySaveAndOpenAChase(w); }},
               [menu] { click(menu, app::kDmxConsole); });
     nothingLeftUnderTheMenu("the console");
-    // The menu stopped the console's tick before it put the interface into
+    // The console stopped its tick before it put the interface into
     // stand-by: nothing goes out any more.
-    EXPECT_NE(consoleTick_, console::kNoPeriodicTimer);
-    EXPECT_FALSE(console::isPeriodicTimerRunning(consoleTick_));
+    EXPECT_TRUE(consoleTick_.started);
+    EXPECT_FALSE(consoleTick_.running);
     EXPECT_EQ(device_->mode(), Mode::StandBy);
 
     device_->clearRecords();
@@ -283,8 +283,7 @@ void ScriptedSessionTest::waitForTheLine(int channel1Value) {
 
 void ScriptedSessionTest::recordPlaySaveAndOpenAChase(QWidget* console) {
     EXPECT_EQ(console->windowTitle(), "DMX512 V1.0");
-    consoleTick_ = static_cast<console::ConsoleDialog*>(console)->timerId();
-    ASSERT_NE(consoleTick_, console::kNoPeriodicTimer);
+    ASSERT_TRUE(consoleTick_.running);
     recordStep(console, kStep1Channel1, kStep1Channel2);
     recordStep(console, kStep2Channel1, kStep2Channel2);
     EXPECT_EQ(textOf(console, kTotalSteps), "2");
@@ -439,6 +438,7 @@ TEST_F(ScriptedSessionTest, EveryToolUsedToItsEndInOneRunThenTheInterfaceIsClose
         }
     });
     app::Application app;
+    app.setConsoleTickStarter(console_testing::watchedTickTimer(consoleTick_));
     app.run();
 
     EXPECT_EQ(app.exitCode(), 0);

@@ -9,7 +9,6 @@
 #include "app/menu_ids.h"
 #include "console/console_dialog.h"
 #include "firmware/firmware_upgrade_dialog.h"
-#include "parlec/parlec.h"
 #include "setup/setup_chooser_dialog.h"
 #include "ui/control_table.h"
 #include "viewer/viewer_dialog.h"

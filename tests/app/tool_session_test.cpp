@@ -22,7 +22,6 @@
 namespace {
 
 using testing_support::closeDialog;
-using testing_support::hex;
 using testing_support::ModalDriver;
 using Mode = sim::VirtualDmxInterface::Mode;
 
@@ -57,11 +56,7 @@ protected:
     }
 
     std::vector<std::string> sent() const {
-        std::vector<std::string> reports;
-        for (const auto& bytes : device_->sentReports()) {
-            reports.push_back(hex(bytes));
-        }
-        return reports;
+        return testing_support::hexEach(device_->sentReports());
     }
 
     testing_support::TestTicks ticks_;

@@ -1,6 +1,8 @@
-// The periodic timer behind the console tick: that a stopped timer never ticks
-// again, that every stop waits for a tick in progress, that a tick may stop
-// its own timer, and that destroying a timer stops it.
+// The periodic timer behind the console tick: that it ticks once per deadline
+// and a stopped timer never ticks again, that every stop waits for a tick in
+// progress, that a tick may stop its own timer, and that destroying a timer
+// stops it. The tests step the timer's time themselves; one only checks that
+// it runs on the system's clock.
 #include "console/periodic_timer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -19,6 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using console::PeriodicTimer;
+
+constexpr auto kPeriod = 1ms;
+// Deadlines that pass while a test holds a tick.
+constexpr int kPeriodsHeld = 10;
 
 class TickCounter {
 public:
@@ -42,45 +49,93 @@ private:
     int count_ = 0;
 };
 
-TEST(PeriodicTimer, TicksUntilStoppedAndNeverAfter) {
-    TickCounter counter;
-    PeriodicTimer timer(1ms, [&] { counter.tick(); });
-    EXPECT_TRUE(timer.running());
-    EXPECT_TRUE(counter.waitFor(3));
+// A timer whose time the test steps.
+std::unique_ptr<PeriodicTimer> steppedTimer(console_testing::SteppedClock& clock,
+                                            std::function<void()> tick) {
+    return std::make_unique<PeriodicTimer>(kPeriod, std::move(tick),
+                                           console::TickScheduling::Ordinary, clock.deadlines());
+}
 
-    timer.stop();
-    const int atStop = counter.count();
-    EXPECT_FALSE(timer.running());
-    // Joined: a tick still running at the stop has finished, and no new one starts.
-    PeriodicTimer later(1ms, [] {});
-    later.stop();
-    EXPECT_EQ(counter.count(), atStop);
+// Lets `count` deadlines pass one at a time, each taken before the next.
+bool passOneByOne(console_testing::SteppedClock& clock, int count) {
+    for (int i = 0; i < count; ++i) {
+        clock.pass();
+        if (!clock.waitUntilIdle()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(PeriodicTimer, TicksOncePerDeadlineUntilStoppedAndNeverAfter) {
+    constexpr int kDeadlines = 3;
+    console_testing::SteppedClock clock;
+    std::atomic<int> ticks{0};
+    const auto timer = steppedTimer(clock, [&] { ++ticks; });
+    EXPECT_TRUE(timer->running());
+    ASSERT_TRUE(clock.waitUntilIdle());
+    EXPECT_EQ(ticks, 0) << "a tick before the first deadline";
+    ASSERT_TRUE(passOneByOne(clock, kDeadlines));
+    EXPECT_EQ(ticks, kDeadlines);
+    EXPECT_EQ(timer->skippedDeadlines(), 0U);
+
+    timer->stop();
+    EXPECT_FALSE(timer->running());
+    // Joined: deadlines after the stop find no thread to tick.
+    clock.pass(kDeadlines);
+    timer->stop();
+    EXPECT_EQ(ticks, kDeadlines);
 }
 
 TEST(PeriodicTimer, TimersRunApartAndStoppingTwiceDoesNothing) {
-    PeriodicTimer a(50ms, [] {});
-    PeriodicTimer b(50ms, [] {});
-    a.stop();
-    a.stop();
-    EXPECT_FALSE(a.running());
-    EXPECT_TRUE(b.running());
+    console_testing::SteppedClock clockA;
+    console_testing::SteppedClock clockB;
+    std::atomic<int> ticksA{0};
+    std::atomic<int> ticksB{0};
+    const auto a = steppedTimer(clockA, [&] { ++ticksA; });
+    const auto b = steppedTimer(clockB, [&] { ++ticksB; });
+    a->stop();
+    a->stop();
+    EXPECT_FALSE(a->running());
+    EXPECT_TRUE(b->running());
+    ASSERT_TRUE(passOneByOne(clockB, 2));
+    EXPECT_EQ(ticksB, 2);
+    EXPECT_EQ(ticksA, 0);
+}
+
+// On the system's clock: the timer starts, ticks and stops. How punctually it
+// ticks is measured in bench/console_tick_timing.
+TEST(PeriodicTimer, OnTheSystemsClockItTicksAndStops) {
+    TickCounter counter;
+    PeriodicTimer timer(kPeriod, [&] { counter.tick(); });
+    EXPECT_TRUE(timer.running());
+    EXPECT_TRUE(counter.waitFor(2));
+    timer.stop();
+    EXPECT_FALSE(timer.running());
+    const int atStop = counter.count();
+    timer.stop();
+    EXPECT_EQ(counter.count(), atStop);
 }
 
 TEST(PeriodicTimer, DestroyingATimerStopsItOnceTheTickInProgressHasEnded) {
+    console_testing::SteppedClock clock;
     std::promise<void> entered;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     std::atomic<int> sequence{0};
     std::atomic<int> tickEndedAt{0};
     std::atomic<int> ticks{0};
-    auto timer = std::make_unique<PeriodicTimer>(1ms, [&] {
+    auto timer = steppedTimer(clock, [&] {
         if (++ticks == 1) {
             entered.set_value();
             released.wait();
             tickEndedAt = ++sequence;
         }
     });
+    clock.pass();
     entered.get_future().wait();
+    // Deadlines the held tick misses: a timer not stopped would tick for them.
+    clock.pass(kPeriodsHeld);
     std::atomic<int> destroyedAt{0};
     std::thread destroyer([&] {
         timer.reset();
@@ -97,31 +152,34 @@ TEST(PeriodicTimer, DestroyingATimerStopsItOnceTheTickInProgressHasEnded) {
 }
 
 TEST(PeriodicTimer, EveryStopReturnsOnlyOnceTheTickInProgressHasEnded) {
+    console_testing::SteppedClock clock;
     std::promise<void> entered;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     std::atomic<int> sequence{0};
     std::atomic<int> tickEndedAt{0};
-    std::atomic<bool> first{true};
-    PeriodicTimer timer(1ms, [&] {
-        if (first.exchange(false)) {
+    std::atomic<int> ticks{0};
+    const auto timer = steppedTimer(clock, [&] {
+        if (++ticks == 1) {
             entered.set_value();
             released.wait();
             tickEndedAt = ++sequence;
         }
     });
-    ASSERT_TRUE(timer.running());
+    ASSERT_TRUE(timer->running());
+    clock.pass();
     entered.get_future().wait();
+    clock.pass(kPeriodsHeld);
 
-    std::thread firstStop([&] { timer.stop(); });
+    std::thread firstStop([&] { timer->stop(); });
     // The first stop has asked the timer to stop once it no longer counts as
     // running; the tick is still held.
-    while (timer.running()) {
+    while (timer->running()) {
         std::this_thread::yield();
     }
     std::atomic<int> secondStopReturnedAt{0};
     std::thread secondStop([&] {
-        timer.stop();
+        timer->stop();
         secondStopReturnedAt = ++sequence;
     });
     // Give a wrong early return every chance to happen before the release.
@@ -133,13 +191,15 @@ TEST(PeriodicTimer, EveryStopReturnsOnlyOnceTheTickInProgressHasEnded) {
     secondStop.join();
     EXPECT_EQ(tickEndedAt, 1);
     EXPECT_EQ(secondStopReturnedAt, 2);
+    EXPECT_EQ(ticks, 1);
 }
 
 TEST(PeriodicTimer, AStopFromItsOwnTickStopsTheTimerAfterThatTick) {
+    console_testing::SteppedClock clock;
     std::atomic<PeriodicTimer*> self{nullptr};
     std::atomic<int> ticks{0};
     std::promise<void> stoppedItself;
-    PeriodicTimer timer(1ms, [&] {
+    const auto timer = steppedTimer(clock, [&] {
         if (++ticks == 1) {
             while (self == nullptr) {
                 std::this_thread::yield();
@@ -148,16 +208,19 @@ TEST(PeriodicTimer, AStopFromItsOwnTickStopsTheTimerAfterThatTick) {
             stoppedItself.set_value();
         }
     });
-    self = &timer;
+    self = timer.get();
+    // The deadline of the tick that stops the timer, and two it would tick for
+    // if it went on.
+    clock.pass(1);
     stoppedItself.get_future().wait();
-    EXPECT_FALSE(timer.running());
+    EXPECT_FALSE(timer->running());
+    clock.pass(2);
     // Waits for the timer's thread to have left its last tick.
-    timer.stop();
+    timer->stop();
     EXPECT_EQ(ticks, 1);
 }
 
 TEST(PeriodicTimer, ATickThatOverrunsSkipsTheDeadlinesItMissedInsteadOfBursting) {
-    constexpr int kPeriodsHeld = 10;
     console_testing::SteppedClock clock;
     std::promise<void> entered;
     std::promise<void> release;

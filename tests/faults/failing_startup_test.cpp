@@ -64,6 +64,9 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
         const std::filesystem::path chase = chaseFolder.path() / "show.mqk";
         std::vector<QString> viewerShows;
         std::vector<QString> manualSetupShows;
+        console_testing::SteppedClock consoleClock;
+        console_testing::TickTimerWatch consoleTick;
+        consoleTick.clock = &consoleClock;
 
         ModalDriver driver;
         if (c.productId == dmx::kKp30ProductId) {
@@ -85,7 +88,7 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
             chooseChaseFile(console, chase);
             recordSteps(*console, {10, 200});
             click(*console, kRun);
-            ASSERT_TRUE(stepNumberRunsThrough(*console, {"2", "1", "2"}));
+            ASSERT_TRUE(stepNumberRunsThrough(consoleClock, *console, {"2", "1", "2"}));
             click(*console, kRun);
             click(*console, kSave);
         }));
@@ -137,7 +140,10 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
         }));
 
         app::Application app;
+        app.setConsoleTickStarter(console_testing::watchedTickTimer(consoleTick));
         EXPECT_FALSE(app.run());
+        EXPECT_TRUE(consoleTick.started);
+        EXPECT_FALSE(consoleTick.running);
 
         EXPECT_EQ(app.exitCode(), 0);
         EXPECT_EQ(driver.unexpected(), 0U);

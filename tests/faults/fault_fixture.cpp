@@ -23,6 +23,8 @@ constexpr std::size_t kFileTypeSize = 31;
 constexpr std::size_t kStepSize = 142;
 constexpr std::size_t kBankFaders = 32;
 constexpr int kIdsPerColumn = 3;
+// Far more deadlines than a chase of a few steps needs to come round.
+constexpr int kDeadlineLimit = 1000;
 
 void putWord(sim::Bytes& bytes, std::uint16_t value) {
     bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
@@ -135,14 +137,21 @@ void chooseChaseFile(QWidget* console, const std::filesystem::path& file) {
         });
 }
 
-bool stepNumberRunsThrough(const QWidget& console, const std::vector<QString>& texts) {
+bool stepNumberRunsThrough(console_testing::SteppedClock& clock, const QWidget& console,
+                           const std::vector<QString>& texts) {
     std::size_t shown = 0;
-    return waitUntil([&] {
+    for (int deadline = 0; deadline < kDeadlineLimit && shown < texts.size(); ++deadline) {
+        clock.pass();
+        if (!clock.waitUntilIdle()) {
+            return false;
+        }
+        // What the tick posted to the dialog.
+        QCoreApplication::processEvents();
         if (textOf(console, kStepNumber) == texts[shown]) {
             ++shown;
         }
-        return shown == texts.size();
-    });
+    }
+    return shown == texts.size();
 }
 
 sim::Bytes chaseFile(std::uint16_t chaseSpeed, std::uint16_t fadeTime,

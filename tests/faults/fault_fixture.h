@@ -27,6 +27,10 @@
 #include "tests/support/widget_lookup.h"
 #include "ui/template_dialog.h"
 
+namespace console_testing {
+class SteppedClock;
+}
+
 // The tools when the interface fails or goes away under them: what the
 // technician keeps, and what the interface and the line see.
 namespace fault_testing {
@@ -134,8 +138,11 @@ void setBankFaders(const QWidget& console, int value);
 void recordSteps(const QWidget& console, const std::vector<int>& values);
 // Hands the console's Save and Open this file instead of a file dialog.
 void chooseChaseFile(QWidget* console, const std::filesystem::path& file);
-// Waits until the console's step-number label has shown each text in turn.
-bool stepNumberRunsThrough(const QWidget& console, const std::vector<QString>& texts);
+// Lets the console's deadlines pass one at a time until its step-number label
+// has shown each text in turn; false when it has not after far more deadlines
+// than a chase of a few steps needs to come round.
+bool stepNumberRunsThrough(console_testing::SteppedClock& clock, const QWidget& console,
+                           const std::vector<QString>& texts);
 
 // A chase file as a technician's disk holds it: the file type, the step count,
 // chase speed and fade time, then each step's 142 channels; each step here

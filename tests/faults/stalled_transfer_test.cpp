@@ -107,11 +107,14 @@ struct HandlerCase {
 TEST_F(StalledTransferTest, WhileTheTicksTransferIsHeldTheConsolesStorageHandlersComplete) {
     const testing_support::TemporaryFolder folder;
     const std::filesystem::path file = folder.path() / "held.mqk";
-    RunningConsole console(consoleStorage_);
+    console_testing::SteppedClock clock;
+    RunningConsole console(consoleStorage_, &clock);
     console::ConsoleDialog& dialog = console.dialog();
     chooseChaseFile(&dialog, file);
-    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= 1; }));
+    clock.pass();
+    ASSERT_TRUE(clock.waitUntilIdle());
     device_->holdTransfers(true);
+    clock.pass();
     ASSERT_TRUE(device_->waitForHeldTransfers(1, kHangLimit));
 
     const auto text = [&](int id) { return [&dialog, id] { return textOf(dialog, id); }; };
@@ -144,14 +147,20 @@ TEST_F(StalledTransferTest, WhileTheTicksTransferIsHeldTheConsolesStorageHandler
         SCOPED_TRACE(c.name);
         c.act();
         EXPECT_EQ(c.shown(), c.expected);
+        // A deadline passes with each: the held tick takes none of them.
+        clock.pass();
         EXPECT_TRUE(device_->waitForHeldTransfers(1, 0ms)) << "the tick's transfer went through";
     }
     EXPECT_EQ(fileBytes(file), chaseFile(9, 10, {50, 150}));
-
-    // No tick ran during play, so Stop left the chase on its first step.
-    device_->holdTransfers(false);
     const int ticksAtRelease = ticksSeen();
-    ASSERT_TRUE(waitUntil([&] { return ticksSeen() >= ticksAtRelease + 2; }));
+
+    // No tick ran during play, so Stop left the chase on its first step. The
+    // held page goes out, then one tick takes all the deadlines that passed
+    // meanwhile.
+    device_->holdTransfers(false);
+    ASSERT_TRUE(clock.waitUntilIdle());
+    EXPECT_EQ(ticksSeen(), ticksAtRelease + 2);
+    EXPECT_EQ(console.skippedDeadlines(), std::size(cases) - 1);
     EXPECT_EQ(lastFrameHead(*device_, 32), sim::Bytes(32, 50));
 }
 
@@ -174,16 +183,21 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
         return events.size();
     };
 
+    console_testing::SteppedClock clock;
     console_testing::TickTimerWatch tick;
+    tick.clock = &clock;
     std::size_t eventsAtHold = 0;
     std::thread releaser;
     app::MainMenuDialog menu(consoleStorage_);
     menu.setConsoleTickStarter(console_testing::watchedTickTimer(tick));
     menu.show();
     ModalDriver driver;
-    driver.then(thenClose([&](QWidget* console) {
-        ASSERT_TRUE(waitUntil([&] { return eventCount() >= 1; }));
+    driver.then(thenClose([&](QWidget*) {
+        clock.pass();
+        ASSERT_TRUE(clock.waitUntilIdle());
+        ASSERT_EQ(eventCount(), 1U);
         device_->holdTransfers(true);
+        clock.pass();
         ASSERT_TRUE(device_->waitForHeldTransfers(1, kHangLimit));
         eventsAtHold = eventCount();
         // Lets the held transfer go once the console has begun to stop the

@@ -47,28 +47,7 @@ constexpr Fault kFaults[] = {Fault::Unplugged, Fault::TransfersFail};
 
 constexpr int kFirstLiveChannelIndex = 142;
 
-// Far more deadlines than a chase of a few steps needs to come round.
-constexpr int kDeadlineLimit = 1000;
-
 class VanishingInterfaceTest : public fault_testing::FaultTest {};
-
-// Lets the console's deadlines pass one at a time until its step number has
-// shown each of `texts` in turn.
-bool stepNumberRunsThroughAsTimePasses(console_testing::SteppedClock& clock, const QWidget& console,
-                                       const std::vector<QString>& texts) {
-    std::size_t shown = 0;
-    for (int deadline = 0; deadline < kDeadlineLimit && shown < texts.size(); ++deadline) {
-        clock.pass();
-        if (!clock.waitUntilIdle()) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        if (textOf(console, kStepNumber) == texts[shown]) {
-            ++shown;
-        }
-    }
-    return shown == texts.size();
-}
 
 // The chase plays on the tick's own thread, with the test stepping its time;
 // the interface goes, the chase plays
@@ -98,7 +77,7 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
             chooseChaseFile(console, file);
             recordSteps(*console, {10, 200});
             click(*console, kRun);
-            ASSERT_TRUE(stepNumberRunsThroughAsTimePasses(clock, *console, {"2", "1"}));
+            ASSERT_TRUE(stepNumberRunsThrough(clock, *console, {"2", "1"}));
 
             inflict(fault);
             framesAtFault = device_->framesPutOnLine();
@@ -106,7 +85,7 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
             ticksAtFault = ticksSeen();
             // The chase comes round twice more: the tick neither stops nor
             // stalls on the refused pages.
-            ASSERT_TRUE(stepNumberRunsThroughAsTimePasses(clock, *console, {"2", "1", "2", "1"}));
+            ASSERT_TRUE(stepNumberRunsThrough(clock, *console, {"2", "1", "2", "1"}));
             click(*console, kRun);
             EXPECT_EQ(control<QPushButton>(*console, kRun)->text(), "Run");
 
@@ -162,6 +141,9 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
     };
 
     {
+        console_testing::SteppedClock firstClock;
+        console_testing::TickTimerWatch firstTick;
+        firstTick.clock = &firstClock;
         ModalDriver firstRun;
         firstRun.then(clickOk);  // "find device "KP-30""
         firstRun.then(thenClose(openConsole));
@@ -169,17 +151,20 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
             chooseChaseFile(console, file);
             recordSteps(*console, {10, 200});
             click(*console, kRun);
-            ASSERT_TRUE(stepNumberRunsThrough(*console, {"2"}));
+            ASSERT_TRUE(stepNumberRunsThrough(firstClock, *console, {"2"}));
             bus().unplug(device_);
             returned = plugInterface(dmx::kKp30ProductId);
-            ASSERT_TRUE(stepNumberRunsThrough(*console, {"1", "2", "1"}));
+            ASSERT_TRUE(stepNumberRunsThrough(firstClock, *console, {"1", "2", "1"}));
             click(*console, kRun);
             click(*console, kSave);
         }));
         app::Application firstApp;
+        firstApp.setConsoleTickStarter(console_testing::watchedTickTimer(firstTick));
         firstApp.run();
 
         EXPECT_EQ(firstApp.exitCode(), 0);
+        EXPECT_TRUE(firstTick.started);
+        EXPECT_FALSE(firstTick.running);
         EXPECT_EQ(firstRun.seen().size(), 3U);
         EXPECT_EQ(firstRun.unexpected(), 0U);
         EXPECT_EQ(fileBytes(file), chaseFile(0, 0, {10, 200}));
@@ -194,6 +179,9 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
         EXPECT_EQ(returned->openHandles(), 0);
     }
     {  // started again
+        console_testing::SteppedClock secondClock;
+        console_testing::TickTimerWatch secondTick;
+        secondTick.clock = &secondClock;
         ModalDriver secondRun;
         secondRun.then(clickOk);
         secondRun.then(thenClose(openConsole));
@@ -202,12 +190,15 @@ TEST_F(VanishingInterfaceTest, AnInterfacePluggedInAgainIsTakenWhenTheProgramSta
             click(*console, kOpen);
             EXPECT_EQ(textOf(*console, kTotalSteps), "2");
             click(*console, kRun);
-            ASSERT_TRUE(stepNumberRunsThrough(*console, {"2", "1"}));
+            ASSERT_TRUE(stepNumberRunsThrough(secondClock, *console, {"2", "1"}));
         }));
         app::Application secondApp;
+        secondApp.setConsoleTickStarter(console_testing::watchedTickTimer(secondTick));
         secondApp.run();
 
         EXPECT_EQ(secondApp.exitCode(), 0);
+        EXPECT_TRUE(secondTick.started);
+        EXPECT_FALSE(secondTick.running);
         EXPECT_EQ(secondRun.seen().size(), 3U);
         EXPECT_EQ(secondRun.unexpected(), 0U);
     }

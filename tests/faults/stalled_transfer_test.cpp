@@ -187,6 +187,7 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
     console_testing::TickTimerWatch tick;
     tick.clock = &clock;
     std::size_t eventsAtHold = 0;
+    std::atomic<bool> stopAskedWhileHeld{false};
     std::thread releaser;
     app::MainMenuDialog menu(consoleStorage_);
     menu.setConsoleTickStarter(console_testing::watchedTickTimer(tick));
@@ -199,14 +200,18 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
         device_->holdTransfers(true);
         clock.pass();
         ASSERT_TRUE(device_->waitForHeldTransfers(1, kHangLimit));
+        // Deadlines the held tick misses: a timer still running when the
+        // transfer goes through ticks once more for them.
+        clock.pass(kDeadlinesPerSlowTransfer);
         eventsAtHold = eventCount();
         // Lets the held transfer go once the console has begun to stop the
         // tick: the stop has been asked for, and waits for the held tick.
-        releaser = std::thread([this, &tick] {
+        releaser = std::thread([this, &tick, &stopAskedWhileHeld] {
             const QDeadlineTimer deadline(kHangLimit);
             while (!tick.stopping && !deadline.hasExpired()) {
                 std::this_thread::yield();
             }
+            stopAskedWhileHeld = tick.stopping.load();
             device_->holdTransfers(false);
         });
     }));
@@ -218,6 +223,7 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
 
     EXPECT_EQ(driver.unexpected(), 0U);
     EXPECT_FALSE(tick.running);
+    EXPECT_TRUE(stopAskedWhileHeld) << "the console did not stop its tick before the stand-by";
     // The held page, then the stand-by.
     const std::vector<std::string> afterHold(events.begin() + static_cast<long>(eventsAtHold),
                                              events.end());

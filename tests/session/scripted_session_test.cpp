@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSlider>
-#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -59,9 +59,9 @@ using testing_support::SeenModal;
 using testing_support::textOf;
 using Mode = sim::VirtualDmxInterface::Mode;
 
-// Generous: the console's tick thread shares the machine with sanitizers and
-// other builds. Only a tick that never comes runs into it.
-constexpr int kTickDeadlineMs = 20000;
+// Far more of the console's deadlines than a chase of two steps needs to come
+// round.
+constexpr int kConsoleDeadlineLimit = 1000;
 constexpr int kFirmwareTickLimit = 100000;
 constexpr int kAutoSetupTickLimit = 2 * setup::AutoAddressRun::kFrameCount;
 
@@ -187,6 +187,7 @@ class ScriptedSessionTest : public testing_support::BusTest {
 protected:
     void SetUp() override {
         BusTest::SetUp();
+        consoleTick_.clock = &consoleClock_;
         device_ = plugInterface(dmx::kKp30ProductId);
         sim::DmxInput received;
         received.markCode = kReceivedMarkCode;
@@ -215,6 +216,8 @@ protected:
     testing_support::TemporaryFolder folder_;
     // The window ticks of the tools the menu opens, fired by the session.
     testing_support::TestTicks windowTicks_;
+    // The console's tick runs on its own thread, on time the session steps.
+    console_testing::SteppedClock consoleClock_;
     console_testing::TickTimerWatch consoleTick_;
 };
 
@@ -269,15 +272,18 @@ void ScriptedSessionTest::recordStep(QWidget* console, int channel1, int channel
     click(console, kAddStep);
 }
 
-// Lets the console's own tick thread run until the line carries
-// `channel1Value` on channel 1, while the dialog takes what the tick posts.
+// Lets the console's deadlines pass one at a time, its tick thread taking
+// each and the dialog what the tick posted, until the line carries
+// `channel1Value` on channel 1.
 void ScriptedSessionTest::waitForTheLine(int channel1Value) {
-    const bool seen = QTest::qWaitFor(
-        [&] {
-            const sim::Bytes onLine = lastFrameSlots(*device_);
-            return !onLine.empty() && onLine[0] == channel1Value;
-        },
-        kTickDeadlineMs);
+    bool seen = false;
+    for (int deadline = 0; deadline < kConsoleDeadlineLimit && !seen; ++deadline) {
+        consoleClock_.pass();
+        ASSERT_TRUE(consoleClock_.waitUntilIdle());
+        QCoreApplication::processEvents();
+        const sim::Bytes onLine = lastFrameSlots(*device_);
+        seen = !onLine.empty() && onLine[0] == channel1Value;
+    }
     EXPECT_TRUE(seen) << "channel 1 never went out at " << channel1Value;
 }
 
@@ -290,14 +296,12 @@ void ScriptedSessionTest::recordPlaySaveAndOpenAChase(QWidget* console) {
 
     click(console, kRunStop);
     EXPECT_EQ(control<QPushButton>(console, kRunStop)->text(), "Stop");
-    // Round the chase and back again, on the real tick.
+    // Round the chase and back again, on the tick's own thread.
     waitForTheLine(kStep2Channel1);
     waitForTheLine(kStep1Channel1);
     waitForTheLine(kStep2Channel1);
     EXPECT_EQ(lastFrameSlots(*device_).at(1), kStep2Channel2);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return textOf(console, kStepNumber) == "2"; }, kTickDeadlineMs))
-        << "the step number never followed the chase";
+    EXPECT_EQ(textOf(console, kStepNumber), "2") << "the step number did not follow the chase";
     click(console, kRunStop);
     EXPECT_EQ(control<QPushButton>(console, kRunStop)->text(), "Run");
 

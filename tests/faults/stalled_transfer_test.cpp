@@ -231,18 +231,25 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
     EXPECT_EQ(device_->mode(), sim::VirtualDmxInterface::Mode::StandBy);
 }
 
+// Window ticks each tool takes on the slow interface before it is closed.
+constexpr int kToolTicks = 2;
+// Longer than the period of any tool's window tick (the viewer's 100 ms poll
+// is the longest): on such an interface each tick outlasts its period.
+constexpr auto kSlowToolTransfer = 120ms;
+
 struct SlowToolCase {
     const char* name;
     int menuCommand;
-    // Queues the steps that answer the tool's windows; `waitForTicks` lets
-    // the tool's own timer tick on the slow interface.
-    std::function<void(ModalDriver&, const std::function<void(QWidget*)>& waitForTicks)> drive;
+    // Queues the steps that answer the tool's windows; `runTicks` fires the
+    // tool's window ticks on the slow interface.
+    std::function<void(ModalDriver&, const std::function<void(QWidget*)>& runTicks)> drive;
 };
 
 // The other tools send from the dialog's thread, so each of their ticks takes
-// as long as its transfers: driven by their own timers on an interface that
-// takes 200 ms for each transfer, they still close when the technician closes
-// them, and no tick follows their stand-by.
+// as long as its transfers: ticked on an interface that takes longer for each
+// transfer than a tick's period, they still close when the technician closes
+// them, and no tick follows their stand-by, however often their window ticks
+// are fired after.
 TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) {
     const auto chooser = [](void (setup::SetupChooserDialog::*open)()) {
         return thenClose([open](QWidget* window) {
@@ -251,24 +258,20 @@ TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) 
     };
     const SlowToolCase cases[] = {
         {"viewer", app::kDmxViewer,
-         [](ModalDriver& driver, const auto& waitForTicks) {
-             driver.then(thenClose(waitForTicks));
-         }},
+         [](ModalDriver& driver, const auto& runTicks) { driver.then(thenClose(runTicks)); }},
         {"firmware upgrade", app::kFirmwareUpgrade,
-         [](ModalDriver& driver, const auto& waitForTicks) {
-             driver.then(thenClose(waitForTicks));
-         }},
+         [](ModalDriver& driver, const auto& runTicks) { driver.then(thenClose(runTicks)); }},
         {"manual setup", app::kFixtureSetup,
-         [&](ModalDriver& driver, const auto& waitForTicks) {
+         [&](ModalDriver& driver, const auto& runTicks) {
              driver.then(chooser(&setup::SetupChooserDialog::onManualSetupClicked));
-             driver.then(thenClose(waitForTicks));
+             driver.then(thenClose(runTicks));
          }},
         {"automatic setup under way", app::kFixtureSetup,
-         [&](ModalDriver& driver, const auto& waitForTicks) {
+         [&](ModalDriver& driver, const auto& runTicks) {
              driver.then(chooser(&setup::SetupChooserDialog::onAutoSetupClicked));
-             driver.then(thenClose([waitForTicks](QWidget* automatic) {
+             driver.then(thenClose([runTicks](QWidget* automatic) {
                  click(*automatic, kSetup);
-                 waitForTicks(automatic);
+                 runTicks(automatic);
              }));
          }},
     };
@@ -294,22 +297,25 @@ TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) 
                     break;
             }
         });
-        device_->setTransferDelay(kSlowTransfer);
-        const auto waitForTicks = [&](QWidget*) {
-            const int ticksBefore = toolTicks;
-            ASSERT_TRUE(waitUntil([&] { return toolTicks >= ticksBefore + 2; }));
+        device_->setTransferDelay(kSlowToolTransfer);
+        const auto runTicks = [&](QWidget*) {
+            const int commandsBefore = toolTicks;
+            EXPECT_EQ(windowTicks_.fire(kToolTicks), kToolTicks);
+            EXPECT_GE(toolTicks, commandsBefore + kToolTicks);
         };
 
         app::MainMenuDialog menu(consoleStorage_);
+        menu.setTickSourceMaker(windowTicks_.maker());
         menu.show();
         ModalDriver driver;
-        c.drive(driver, waitForTicks);
+        c.drive(driver, runTicks);
         menu.openTool(c.menuCommand);
+        EXPECT_EQ(windowTicks_.fire(kToolTicks), 0) << "a closed tool still ticks";
         device_->setTransferDelay(0ms);
         device_->setReportObserver(nullptr);
 
         EXPECT_EQ(driver.unexpected(), 0U);
-        EXPECT_GE(toolTicks, 2);
+        EXPECT_GE(toolTicks, kToolTicks);
         EXPECT_EQ(hex(device_->reports().back().bytes), kStandBy);
         EXPECT_EQ(toolTicksAtStandBy, toolTicks) << "a tick after the stand-by";
     }

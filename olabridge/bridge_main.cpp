@@ -32,7 +32,7 @@ std::string describe(const dmx::InterfaceIdentity& interface) {
 
 // The interface at `path`, or the first the device search takes.
 std::optional<dmx::InterfaceIdentity> takeInterface(const dmx::InterfaceWatch& watch,
-                                                     const std::string& path) {
+                                                    const std::string& path) {
     for (const dmx::InterfaceIdentity& interface : watch.present()) {
         if (!path.empty() && interface.path != path) {
             continue;
@@ -78,8 +78,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     unsigned input = 0;
     auto* outputOption =
         app.add_option("--output", output, "the OLA universe sent to the interface's DMX output");
-    auto* inputOption = app.add_option(
-        "--input", input, "the OLA universe that gets what the interface receives on its DMX input");
+    auto* inputOption =
+        app.add_option("--input", input,
+                       "the OLA universe that gets what the interface receives on its DMX input");
     app.add_option("--device", options.devicePath,
                    "the interface's hidraw node (the first interface found when not given)");
     app.add_option("--olad-port", options.bridge.oladPort, "olad's RPC port")
@@ -90,7 +91,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     app.set_version_flag("--version", name + ' ' + OSTRUM_VERSION);
     // ostrum-ola-bridge has handed a --virtual run over to the virtual
     // program before it parses; the flag is listed for --help.
-    app.add_flag("--virtual")->description("run on the virtual interface instead of a plugged-in one");
+    app.add_flag("--virtual")
+        ->description("run on the virtual interface instead of a plugged-in one");
     std::ostringstream out;
     std::ostringstream err;
     try {
@@ -99,8 +101,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             throw CLI::ValidationError("--output or --input", "give at least one universe");
         }
         if (outputOption->count() > 0 && inputOption->count() > 0 && output == input) {
-            throw CLI::ValidationError("--output and --input",
-                                       "must be different universes (the input would feed the output)");
+            throw CLI::ValidationError(
+                "--output and --input",
+                "must be different universes (the input would feed the output)");
         }
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error, out, err);

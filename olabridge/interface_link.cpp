@@ -94,8 +94,7 @@ std::optional<ReceivedFrame> InterfaceLink::pollInput() {
         return std::nullopt;  // not channel levels: nothing for a universe
     }
     const std::size_t length =
-        std::min<std::size_t>(dmx::getLittleEndian16(reply, kInfoLengthByte),
-                              dmx::kChannelCount);
+        std::min<std::size_t>(dmx::getLittleEndian16(reply, kInfoLengthByte), dmx::kChannelCount);
     ReceivedFrame frame(length);
     for (std::size_t first = 0; first < length; first += dmx::kPageSize) {
         const auto page = first / dmx::kPageSize;

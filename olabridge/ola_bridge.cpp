@@ -107,8 +107,9 @@ private:
         // bridge publishes into it.
         for (const auto& universe : {settings_.outputUniverse, settings_.inputUniverse}) {
             if (universe.has_value()) {
-                client_->RegisterUniverse(*universe, ola::client::REGISTER,
-                                          ola::NewSingleCallback(this, &Loop::onRegistered, *universe));
+                client_->RegisterUniverse(
+                    *universe, ola::client::REGISTER,
+                    ola::NewSingleCallback(this, &Loop::onRegistered, *universe));
             }
         }
         if (settings_.outputUniverse.has_value()) {
@@ -137,8 +138,7 @@ private:
         }
         // Not from inside the client's own call.
         ss_.Execute(ola::NewSingleCallback(this, &Loop::dropConnection));
-        ss_.RegisterRepeatingTimeout(kRetryMilliseconds,
-                                     ola::NewCallback(this, &Loop::retryOlad));
+        ss_.RegisterRepeatingTimeout(kRetryMilliseconds, ola::NewCallback(this, &Loop::retryOlad));
     }
 
     void dropConnection() {

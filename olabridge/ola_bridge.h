@@ -33,8 +33,8 @@ using Say = std::function<void(const std::string&)>;
 class OlaBridge {
 public:
     // `interface` is the interface the default handle holds at the start.
-    OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch,
-              dmx::InterfaceIdentity interface, Say say);
+    OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::InterfaceIdentity interface,
+              Say say);
     ~OlaBridge();
     OlaBridge(const OlaBridge&) = delete;
     OlaBridge& operator=(const OlaBridge&) = delete;

@@ -107,7 +107,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         }
     } catch (const CLI::ParseError& error) {
         const int status = app.exit(error, out, err);
-        return {std::nullopt, status == 0 ? kExitDone : kExitUsage, out.str() + err.str()};
+        if (status == 0) {
+            return {std::nullopt, kExitDone, out.str()};  // --help, --version
+        }
+        // One line, as a script's log keeps it.
+        return {std::nullopt, kExitUsage,
+                std::string(kProgram) + ": " + error.what() + " (see --help)\n"};
     }
     if (outputOption->count() > 0) {
         options.bridge.outputUniverse = output;

@@ -1,5 +1,4 @@
-// ostrum-ola-bridge on the interface that is plugged in, through libparlec.so,
-// following it through udev.
+// ostrum-ola-bridge on the interface that is plugged in, through libparlec.so.
 // With --virtual it hands over to ostrum-ola-bridge-virtual, which carries the
 // virtual interface.
 #include <unistd.h>
@@ -9,8 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "hotplug/udev_interface_watch.h"
 #include "olabridge/bridge_main.h"
+#include "olabridge/polled_interface_watch.h"
 
 namespace {
 
@@ -45,6 +44,6 @@ int main(int argc, char** argv) {
     if (asksForVirtual(argc, argv)) {
         return runVirtual(argv);
     }
-    hotplug::UdevInterfaceWatch watch;
+    olabridge::PolledInterfaceWatch watch;
     return olabridge::bridgeMain(argc, argv, watch);
 }

@@ -1,6 +1,8 @@
 // ostrum-ola-bridge end to end: a real olad of the test's own, another program
 // on it through OLA's client, the bridge on its own thread, and the virtual
 // interface's line and input.
+#include "olabridge/ola_bridge.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,9 +14,8 @@
 #include <vector>
 
 #include "olabridge/interface_link.h"
-#include "olabridge/ola_bridge.h"
+#include "olabridge/polled_interface_watch.h"
 #include "parlec/parlec.h"
-#include "sim/virtual_interface_watch.h"
 #include "tests/olabridge/ola_test_client.h"
 #include "tests/olabridge/olad_process.h"
 #include "tests/support/bus_fixture.h"
@@ -126,10 +127,10 @@ protected:
         std::signal(SIGPIPE, SIG_IGN);
         ASSERT_TRUE(olad_.start()) << "olad did not start; see " << olad_.folder() / "olad.log";
         EXPECT_TRUE(olad_.unknownPluginFiles().empty())
-            << "olad ran a plugin the test did not disable: "
-            << olad_.unknownPluginFiles().front();
+            << "olad ran a plugin the test did not disable: " << olad_.unknownPluginFiles().front();
         device_ = plugInterface(sim::kKp30ProductId);
-        const auto present = watch_.present();
+        watch_ = std::make_unique<olabridge::PolledInterfaceWatch>();
+        const auto present = watch_->present();
         ASSERT_EQ(present.size(), 1U);
         interface_ = present.front();
         ASSERT_EQ(ParlecOpenPath(interface_.path.c_str()), PARLEC_OPEN_OK);
@@ -138,6 +139,7 @@ protected:
 
     void TearDown() override {
         bridge_.reset();
+        watch_.reset();
         client_.reset();
         olad_.stop();
         BusTest::TearDown();
@@ -148,7 +150,7 @@ protected:
         settings.outputUniverse = output;
         settings.inputUniverse = input;
         settings.oladPort = olad_.rpcPort();
-        bridge_ = std::make_unique<RunningBridge>(settings, watch_, interface_);
+        bridge_ = std::make_unique<RunningBridge>(settings, *watch_, interface_);
         ASSERT_TRUE(bridge_->start());
     }
 
@@ -160,12 +162,13 @@ protected:
 
     // Sends until it is taken: the bridge may not have registered yet.
     void sendUntilOnLine(const std::vector<std::uint8_t>& values) {
-        EXPECT_TRUE(eventually([&] { return client_->send(kOutputUniverse, values) && lineShows(values); }))
-            << bridge_->transcript();
+        EXPECT_TRUE(eventually([&] {
+            return client_->send(kOutputUniverse, values) && lineShows(values);
+        })) << bridge_->transcript();
     }
 
     OladProcess olad_;
-    sim::VirtualInterfaceWatch watch_;
+    std::unique_ptr<olabridge::PolledInterfaceWatch> watch_;
     std::shared_ptr<VirtualDmxInterface> device_;
     dmx::InterfaceIdentity interface_;
     std::unique_ptr<OlaTestClient> client_;
@@ -267,11 +270,11 @@ TEST_F(OlaBridgeTest, AnInterfacePulledAndPluggedAgainGoesOnWithTheCurrentUniver
 
     bus().unplug(device_);
     ASSERT_TRUE(eventually([&] { return bridge_->said("unplugged"); })) << bridge_->transcript();
-    bus().replug(device_);
+    // Plugged in again it comes back under a new path, as it came from power:
+    // in stand-by, its frame image blank.
+    device_ = plugInterface(sim::kKp30ProductId);
     ASSERT_TRUE(eventually([&] { return bridge_->said("the interface is back"); }))
         << bridge_->transcript();
-    // Plugged again, it lost its frame image: the values on the line came
-    // from the bridge after the return.
     EXPECT_TRUE(eventually([&] { return lineShows(values); })) << bridge_->transcript();
 
     sendUntilOnLine(universeAt(31));

@@ -26,9 +26,9 @@ using namespace std::chrono_literals;
 
 // Every plugin Debian 12's olad knows of, each in its own file.
 constexpr std::array kDisabledPlugins{
-    "artnet", "e131",   "espnet",   "ftdidmx",    "gpio",      "karate",    "kinet",
-    "milinst", "opendmx", "openpixelcontrol", "osc", "pathport", "renard",   "sandnet",
-    "shownet", "spi",    "stageprofi", "uartdmx",  "usbdmx",    "usbserial"};
+    "artnet",  "e131",    "espnet",           "ftdidmx", "gpio",     "karate",   "kinet",
+    "milinst", "opendmx", "openpixelcontrol", "osc",     "pathport", "renard",   "sandnet",
+    "shownet", "spi",     "stageprofi",       "uartdmx", "usbdmx",   "usbserial"};
 constexpr char kDummyPlugin[] = "dummy";
 constexpr std::array kServerFiles{"ola-server.conf", "ola-port.conf", "ola-universe.conf"};
 

@@ -235,17 +235,30 @@ int main(int argc, char** argv) {
 
     std::vector<double> bridged;
     std::vector<double> roundTrip;
+    // The two take turns at going first: the first after a pause meets a
+    // machine that has dozed off.
     for (int mark = 1; mark <= changes; ++mark) {
         const auto values = markedUniverse(mark);
-        const auto sent = Clock::now();
-        sender.send(kBridgedUniverse, values);
-        if (const auto onLine = waitFor([&] { return frameTimeOf(*device, values); })) {
-            bridged.push_back(microseconds(*onLine - sent));
-        }
-        const auto bareSent = Clock::now();
-        sender.send(kBareUniverse, values);
-        if (const auto arrived = waitFor([&] { return bare.arrivalOf(mark); })) {
-            roundTrip.push_back(microseconds(*arrived - bareSent));
+        const auto timeBridged = [&] {
+            const auto sent = Clock::now();
+            sender.send(kBridgedUniverse, values);
+            if (const auto onLine = waitFor([&] { return frameTimeOf(*device, values); })) {
+                bridged.push_back(microseconds(*onLine - sent));
+            }
+        };
+        const auto timeBare = [&] {
+            const auto sent = Clock::now();
+            sender.send(kBareUniverse, values);
+            if (const auto arrived = waitFor([&] { return bare.arrivalOf(mark); })) {
+                roundTrip.push_back(microseconds(*arrived - sent));
+            }
+        };
+        if (mark % 2 == 0) {
+            timeBridged();
+            timeBare();
+        } else {
+            timeBare();
+            timeBridged();
         }
         std::this_thread::sleep_for(kBetweenChanges);
     }

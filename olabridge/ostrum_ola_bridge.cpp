@@ -1,4 +1,6 @@
-// ostrum-ola-bridge on the interface that is plugged in, through libparlec.so.
+// ostrum-ola-bridge on the interface that is plugged in, through libparlec.so,
+// following it through udev (or, where udev cannot be reached, by asking the
+// device search a few times a second).
 // With --virtual it hands over to ostrum-ola-bridge-virtual, which carries the
 // virtual interface.
 #include <unistd.h>
@@ -6,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
+#include "hotplug/udev_interface_watch.h"
 #include "olabridge/bridge_main.h"
 #include "olabridge/polled_interface_watch.h"
 
@@ -44,6 +48,9 @@ int main(int argc, char** argv) {
     if (asksForVirtual(argc, argv)) {
         return runVirtual(argv);
     }
-    olabridge::PolledInterfaceWatch watch;
-    return olabridge::bridgeMain(argc, argv, watch);
+    std::unique_ptr<dmx::InterfaceWatch> watch = std::make_unique<hotplug::UdevInterfaceWatch>();
+    if (watch->fileDescriptor() < 0) {
+        watch = std::make_unique<olabridge::PolledInterfaceWatch>();
+    }
+    return olabridge::bridgeMain(argc, argv, *watch);
 }

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "olabridge/bridge_main.h"
-#include "olabridge/polled_interface_watch.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
+#include "sim/virtual_interface_watch.h"
 
 namespace {
 // Nobody reads the records here; the count of frames is enough.
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     device->setFrameRecordLimit(kKeptRecords);
     device->setInputSource(sim::VirtualDmxInterface::InputSource::TestPattern);
     sim::Bus::instance().plug(device);
-    olabridge::PolledInterfaceWatch watch;
+    sim::VirtualInterfaceWatch watch;
     const int status = olabridge::bridgeMain(argc, argv, watch);
     if (device->framesPutOnLine() > 0) {
         std::fprintf(stderr, "%s: virtual interface: %llu frames put on the line\n",

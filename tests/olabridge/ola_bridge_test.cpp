@@ -16,6 +16,7 @@
 #include "olabridge/interface_link.h"
 #include "olabridge/polled_interface_watch.h"
 #include "parlec/parlec.h"
+#include "sim/virtual_interface_watch.h"
 #include "tests/olabridge/ola_test_client.h"
 #include "tests/olabridge/olad_process.h"
 #include "tests/support/bus_fixture.h"
@@ -129,7 +130,7 @@ protected:
         EXPECT_TRUE(olad_.unknownPluginFiles().empty())
             << "olad ran a plugin the test did not disable: " << olad_.unknownPluginFiles().front();
         device_ = plugInterface(sim::kKp30ProductId);
-        watch_ = std::make_unique<olabridge::PolledInterfaceWatch>();
+        watch_ = std::make_unique<sim::VirtualInterfaceWatch>();
         const auto present = watch_->present();
         ASSERT_EQ(present.size(), 1U);
         interface_ = present.front();
@@ -168,7 +169,7 @@ protected:
     }
 
     OladProcess olad_;
-    std::unique_ptr<olabridge::PolledInterfaceWatch> watch_;
+    std::unique_ptr<sim::VirtualInterfaceWatch> watch_;
     std::shared_ptr<VirtualDmxInterface> device_;
     dmx::InterfaceIdentity interface_;
     std::unique_ptr<OlaTestClient> client_;
@@ -272,7 +273,7 @@ TEST_F(OlaBridgeTest, AnInterfacePulledAndPluggedAgainGoesOnWithTheCurrentUniver
     ASSERT_TRUE(eventually([&] { return bridge_->said("unplugged"); })) << bridge_->transcript();
     // Plugged in again it comes back under a new path, as it came from power:
     // in stand-by, its frame image blank.
-    device_ = plugInterface(sim::kKp30ProductId);
+    bus().replug(device_);
     ASSERT_TRUE(eventually([&] { return bridge_->said("the interface is back"); }))
         << bridge_->transcript();
     EXPECT_TRUE(eventually([&] { return lineShows(values); })) << bridge_->transcript();
@@ -280,6 +281,27 @@ TEST_F(OlaBridgeTest, AnInterfacePulledAndPluggedAgainGoesOnWithTheCurrentUniver
     sendUntilOnLine(universeAt(31));
     bridge_->stop();
     EXPECT_EQ(device_->mode(), VirtualDmxInterface::Mode::StandBy);
+}
+
+// The watch the bridge falls back on where udev cannot be reached.
+using PolledInterfaceWatchTest = testing_support::BusTest;
+
+TEST_F(PolledInterfaceWatchTest, TellsOfAnInterfacePulledAndPluggedAgain) {
+    const auto device = plugInterface(sim::kKp30ProductId);
+    olabridge::PolledInterfaceWatch watch;
+    const auto before = watch.present();
+    ASSERT_EQ(before.size(), 1U);
+    EXPECT_TRUE(watch.takeEvents().empty());
+
+    bus().replug(device);
+    const auto events = watch.takeEvents();
+    ASSERT_EQ(events.size(), 2U);
+    EXPECT_EQ(events[0].kind, dmx::InterfaceEventKind::Removed);
+    EXPECT_EQ(events[0].identity.path, before[0].path);
+    EXPECT_EQ(events[1].kind, dmx::InterfaceEventKind::Arrived);
+    EXPECT_NE(events[1].identity.path, before[0].path);
+    EXPECT_TRUE(events[1].identity.sameInterfaceAs(before[0]));
+    EXPECT_TRUE(watch.takeEvents().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <filesystem>
@@ -44,14 +45,17 @@ std::optional<dmx::InterfaceIdentity> takeInterface(const dmx::InterfaceWatch& w
     return std::nullopt;
 }
 
-void explainMissing(const std::string& path) {
-    if (!path.empty()) {
-        sayLine("no USB-to-DMX interface at " + path +
-                " (ostrum-upgrade --list names the interfaces plugged in)");
+void explainMissing(const dmx::InterfaceWatch& watch, const std::string& path) {
+    const auto present = watch.present();
+    const bool listed = std::any_of(present.begin(), present.end(),
+                                    [&](const auto& interface) { return interface.path == path; });
+    if (!path.empty() && !listed) {
+        sayLine("no USB-to-DMX interface at " + path);
         return;
     }
-    sayLine(std::string(dmx::kNotFoundMessage) + ": " +
-            dmx::explainMissingInterface(dmx::findInterfaceNodes()));
+    const std::string what =
+        path.empty() ? std::string(dmx::kNotFoundMessage) : "cannot open the interface at " + path;
+    sayLine(what + ": " + dmx::explainMissingInterface(dmx::findInterfaceNodes()));
 }
 
 // SIGINT and SIGTERM end the bridge through its event loop, as a readable
@@ -136,7 +140,7 @@ int bridgeMain(int argc, char** argv, dmx::InterfaceWatch& watch) {
 
     const auto interface = takeInterface(watch, options.devicePath);
     if (!interface.has_value()) {
-        explainMissing(options.devicePath);
+        explainMissing(watch, options.devicePath);
         return kExitFailed;
     }
     OlaBridge bridge(options.bridge, watch, *interface, sayLine);

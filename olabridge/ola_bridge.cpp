@@ -99,7 +99,10 @@ private:
             socket_.reset();
             return false;
         }
-        client_->SetCloseHandler(ola::NewSingleCallback(this, &Loop::onOladClosed));
+        // The client runs the handler once olad goes (and the handler then
+        // deletes itself), but never deletes one it did not run.
+        closeHandler_.reset(ola::NewSingleCallback(this, &Loop::onOladClosed));
+        client_->SetCloseHandler(closeHandler_.get());
         client_->SetDMXCallback(ola::NewCallback(this, &Loop::onDmx));
         ss_.AddReadDescriptor(socket_.get());
         connected_ = true;
@@ -127,6 +130,7 @@ private:
     }
 
     void onOladClosed() {
+        (void)closeHandler_.release();  // ran: it deletes itself
         if (closing_) {
             return;
         }
@@ -147,6 +151,7 @@ private:
         }
         client_.reset();
         socket_.reset();
+        closeHandler_.reset();
     }
 
     // Returns whether to try again.
@@ -258,6 +263,7 @@ private:
     ola::io::SelectServer ss_;
     std::unique_ptr<ola::network::TCPSocket> socket_;
     std::unique_ptr<ola::client::OlaClient> client_;
+    std::unique_ptr<ola::SingleUseCallback0<void>> closeHandler_;
     bool connected_ = false;
     bool closing_ = false;
 

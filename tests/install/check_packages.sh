@@ -62,11 +62,11 @@ QT_QPA_PLATFORM=offscreen OSTRUM_CLOSE_AT_MENU=1 XDG_RUNTIME_DIR="$scratch" \
 grep -q 'main menu shown' "$scratch/virtual.err" || fail "ostrum-virtual never showed its main menu"
 
 step "ostrum-ola-bridge"
-dpkg-query -W -f='${Depends}\n' ostrum-ola-bridge | grep -qE '(^|, )ola( |,|$)' ||
+dpkg-query -W -f='${Depends}\n' ostrum-ola-bridge | grep -E '(^|, )ola( |,|$)' > /dev/null ||
   fail "ostrum-ola-bridge does not depend on ola"
 command -v olad > /dev/null || fail "olad did not come with ostrum-ola-bridge"
 [[ $(ostrum-ola-bridge --version) == "ostrum-ola-bridge $version" ]] || fail "ostrum-ola-bridge --version"
-ostrum-ola-bridge --help | grep -q 'Usage: ostrum-ola-bridge' || fail "ostrum-ola-bridge --help"
+ostrum-ola-bridge --help | grep 'Usage: ostrum-ola-bridge' > /dev/null || fail "ostrum-ola-bridge --help"
 # No olad listens on port 1: the installed bridge says so and how to start one.
 bridge_status=0
 ostrum-ola-bridge --virtual --output 1 --olad-port 1 2> "$scratch/bridge.err" || bridge_status=$?
@@ -106,7 +106,8 @@ cmake -S "$scratch/cmake" -B "$scratch/cmake/build" > "$scratch/cmake.log" 2>&1 
   cmake --build "$scratch/cmake/build" >> "$scratch/cmake.log" 2>&1 ||
   { cat "$scratch/cmake.log"; fail "find_package(parlec)"; }
 "$scratch/cmake/build/use_parlec" || fail "the CMake build does not run"
-ldd "$scratch/cmake/build/use_parlec" | grep -qE 'libparlec.so.1 => (/usr)?/lib/' ||
+# grep reads to the end: under pipefail, a writer cut off by grep -q fails the check.
+ldd "$scratch/cmake/build/use_parlec" | grep -E 'libparlec.so.1 => (/usr)?/lib/' > /dev/null ||
   fail "the CMake build does not use the installed libparlec.so.1"
 
 step "udev rule and desktop entries where the system reads them"

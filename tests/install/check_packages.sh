@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 debs=$(realpath "${1:-build-deb}")
 version=$(sed -nE 's/^project\(ostrum VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
-packages=(ostrum libparlec1 libparlec-dev)
+packages=(ostrum ostrum-ola-bridge libparlec1 libparlec-dev)
 
 SUDO=()
 if [[ $(id -u) -ne 0 ]]; then
@@ -32,7 +32,8 @@ step() { echo "== $*"; }
 step "install ${packages[*]} $version"
 apt_get install -y --no-install-recommends \
   "$debs/ostrum_${version}_"*.deb "$debs/libparlec1_${version}_"*.deb \
-  "$debs/libparlec-dev_${version}_"*.deb > "$scratch/install.log" 2>&1 ||
+  "$debs/libparlec-dev_${version}_"*.deb "$debs/ostrum-ola-bridge_${version}_"*.deb \
+  > "$scratch/install.log" 2>&1 ||
   { cat "$scratch/install.log"; fail "apt-get install"; }
 dpkg-query -L "${packages[@]}" | sort -u > "$scratch/files"
 
@@ -59,6 +60,18 @@ QT_QPA_PLATFORM=offscreen OSTRUM_CLOSE_AT_MENU=1 XDG_RUNTIME_DIR="$scratch" \
   timeout 60 ostrum-virtual 2> "$scratch/virtual.err" ||
   { cat "$scratch/virtual.err"; fail "ostrum-virtual did not start to its menu and end in order"; }
 grep -q 'main menu shown' "$scratch/virtual.err" || fail "ostrum-virtual never showed its main menu"
+
+step "ostrum-ola-bridge"
+dpkg-query -W -f='${Depends}\n' ostrum-ola-bridge | grep -E '(^|, )ola( |,|$)' > /dev/null ||
+  fail "ostrum-ola-bridge does not depend on ola"
+command -v olad > /dev/null || fail "olad did not come with ostrum-ola-bridge"
+[[ $(ostrum-ola-bridge --version) == "ostrum-ola-bridge $version" ]] || fail "ostrum-ola-bridge --version"
+ostrum-ola-bridge --help | grep 'Usage: ostrum-ola-bridge' > /dev/null || fail "ostrum-ola-bridge --help"
+# No olad listens on port 1: the installed bridge says so and how to start one.
+bridge_status=0
+ostrum-ola-bridge --virtual --output 1 --olad-port 1 2> "$scratch/bridge.err" || bridge_status=$?
+[[ $bridge_status == 1 ]] && grep -q 'cannot connect to olad.*olad -f' "$scratch/bridge.err" ||
+  { cat "$scratch/bridge.err"; fail "ostrum-ola-bridge --virtual without olad"; }
 
 step "a C program against the installed library"
 cat > "$scratch/use_parlec.c" <<'C'
@@ -93,7 +106,8 @@ cmake -S "$scratch/cmake" -B "$scratch/cmake/build" > "$scratch/cmake.log" 2>&1 
   cmake --build "$scratch/cmake/build" >> "$scratch/cmake.log" 2>&1 ||
   { cat "$scratch/cmake.log"; fail "find_package(parlec)"; }
 "$scratch/cmake/build/use_parlec" || fail "the CMake build does not run"
-ldd "$scratch/cmake/build/use_parlec" | grep -qE 'libparlec.so.1 => (/usr)?/lib/' ||
+# grep reads to the end: under pipefail, a writer cut off by grep -q fails the check.
+ldd "$scratch/cmake/build/use_parlec" | grep -E 'libparlec.so.1 => (/usr)?/lib/' > /dev/null ||
   fail "the CMake build does not use the installed libparlec.so.1"
 
 step "udev rule and desktop entries where the system reads them"
@@ -109,7 +123,8 @@ done
 appstreamcli validate --no-net /usr/share/metainfo/*.metainfo.xml > /dev/null || fail "metainfo"
 # Some minimal systems keep no manual pages (a dpkg path-exclude).
 if [[ -e /usr/share/man/man1/ostrum.1.gz ]]; then
-  for page in ostrum ostrum-virtual ostrum-upgrade ostrum-upgrade-virtual; do
+  for page in ostrum ostrum-virtual ostrum-upgrade ostrum-upgrade-virtual ostrum-ola-bridge \
+      ostrum-ola-bridge-virtual; do
     MANWIDTH=80 man --warnings "$page" 2>&1 > /dev/null | (! grep .) || fail "man $page warns"
     MANWIDTH=80 man "$page" 2> /dev/null | grep -q "$page" || fail "man $page"
   done
@@ -130,7 +145,8 @@ while read -r path; do
 done < "$scratch/files"
 ((${#left[@]} == 0)) || fail "left after purge: ${left[*]}"
 multiarch=$(gcc -print-multiarch)
-for folder in "/usr/lib/$multiarch/cmake/parlec" /usr/share/doc/{ostrum,libparlec1,libparlec-dev}; do
+for folder in "/usr/lib/$multiarch/cmake/parlec" \
+    /usr/share/doc/{ostrum,ostrum-ola-bridge,libparlec1,libparlec-dev}; do
   [[ ! -e $folder ]] || fail "$folder is left"
 done
 echo "packages ok: installed, used and purged without a trace"

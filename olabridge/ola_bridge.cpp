@@ -1,0 +1,302 @@
+#include "olabridge/ola_bridge.h"
+
+#include <ola/Callback.h>
+#include <ola/Clock.h>
+#include <ola/DmxBuffer.h>
+#include <ola/client/OlaClient.h>
+#include <ola/io/Descriptor.h>
+#include <ola/io/SelectServer.h>
+#include <ola/network/IPV4Address.h>
+#include <ola/network/SocketAddress.h>
+#include <ola/network/TCPSocket.h>
+
+#include <chrono>
+#include <utility>
+
+#include "olabridge/interface_link.h"
+#include "parlec/parlec.h"
+
+namespace olabridge {
+
+namespace {
+
+// How often the bridge tries olad again once it went away, and a returned
+// interface that could not be opened yet.
+constexpr unsigned kRetryMilliseconds = 1000;
+constexpr std::chrono::milliseconds kRetryPeriod{kRetryMilliseconds};
+
+ola::TimeInterval asInterval(std::chrono::microseconds period) {
+    constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+    return ola::TimeInterval(static_cast<std::int32_t>(period.count() / kMicrosecondsPerSecond),
+                             static_cast<std::int32_t>(period.count() % kMicrosecondsPerSecond));
+}
+
+}  // namespace
+
+class OlaBridge::Loop {
+public:
+    Loop(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::InterfaceIdentity interface,
+         Say say)
+        : settings_(settings),
+          watch_(watch),
+          interface_(std::move(interface)),
+          say_(std::move(say)),
+          watchDescriptor_(watch.fileDescriptor()) {}
+
+    ~Loop() {
+        closing_ = true;
+        dropConnection();
+        if (watch_.fileDescriptor() >= 0) {
+            ss_.RemoveReadDescriptor(&watchDescriptor_);
+        }
+        if (stopDescriptor_) {
+            ss_.RemoveReadDescriptor(stopDescriptor_.get());
+        }
+    }
+
+    bool connectFirstTime() {
+        if (!connect()) {
+            return false;
+        }
+        say_("connected to olad on port " + std::to_string(settings_.oladPort));
+        return true;
+    }
+
+    void stopWhenReadable(int fd) {
+        stopDescriptor_ = std::make_unique<ola::io::UnmanagedFileDescriptor>(fd);
+        stopDescriptor_->SetOnData(ola::NewCallback(&ss_, &ola::io::SelectServer::Terminate));
+        ss_.AddReadDescriptor(stopDescriptor_.get());
+    }
+
+    void run() {
+        if (watch_.fileDescriptor() >= 0) {
+            watchDescriptor_.SetOnData(ola::NewCallback(this, &Loop::onWatchReadable));
+            ss_.AddReadDescriptor(&watchDescriptor_);
+        }
+        ss_.RegisterRepeatingTimeout(asInterval(kFramePeriod),
+                                     ola::NewCallback(this, &Loop::onFrameTick));
+        ss_.Run();
+        if (present_) {
+            link_.standBy();
+        }
+    }
+
+    void requestStop() { ss_.Terminate(); }
+
+private:
+    // olad's side.
+
+    bool connect() {
+        socket_.reset(ola::network::TCPSocket::Connect(ola::network::IPV4SocketAddress(
+            ola::network::IPV4Address::Loopback(), settings_.oladPort)));
+        if (!socket_) {
+            return false;
+        }
+        socket_->SetNoDelay();
+        client_ = std::make_unique<ola::client::OlaClient>(socket_.get());
+        if (!client_->Setup()) {
+            client_.reset();
+            socket_.reset();
+            return false;
+        }
+        // The client runs the handler once olad goes (and the handler then
+        // deletes itself), but never deletes one it did not run.
+        closeHandler_.reset(ola::NewSingleCallback(this, &Loop::onOladClosed));
+        client_->SetCloseHandler(closeHandler_.get());
+        client_->SetDMXCallback(ola::NewCallback(this, &Loop::onDmx));
+        ss_.AddReadDescriptor(socket_.get());
+        connected_ = true;
+        // Registering for the input universe too keeps it in olad while the
+        // bridge publishes into it.
+        for (const auto& universe : {settings_.outputUniverse, settings_.inputUniverse}) {
+            if (universe.has_value()) {
+                client_->RegisterUniverse(
+                    *universe, ola::client::REGISTER,
+                    ola::NewSingleCallback(this, &Loop::onRegistered, *universe));
+            }
+        }
+        if (settings_.outputUniverse.has_value()) {
+            client_->FetchDMX(*settings_.outputUniverse,
+                              ola::NewSingleCallback(this, &Loop::onFetched));
+        }
+        link_.forgetReceived();
+        return true;
+    }
+
+    void onRegistered(unsigned universe, const ola::client::Result& result) {
+        if (!result.Success()) {
+            say_("olad refused universe " + std::to_string(universe) + ": " + result.Error());
+        }
+    }
+
+    void onOladClosed() {
+        (void)closeHandler_.release();  // ran: it deletes itself
+        if (closing_) {
+            return;
+        }
+        connected_ = false;
+        haveUniverse_ = false;
+        say_("olad went away; the interface is in stand-by until olad is back");
+        if (present_) {
+            link_.standBy();
+        }
+        // Not from inside the client's own call.
+        ss_.Execute(ola::NewSingleCallback(this, &Loop::dropConnection));
+        ss_.RegisterRepeatingTimeout(kRetryMilliseconds, ola::NewCallback(this, &Loop::retryOlad));
+    }
+
+    void dropConnection() {
+        if (socket_) {
+            ss_.RemoveReadDescriptor(socket_.get());
+        }
+        client_.reset();
+        socket_.reset();
+        closeHandler_.reset();
+    }
+
+    // Returns whether to try again.
+    bool retryOlad() {
+        if (client_ || !connect()) {
+            return true;
+        }
+        say_("connected to olad again");
+        return false;
+    }
+
+    void takeUniverse(const ola::DmxBuffer& buffer) {
+        universe_.fill(0);
+        unsigned length = universe_.size();
+        buffer.Get(universe_.data(), &length);
+        haveUniverse_ = true;
+        if (present_) {
+            link_.sendUniverse(universe_);
+        }
+    }
+
+    void onDmx(const ola::client::DMXMetadata& metadata, const ola::DmxBuffer& buffer) {
+        if (settings_.outputUniverse == metadata.universe) {
+            takeUniverse(buffer);
+        }
+    }
+
+    // The universe as olad holds it when the bridge connects: the interface
+    // goes on with it at once instead of waiting for the next change.
+    void onFetched(const ola::client::Result& result, const ola::client::DMXMetadata&,
+                   const ola::DmxBuffer& buffer) {
+        if (result.Success() && buffer.Size() > 0 && !haveUniverse_) {
+            takeUniverse(buffer);
+        }
+    }
+
+    void publish(const ReceivedFrame& frame) {
+        ola::DmxBuffer buffer(frame.data(), static_cast<unsigned>(frame.size()));
+        client_->SendDMX(*settings_.inputUniverse, buffer, ola::client::SendDMXArgs());
+    }
+
+    // The interface's side.
+
+    bool onFrameTick() {
+        const auto now = std::chrono::steady_clock::now();
+        if (!present_) {
+            retryArrival(now);
+            return true;
+        }
+        if (!connected_) {
+            return true;
+        }
+        if (settings_.outputUniverse.has_value() && haveUniverse_) {
+            link_.keepLineFed(now);
+        }
+        if (settings_.inputUniverse.has_value()) {
+            if (const auto frame = link_.pollInput()) {
+                publish(*frame);
+            }
+        }
+        return true;
+    }
+
+    void onWatchReadable() {
+        for (const dmx::InterfaceEvent& event : watch_.takeEvents()) {
+            if (!event.identity.sameInterfaceAs(interface_)) {
+                continue;  // another interface: not this bridge's
+            }
+            if (event.kind == dmx::InterfaceEventKind::Removed && present_) {
+                interfaceRemoved();
+            } else if (event.kind == dmx::InterfaceEventKind::Arrived && !present_) {
+                arrived_ = event.identity;
+                lastArrivalTry_ = {};
+                retryArrival(std::chrono::steady_clock::now());
+            }
+        }
+    }
+
+    void interfaceRemoved() {
+        present_ = false;
+        arrived_.reset();
+        ParlecClose();
+        link_.forgetInterface();
+        say_("the interface was unplugged; waiting for it to be plugged in again");
+    }
+
+    void retryArrival(std::chrono::steady_clock::time_point now) {
+        if (!arrived_.has_value() || now - lastArrivalTry_ < kRetryPeriod) {
+            return;
+        }
+        lastArrivalTry_ = now;
+        if (ParlecOpenPath(arrived_->path.c_str()) != PARLEC_OPEN_OK) {
+            return;  // not ready yet (its node's permissions, say): next try in a second
+        }
+        interface_ = *arrived_;
+        arrived_.reset();
+        present_ = true;
+        say_("the interface is back");
+        if (connected_ && haveUniverse_) {
+            link_.sendUniverse(universe_);
+        }
+    }
+
+    BridgeSettings settings_;
+    dmx::InterfaceWatch& watch_;
+    dmx::InterfaceIdentity interface_;
+    Say say_;
+
+    ola::io::SelectServer ss_;
+    std::unique_ptr<ola::network::TCPSocket> socket_;
+    std::unique_ptr<ola::client::OlaClient> client_;
+    std::unique_ptr<ola::SingleUseCallback0<void>> closeHandler_;
+    bool connected_ = false;
+    bool closing_ = false;
+
+    ola::io::UnmanagedFileDescriptor watchDescriptor_;
+    std::unique_ptr<ola::io::UnmanagedFileDescriptor> stopDescriptor_;
+    InterfaceLink link_;
+    Channels universe_{};
+    bool haveUniverse_ = false;
+    bool present_ = true;
+    std::optional<dmx::InterfaceIdentity> arrived_;
+    std::chrono::steady_clock::time_point lastArrivalTry_{};
+};
+
+OlaBridge::OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch,
+                     dmx::InterfaceIdentity interface, Say say)
+    : loop_(std::make_unique<Loop>(settings, watch, std::move(interface), std::move(say))) {}
+
+OlaBridge::~OlaBridge() = default;
+
+bool OlaBridge::connectToOlad() {
+    return loop_->connectFirstTime();
+}
+
+void OlaBridge::stopWhenReadable(int fd) {
+    loop_->stopWhenReadable(fd);
+}
+
+void OlaBridge::run() {
+    loop_->run();
+}
+
+void OlaBridge::requestStop() {
+    loop_->requestStop();
+}
+
+}  // namespace olabridge

@@ -1,0 +1,90 @@
+#include "olabridge/polled_interface_watch.h"
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "dmx/interface_ids.h"
+#include "parlec/parlec.h"
+
+namespace olabridge {
+
+namespace {
+
+std::vector<dmx::InterfaceIdentity> listed(std::int32_t productId) {
+    const std::int32_t count = ParlecListInterfaces(dmx::kInterfaceVendorId, productId, nullptr, 0);
+    std::vector<ParlecInterfaceInfo> infos(static_cast<std::size_t>(std::max(count, 0)));
+    const std::int32_t filled = ParlecListInterfaces(
+        dmx::kInterfaceVendorId, productId, infos.data(), static_cast<std::int32_t>(infos.size()));
+    infos.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(filled, 0, count)));
+    std::vector<dmx::InterfaceIdentity> identities;
+    for (const ParlecInterfaceInfo& info : infos) {
+        dmx::InterfaceIdentity identity;
+        identity.path = info.path;
+        identity.vendorId = static_cast<std::uint16_t>(info.vendorId);
+        identity.productId = static_cast<std::uint16_t>(info.productId);
+        identity.manufacturer = info.manufacturer;
+        identity.product = info.product;
+        identity.serial = info.serial;
+        identities.push_back(std::move(identity));
+    }
+    return identities;
+}
+
+bool listsPath(const std::vector<dmx::InterfaceIdentity>& interfaces, const std::string& path) {
+    return std::any_of(
+        interfaces.begin(), interfaces.end(),
+        [&](const dmx::InterfaceIdentity& interface) { return interface.path == path; });
+}
+
+}  // namespace
+
+PolledInterfaceWatch::PolledInterfaceWatch()
+    : timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)), known_(present()) {
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(kPollPeriod);
+    constexpr long kNanosecondsPerSecond = 1'000'000'000;
+    itimerspec every{};
+    every.it_interval.tv_sec = static_cast<time_t>(nanoseconds.count() / kNanosecondsPerSecond);
+    every.it_interval.tv_nsec = static_cast<long>(nanoseconds.count() % kNanosecondsPerSecond);
+    every.it_value = every.it_interval;
+    ::timerfd_settime(timer_, 0, &every, nullptr);
+}
+
+PolledInterfaceWatch::~PolledInterfaceWatch() {
+    if (timer_ >= 0) {
+        ::close(timer_);
+    }
+}
+
+std::vector<dmx::InterfaceIdentity> PolledInterfaceWatch::present() const {
+    std::vector<dmx::InterfaceIdentity> interfaces = listed(dmx::kKp30ProductId);
+    std::vector<dmx::InterfaceIdentity> classic = listed(dmx::kClassicProductId);
+    interfaces.insert(interfaces.end(), classic.begin(), classic.end());
+    return interfaces;
+}
+
+std::vector<dmx::InterfaceEvent> PolledInterfaceWatch::takeEvents() {
+    std::uint64_t expirations = 0;
+    if (::read(timer_, &expirations, sizeof expirations) < 0) {
+        // Nothing to drain: asked between two polls, which is fine.
+    }
+    const std::vector<dmx::InterfaceIdentity> now = present();
+    std::vector<dmx::InterfaceEvent> events;
+    for (const auto& interface : known_) {
+        if (!listsPath(now, interface.path)) {
+            events.push_back({dmx::InterfaceEventKind::Removed, interface});
+        }
+    }
+    for (const auto& interface : now) {
+        if (!listsPath(known_, interface.path)) {
+            events.push_back({dmx::InterfaceEventKind::Arrived, interface});
+        }
+    }
+    known_ = now;
+    return events;
+}
+
+}  // namespace olabridge

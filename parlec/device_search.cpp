@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "parlec/device_identity.h"
 #include "parlec/open_device.h"
@@ -178,12 +179,17 @@ PARLEC_API int32_t ParlecOpen(int32_t vendorId, int32_t productId) {
         return taken == nullptr;
     });
 
-    // An earlier device is dropped without a word, as it always was: the
-    // program opens once and closes before it opens again.
+    // A device the default handle held before is released, not leaked: a
+    // program that searches again after its interface went away would
+    // otherwise keep the old node open. Nothing is sent to it, as before.
+    hid_device* released = nullptr;
     ParlecInterface& handle = defaultInterface();
     {
         std::lock_guard lock(handle.mutex);
-        handle.device = taken;
+        released = std::exchange(handle.device, taken);
+    }
+    if (released != nullptr) {
+        hid_close(released);
     }
     return taken != nullptr ? PARLEC_OPEN_OK : result;
 }

@@ -130,6 +130,18 @@ TEST_F(InterfaceHandlesTest, OpenPathMovesTheDefaultHandleToAnotherInterface) {
     EXPECT_EQ(second->sentReports().size(), 2U);
 }
 
+TEST_F(InterfaceHandlesTest, SearchingAgainReleasesTheDeviceHeldBeforeAndSendsItNothing) {
+    auto device = plugInterface(kKp30);
+    ASSERT_EQ(ParlecOpen(kVendor, kKp30), PARLEC_OPEN_OK);
+    ASSERT_EQ(ParlecOpen(kVendor, kKp30), PARLEC_OPEN_OK);
+    EXPECT_EQ(device->openHandles(), 1);
+    EXPECT_TRUE(device->sentReports().empty());
+
+    EXPECT_EQ(ParlecOpen(kVendor, sim::kClassicProductId), PARLEC_OPEN_NOT_FOUND);
+    EXPECT_EQ(device->openHandles(), 0);
+    EXPECT_TRUE(device->sentReports().empty());
+}
+
 TEST_F(InterfaceHandlesTest, ClosingTheDefaultHandleKeepsItUsable) {
     auto device = plugInterface(kKp30);
     ASSERT_EQ(ParlecOpen(kVendor, kKp30), PARLEC_OPEN_OK);

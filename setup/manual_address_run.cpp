@@ -26,6 +26,18 @@ ManualAddressRun::TickOutcome ManualAddressRun::tick() {
     return outcome;
 }
 
+void ManualAddressRun::restartFrame() {
+    if (!inSlotPhase()) {
+        countdown_ = kWaitingTicks;
+        prepareBlankSetupFrame(buffer_);
+        return;
+    }
+    dmx::sendUniversePages(buffer_);
+    lit_ = selected_;
+    ParlecTransmitSetChannelValue(slotSelectChannel(lit_), kSlotSelected);
+    selectSlotFrame();
+}
+
 void ManualAddressRun::beginSlotPhase() {
     lit_ = 0;
     selected_ = 0;

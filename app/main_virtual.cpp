@@ -51,7 +51,9 @@ std::unique_ptr<QWidget> lineWindow(std::shared_ptr<sim::VirtualDmxInterface> de
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> answered = app::answerCommandLine(argc, argv)) {
+    app::StartOptions options;
+    if (const std::optional<int> answered =
+            app::answerCommandLine(argc, argv, &options, app::Program::OstrumVirtual)) {
         return *answered;
     }
     auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
@@ -60,5 +62,5 @@ int main(int argc, char** argv) {
     device->setDmxInput(demoInput());
     sim::Bus::instance().plug(device);
     std::fprintf(stderr, "ostrum-virtual: running on the virtual USB-to-DMX interface\n");
-    return app::runOstrum(argc, argv, [device] { return lineWindow(device); });
+    return app::runOstrum(argc, argv, options, nullptr, [device] { return lineWindow(device); });
 }

@@ -7,6 +7,7 @@
 #include "app/orderly_termination.h"
 #include "dmx/interface_ids.h"
 #include "parlec/parlec.h"
+#include "ui/interface_watch_notifier.h"
 #include "ui/message_box.h"
 #include "ui/template_dialog.h"
 
@@ -99,9 +100,21 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held
 void app::Application::runMenu(dmx::HeldInterface* held) {
     app::MainMenuDialog menu(consoleStorage_);
     menu.setConsoleTickStarter(startConsoleTick_);
+    std::unique_ptr<ui::InterfaceWatchNotifier> notifier;
     if (held != nullptr) {
         menu.followInterfaces(*held);
         held->setChangeListener([&menu] { menu.showInterfaces(); });
+        // The watch's events reach the held interface from the event loop,
+        // also while a tool's window runs modally over the menu.
+        notifier = std::make_unique<ui::InterfaceWatchNotifier>(*watch_);
+        QObject::connect(notifier.get(), &ui::InterfaceWatchNotifier::arrived, &menu,
+                         [held](const dmx::InterfaceIdentity& identity) {
+                             held->handle({dmx::InterfaceEventKind::Arrived, identity});
+                         });
+        QObject::connect(notifier.get(), &ui::InterfaceWatchNotifier::removed, &menu,
+                         [held](const dmx::InterfaceIdentity& identity) {
+                             held->handle({dmx::InterfaceEventKind::Removed, identity});
+                         });
     }
     menu.exec();
     if (held != nullptr) {

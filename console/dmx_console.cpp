@@ -25,7 +25,9 @@ DmxConsole::DmxConsole(ConsoleStorage& storage) : storage_(storage) {
         fadeReset(state.fade);
         pages = state.universe;
     }
-    dmx::sendUniversePages(pages);
+    if (!dmx::interfaceLost()) {
+        dmx::sendUniversePages(pages);
+    }
 }
 
 void DmxConsole::setUp() {

@@ -1,12 +1,16 @@
 #include "setup/manual_address_run.h"
 
+#include "dmx/held_interface.h"
 #include "parlec/parlec.h"
 #include "setup/setup_frames.h"
 
 namespace setup {
 
 ManualAddressRun::ManualAddressRun() {
-    prepareBlankSetupFrame(buffer_);
+    // An interface that is gone gets the frame when it is back (restartFrame).
+    if (!dmx::interfaceLost()) {
+        prepareBlankSetupFrame(buffer_);
+    }
 }
 
 ManualAddressRun::TickOutcome ManualAddressRun::tick() {

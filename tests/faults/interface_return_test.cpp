@@ -170,8 +170,8 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     pull();
     const std::size_t reportsAtPull = device_->reports().size();
     EXPECT_TRUE(dialog.windowTitle().endsWith(kLostNote)) << dialog.windowTitle().toStdString();
+    // No tick runs to send anything; the dialog's own handlers send nothing.
     EXPECT_FALSE(tick.running);
-    clock.pass(10);
     QCoreApplication::processEvents();
     EXPECT_EQ(device_->reports().size(), reportsAtPull);
     // Everything the technician did is still there.

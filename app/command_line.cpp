@@ -71,13 +71,13 @@ std::optional<int> answerCommandLine(int argc, char** argv, StartOptions* option
     acceptQtOptions(parser);
     const QCommandLineOption device(
         QStringLiteral("device"),
-        QStringLiteral("Holds the interface at PATH (its hidraw node, such as /dev/hidraw3)\n"
+        QStringLiteral("Holds the interface at PATH (its hidraw node, such as /dev/hidraw3) "
                        "instead of the first one found."),
         QStringLiteral("PATH"));
     parser.addOption(device);
     const QCommandLineOption virtualInterfaces(
         QStringLiteral("virtual-interfaces"),
-        QStringLiteral("Plugs in N virtual interfaces (1 to %1), each with a serial number\n"
+        QStringLiteral("Plugs in N virtual interfaces (1 to %1), each with a serial number "
                        "and a USB port of its own.")
             .arg(kMostVirtualInterfaces),
         QStringLiteral("N"));

@@ -5,7 +5,9 @@
 
 #include "app/main_menu_dialog.h"
 #include "app/orderly_termination.h"
+#include "dmx/interface_ids.h"
 #include "parlec/parlec.h"
+#include "ui/interface_watch_notifier.h"
 #include "ui/message_box.h"
 #include "ui/template_dialog.h"
 
@@ -28,7 +30,11 @@ void configureApplication() {
 
 bool app::Application::run() {
     const app::OrderlyTermination termination;
-    const dmx::OpenedInterface opened = dmx::openInterface();
+    std::optional<dmx::HeldInterface> held;
+    if (watch_ != nullptr) {
+        held.emplace(*watch_);
+    }
+    const dmx::OpenedInterface opened = openAtStart(held ? &*held : nullptr);
     if (opened == dmx::OpenedInterface::Kp30) {
         ui::showMessage(nullptr, QString::fromLatin1(dmx::kFoundKp30Message));
     } else if (opened == dmx::OpenedInterface::None) {
@@ -38,12 +44,82 @@ bool app::Application::run() {
     }
 
     if (!termination.requested()) {
-        app::MainMenuDialog menu(consoleStorage_);
-        menu.setConsoleTickStarter(startConsoleTick_);
-        menu.exec();
+        runMenu(held && held->holds() ? &*held : nullptr);
     }
     ParlecClose();
     return false;
+}
+
+namespace {
+
+dmx::OpenedInterface kindOf(const dmx::InterfaceIdentity& identity) {
+    return identity.productId == dmx::kKp30ProductId ? dmx::OpenedInterface::Kp30
+                                                     : dmx::OpenedInterface::Classic;
+}
+
+}  // namespace
+
+// With a watch, the first interface plugged in that opens, in the device
+// search's order, is the one held; an interface the watch does not see (a
+// system without device events) is still taken, but not followed.
+dmx::OpenedInterface app::Application::openAtStart(dmx::HeldInterface* held) {
+    if (devicePath_) {
+        return openChosenDevice(held);
+    }
+    if (held != nullptr) {
+        for (const dmx::InterfaceIdentity& identity : held->present()) {
+            if (held->switchTo(identity)) {
+                return kindOf(identity);
+            }
+        }
+    }
+    return dmx::openInterface();
+}
+
+dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held) {
+    dmx::InterfaceIdentity chosen;
+    chosen.path = *devicePath_;
+    if (held != nullptr) {
+        for (const dmx::InterfaceIdentity& identity : held->present()) {
+            if (identity.path == chosen.path) {
+                chosen = identity;
+            }
+        }
+    }
+    if (!dmx::openOnDefaultHandle(chosen.path)) {
+        std::fprintf(stderr, "ostrum: no USB-to-DMX interface opens at %s (--device)\n",
+                     chosen.path.c_str());
+        return dmx::OpenedInterface::None;
+    }
+    if (held != nullptr && chosen.vendorId != 0) {
+        held->hold(chosen);
+    }
+    return kindOf(chosen);
+}
+
+void app::Application::runMenu(dmx::HeldInterface* held) {
+    app::MainMenuDialog menu(consoleStorage_);
+    menu.setConsoleTickStarter(startConsoleTick_);
+    std::unique_ptr<ui::InterfaceWatchNotifier> notifier;
+    if (held != nullptr) {
+        menu.followInterfaces(*held);
+        held->setChangeListener([&menu] { menu.showInterfaces(); });
+        // The watch's events reach the held interface from the event loop,
+        // also while a tool's window runs modally over the menu.
+        notifier = std::make_unique<ui::InterfaceWatchNotifier>(*watch_);
+        QObject::connect(notifier.get(), &ui::InterfaceWatchNotifier::arrived, &menu,
+                         [held](const dmx::InterfaceIdentity& identity) {
+                             held->handle({dmx::InterfaceEventKind::Arrived, identity});
+                         });
+        QObject::connect(notifier.get(), &ui::InterfaceWatchNotifier::removed, &menu,
+                         [held](const dmx::InterfaceIdentity& identity) {
+                             held->handle({dmx::InterfaceEventKind::Removed, identity});
+                         });
+    }
+    menu.exec();
+    if (held != nullptr) {
+        held->setChangeListener({});
+    }
 }
 
 void app::Application::reportMissingInterface() {

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "console/console_session.h"
 #include "console/console_storage.h"
+#include "dmx/held_interface.h"
 #include "dmx/interface_access.h"
+#include "dmx/interface_watch.h"
 
 namespace app {
 
@@ -27,7 +32,18 @@ public:
         startConsoleTick_ = std::move(starter);
     }
 
+    // Where interfaces are seen coming and going. With a watch the program
+    // holds the interface it opened, follows it when it is unplugged and
+    // plugged in again, and lets the technician switch between interfaces;
+    // without one it keeps what it opened at start-up to the end.
+    void setInterfaceWatch(dmx::InterfaceWatch* watch) { watch_ = watch; }
+    // The interface to open at start-up (--device), by its path.
+    void setDevicePath(std::optional<std::string> path) { devicePath_ = std::move(path); }
+
 private:
+    dmx::OpenedInterface openAtStart(dmx::HeldInterface* held);
+    dmx::OpenedInterface openChosenDevice(dmx::HeldInterface* held);
+    void runMenu(dmx::HeldInterface* held);
     void reportMissingInterface();
 
     int exitCode_ = 0;
@@ -35,6 +51,8 @@ private:
     // What the console keeps from one opening to the next, for the program's life.
     console::ConsoleStorage consoleStorage_;
     console::TickTimerStarter startConsoleTick_ = console::startTickTimer;
+    dmx::InterfaceWatch* watch_ = nullptr;
+    std::optional<std::string> devicePath_;
 };
 
 // Name, organisation and icon of the running application.

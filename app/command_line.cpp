@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 #include <cstdio>
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kExitShown = 0;
 constexpr int kExitUsage = 2;
+constexpr int kMostVirtualInterfaces = 16;
 
 // Options QGuiApplication and QApplication take from the command line
 // themselves: accepted here so that they still reach Qt, and left out of --help.
@@ -53,7 +55,7 @@ void print(std::FILE* stream, const QString& text) {
 
 }  // namespace
 
-std::optional<int> answerCommandLine(int argc, char** argv) {
+std::optional<int> answerCommandLine(int argc, char** argv, StartOptions* options, Program which) {
     const QStringList arguments = argumentsOf(argc, argv);
     const QString program = arguments.isEmpty() ? QStringLiteral("ostrum") : arguments.first();
     const QString programName = program.section(QLatin1Char('/'), -1);
@@ -67,6 +69,21 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     acceptQtOptions(parser);
+    const QCommandLineOption device(
+        QStringLiteral("device"),
+        QStringLiteral("Holds the interface at PATH (its hidraw node, such as /dev/hidraw3) "
+                       "instead of the first one found."),
+        QStringLiteral("PATH"));
+    parser.addOption(device);
+    const QCommandLineOption virtualInterfaces(
+        QStringLiteral("virtual-interfaces"),
+        QStringLiteral("Plugs in N virtual interfaces (1 to %1), each with a serial number "
+                       "and a USB port of its own.")
+            .arg(kMostVirtualInterfaces),
+        QStringLiteral("N"));
+    if (which == Program::OstrumVirtual) {
+        parser.addOption(virtualInterfaces);
+    }
 
     if (!parser.parse(arguments)) {
         print(stderr,
@@ -87,6 +104,25 @@ std::optional<int> answerCommandLine(int argc, char** argv) {
         print(stderr, QStringLiteral("%1: unexpected argument '%2'\nTry '%1 --help'.\n")
                           .arg(program, parser.positionalArguments().first()));
         return kExitUsage;
+    }
+    StartOptions chosen;
+    if (parser.isSet(device)) {
+        chosen.devicePath = QFile::encodeName(parser.value(device)).toStdString();
+    }
+    if (which == Program::OstrumVirtual && parser.isSet(virtualInterfaces)) {
+        bool number = false;
+        chosen.virtualInterfaces = parser.value(virtualInterfaces).toInt(&number);
+        if (!number || chosen.virtualInterfaces < 1 ||
+            chosen.virtualInterfaces > kMostVirtualInterfaces) {
+            print(stderr,
+                  QStringLiteral("%1: --virtual-interfaces takes 1 to %2\nTry '%1 --help'.\n")
+                      .arg(program)
+                      .arg(kMostVirtualInterfaces));
+            return kExitUsage;
+        }
+    }
+    if (options != nullptr) {
+        *options = chosen;
     }
     return std::nullopt;
 }

@@ -11,6 +11,8 @@
 #include "firmware/firmware_upgrade_dialog.h"
 #include "setup/setup_chooser_dialog.h"
 #include "ui/control_table.h"
+#include "ui/message_box.h"
+#include "ui/title_note.h"
 #include "viewer/viewer_dialog.h"
 
 namespace {
@@ -65,12 +67,77 @@ void app::MainMenuDialog::popupSystemMenuAtFocus() {
 bool app::MainMenuDialog::initialise() {
     const QString aboutText = QString::fromLatin1(app::kAboutText);
     if (!aboutText.isEmpty()) {
-        systemMenu_->addSeparator();
+        aboutSeparator_ = systemMenu_->addSeparator();
         systemMenu_->addAction(aboutText, this,
                                [this] { onWindowMenuCommand(app::kAboutCommand); });
     }
     setDialogIcon();
     return true;
+}
+
+void app::MainMenuDialog::followInterfaces(dmx::HeldInterface& held) {
+    held_ = &held;
+    // Asked each time it opens: interfaces come and go while it is closed.
+    connect(systemMenu_, &QMenu::aboutToShow, this, &app::MainMenuDialog::listInterfaces,
+            Qt::UniqueConnection);
+    showInterfaces();
+}
+
+void app::MainMenuDialog::showInterfaces() {
+    if (held_ == nullptr) {
+        return;
+    }
+    ui::setTitleNote(*this, held_->lost() ? ui::interfaceLostNote() : QString());
+    listInterfaces();
+}
+
+// One entry per interface plugged in, the one held checked, after the tools;
+// none while only one is plugged in, as there is nothing to choose.
+void app::MainMenuDialog::listInterfaces() {
+    for (QAction* action : interfaceActions_) {
+        systemMenu_->removeAction(action);
+        action->deleteLater();
+    }
+    interfaceActions_.clear();
+    if (held_ == nullptr) {
+        return;
+    }
+    const std::vector<dmx::InterfaceIdentity> present = held_->present();
+    if (present.size() < 2) {
+        return;
+    }
+    QAction* before = aboutSeparator_;
+    const auto insert = [&](QAction* action) {
+        systemMenu_->insertAction(before, action);
+        interfaceActions_.push_back(action);
+    };
+    auto* separator = new QAction(systemMenu_);
+    separator->setSeparator(true);
+    insert(separator);
+    for (const dmx::InterfaceIdentity& identity : present) {
+        auto* action =
+            new QAction(QString::fromStdString(dmx::describeInterface(identity)), systemMenu_);
+        action->setObjectName(QStringLiteral("interface:") + QString::fromStdString(identity.path));
+        action->setCheckable(true);
+        action->setChecked(held_->holds() && identity.path == held_->identity().path &&
+                           !held_->lost());
+        connect(action, &QAction::triggered, this, [this, identity] { switchInterface(identity); });
+        insert(action);
+    }
+}
+
+void app::MainMenuDialog::switchInterface(const dmx::InterfaceIdentity& identity) {
+    if (held_->holds() && !held_->lost() && identity.path == held_->identity().path) {
+        return;
+    }
+    if (!held_->switchTo(identity)) {
+        ui::showMessage(this,
+                        QStringLiteral("Could not open the interface %1 (%2).")
+                            .arg(QString::fromStdString(dmx::describeInterface(identity)),
+                                 QString::fromStdString(identity.path)),
+                        QMessageBox::Warning);
+    }
+    showInterfaces();
 }
 
 void app::MainMenuDialog::contextMenuEvent(QContextMenuEvent* event) {

@@ -4,6 +4,7 @@
 
 #include "console/console_session.h"
 #include "console/console_storage.h"
+#include "dmx/held_interface.h"
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
 
@@ -30,6 +31,13 @@ public:
     // the setup dialogs, the firmware upgrade): window timers by default.
     void setTickSourceMaker(ui::TickSourceMaker makeTicks) { makeTicks_ = std::move(makeTicks); }
 
+    // The interface the program holds: its title says when it is gone, and
+    // with more than one interface plugged in the window menu lists them all
+    // and switches to the one chosen.
+    void followInterfaces(dmx::HeldInterface& held);
+    // Brings the title and the window menu's list up to date.
+    void showInterfaces();
+
 public slots:
     // Opens the tool of a menu command (app/menu_ids.h), whether a button or the
     // window menu sent it.
@@ -47,8 +55,13 @@ private:
     void openFirmwareUpgrade();
     void buildSystemMenu();
     void popupSystemMenuAtFocus();
+    void listInterfaces();
+    void switchInterface(const dmx::InterfaceIdentity& identity);
 
     QMenu* systemMenu_ = nullptr;
+    QAction* aboutSeparator_ = nullptr;
+    std::vector<QAction*> interfaceActions_;
+    dmx::HeldInterface* held_ = nullptr;
     ui::TickSourceMaker makeTicks_ = ui::makeWindowTimer;
     console::ConsoleStorage& consoleStorage_;
     console::TickTimerStarter startConsoleTick_;

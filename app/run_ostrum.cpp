@@ -3,17 +3,14 @@
 #include <QApplication>
 
 #include "app/application.h"
-#include "app/command_line.h"
 #include "app/start_check.h"
 #include "console/tick_scheduling.h"
 #include "realtime/realtimekit_client.h"
 
 namespace app {
 
-int runOstrum(int argc, char** argv, const CompanionWindow& besideTheMenu) {
-    if (const std::optional<int> answered = answerCommandLine(argc, argv)) {
-        return *answered;
-    }
+int runOstrum(int argc, char** argv, const StartOptions& options, dmx::InterfaceWatch* watch,
+              const CompanionWindow& besideTheMenu) {
     QApplication application(argc, argv);
     configureApplication();
     closeAtMenuIfAsked();
@@ -23,6 +20,8 @@ int runOstrum(int argc, char** argv, const CompanionWindow& besideTheMenu) {
     // Gone before the application is.
     const std::unique_ptr<QWidget> companion = besideTheMenu ? besideTheMenu() : nullptr;
     app::Application ostrum;
+    ostrum.setInterfaceWatch(watch);
+    ostrum.setDevicePath(options.devicePath);
     ostrum.run();
     return ostrum.exitCode();
 }

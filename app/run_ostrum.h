@@ -4,13 +4,19 @@
 #include <functional>
 #include <memory>
 
+#include "app/command_line.h"
+#include "dmx/interface_watch.h"
+
 namespace app {
 
 // Makes a window to show beside the main menu for the whole run, once the
 // application exists.
 using CompanionWindow = std::function<std::unique_ptr<QWidget>()>;
 
-// The program's whole run on whatever hidapi it was linked with.
-int runOstrum(int argc, char** argv, const CompanionWindow& besideTheMenu = {});
+// The program's whole run on whatever hidapi it was linked with, with the
+// command line already answered. `watch` tells of interfaces coming and going
+// (none: the interface found at start is kept to the end).
+int runOstrum(int argc, char** argv, const StartOptions& options, dmx::InterfaceWatch* watch,
+              const CompanionWindow& besideTheMenu = {});
 
 }  // namespace app

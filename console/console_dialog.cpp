@@ -18,6 +18,7 @@
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/quiet_update.h"
+#include "ui/title_note.h"
 
 namespace {
 
@@ -116,6 +117,15 @@ console::ConsoleDialog::ConsoleDialog(console::ConsoleStorage& storage, QWidget*
     buildChaseControls();
     connect(this, &console::ConsoleDialog::stepAdvanced, this,
             &console::ConsoleDialog::showStepNumber, Qt::QueuedConnection);
+    connect(
+        this, &console::ConsoleDialog::pageRefused, this,
+        [this] {
+            refusalQueued_ = false;
+            dmx::noteRefusedTransfer();
+        },
+        Qt::QueuedConnection);
+    session_.followInterface([this] { console_.restoreInterface(); },
+                             [this](bool lost) { showInterfaceState(lost); });
 }
 
 console::ConsoleDialog::~ConsoleDialog() {
@@ -213,8 +223,12 @@ bool console::ConsoleDialog::initialise() {
     showPanel();
     // Last, as everything the tick reads is set up by now.
     session_.startTick(startTickTimer_, console::kConsoleTickPeriod, [this] {
-        if (console::consoleTick(storage_)) {
+        const console::TickOutcome outcome = console::runConsoleTick(storage_);
+        if (outcome.moved) {
             stepNumberChanged();
+        }
+        if (!outcome.sent) {
+            pageRefusedOnTick();
         }
     });
     return true;
@@ -224,6 +238,18 @@ void console::ConsoleDialog::stepNumberChanged() {
     if (!stepNumberQueued_.exchange(true)) {
         emit stepAdvanced();
     }
+}
+
+// The held interface looks whether the interface is still plugged in; one
+// look waits at most, however many ticks are refused meanwhile.
+void console::ConsoleDialog::pageRefusedOnTick() {
+    if (!refusalQueued_.exchange(true)) {
+        emit pageRefused();
+    }
+}
+
+void console::ConsoleDialog::showInterfaceState(bool lost) {
+    ui::setTitleNote(*this, lost ? ui::interfaceLostNote() : QString());
 }
 
 void console::ConsoleDialog::onFaderMoved(std::size_t column, int value) {
@@ -344,6 +370,9 @@ void console::ConsoleDialog::showChaseFileTitle(const QString& path) {
     // The extension shown is always .mqk, whatever the file's own.
     setWindowTitle(QStringLiteral("DMX Console V1.1 - ") + QFileInfo(path).completeBaseName() +
                    QStringLiteral(".mqk"));
+    if (session_.lost()) {
+        showInterfaceState(true);
+    }
 }
 
 void console::ConsoleDialog::showPanel() {

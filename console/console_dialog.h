@@ -44,6 +44,8 @@ signals:
     // Emitted on the tick's thread, delivered on the dialog's: the tick never
     // waits for the dialog.
     void stepAdvanced();
+    // Emitted on the tick's thread when the interface refused the output page.
+    void pageRefused();
 
 protected:
     bool initialise() override;
@@ -51,6 +53,8 @@ protected:
 private:
     // On the tick's thread: hands the step number over and returns at once.
     void stepNumberChanged();
+    void pageRefusedOnTick();
+    void showInterfaceState(bool lost);
 
     void buildFaderBank();
     void buildButtons();
@@ -88,6 +92,7 @@ private:
     // One step-number update waits at most: a dialog thread that is held up
     // does not collect a queue of them.
     std::atomic<bool> stepNumberQueued_{false};
+    std::atomic<bool> refusalQueued_{false};
 
     std::array<QSlider*, console::kFaderCount> faders_{};
     std::array<QLineEdit*, console::kFaderCount> valueBoxes_{};

@@ -60,19 +60,24 @@ bool advanceChase(ConsoleState& state) {
 }  // namespace
 
 bool consoleTick(ConsoleStorage& storage) {
+    return runConsoleTick(storage).moved;
+}
+
+TickOutcome runConsoleTick(ConsoleStorage& storage) {
     ChasePage sent;
-    bool moved = false;
+    TickOutcome outcome;
     {
         std::lock_guard lock(storage.mutex);
         ConsoleState& state = storage.state;
-        moved = state.running != 0 && advanceChase(state);
+        outcome.moved = state.running != 0 && advanceChase(state);
         fadeOutput(state.fade, state.outputPage, chaseChannelsOf(state.universe));
         sent = state.outputPage;
     }
     // Sent from a copy, with the storage free again: an interface that is
     // slow to answer never holds up the dialog's handlers.
-    ParlecTransmitStartWithPageValue(kOutputPageNumber, sent.data());
-    return moved;
+    outcome.sent =
+        ParlecTransmitStartWithPageValue(kOutputPageNumber, sent.data()) == PARLEC_TRANSFER_DONE;
+    return outcome;
 }
 
 }  // namespace console

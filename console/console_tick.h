@@ -14,6 +14,11 @@ constexpr std::uint32_t stepTicks(std::uint16_t chaseSpeed) {
     return 2U * chaseSpeed + 3U;
 }
 
+struct TickOutcome {
+    bool moved = false;  // the chase moved to another step
+    bool sent = false;   // the interface took the output page
+};
+
 // One tick of the console, on the timer's thread: while a chase plays, moves
 // on to the next step when the step time is up (or to the step chosen with the
 // step selector); then fades the output page toward universe page 0 and sends
@@ -21,5 +26,7 @@ constexpr std::uint32_t stepTicks(std::uint16_t chaseSpeed) {
 // but the send. Returns whether the chase moved to another step, for the
 // tick's owner to show.
 bool consoleTick(ConsoleStorage& storage);
+// The same, also saying whether the interface took the page.
+TickOutcome runConsoleTick(ConsoleStorage& storage);
 
 }  // namespace console

@@ -5,6 +5,7 @@
 #include "console/console_output.h"
 #include "console/console_tick.h"
 #include "console/time_text.h"
+#include "dmx/held_interface.h"
 #include "parlec/parlec.h"
 
 namespace console {
@@ -24,7 +25,9 @@ DmxConsole::DmxConsole(ConsoleStorage& storage) : storage_(storage) {
         fadeReset(state.fade);
         pages = state.universe;
     }
-    dmx::sendUniversePages(pages);
+    if (!dmx::interfaceLost()) {
+        dmx::sendUniversePages(pages);
+    }
 }
 
 void DmxConsole::setUp() {
@@ -54,8 +57,9 @@ void DmxConsole::setFader(std::size_t column, std::uint8_t value) {
         std::lock_guard lock(storage_.mutex);
         storage_.state.universe[index] = value;
     }
-    // Chase channels reach the interface with the next tick's output page.
-    if (index >= kChaseChannelCount) {
+    // Chase channels reach the interface with the next tick's output page; a
+    // gone interface gets the whole universe when it is back.
+    if (index >= kChaseChannelCount && !dmx::interfaceLost()) {
         ParlecTransmitSetChannelValue(static_cast<std::int32_t>(index), value);
     }
 }
@@ -72,7 +76,9 @@ void DmxConsole::fillUniverse(std::uint8_t value) {
         std::fill_n(state.universe.begin(), dmx::kChannelCount, value);
         pages = state.universe;
     }
-    dmx::sendUniversePages(pages);
+    if (!dmx::interfaceLost()) {
+        dmx::sendUniversePages(pages);
+    }
 }
 
 void DmxConsole::clean() {
@@ -85,11 +91,27 @@ void DmxConsole::all() {
 
 void DmxConsole::toggleStandAlone() {
     panel_.standAlone = !panel_.standAlone;
+    if (dmx::interfaceLost()) {
+        return;  // the interface comes back in stand-by, and restoreInterface follows the button
+    }
     if (panel_.standAlone) {
         ParlecStandBy();
     } else {
         selectConsoleOutput();
     }
+}
+
+void DmxConsole::restoreInterface() {
+    if (panel_.standAlone || dmx::interfaceLost()) {
+        return;
+    }
+    selectConsoleOutput();
+    dmx::UniverseBuffer pages;
+    {
+        std::lock_guard lock(storage_.mutex);
+        pages = storage_.state.universe;
+    }
+    dmx::sendUniversePages(pages);
 }
 
 ChaseFileStatus DmxConsole::save(const std::filesystem::path& path) const {

@@ -87,6 +87,10 @@ public:
     void clean();
     void all();
     void toggleStandAlone();
+    // The interface came back empty and in stand-by: puts the console's mode
+    // and all four pages back into it, unless Stand Alone has given the line
+    // to the fixtures. Sends nothing while the interface is gone.
+    void restoreInterface();
 
     // Chase step editing (chase_editing.cpp).
     void recordStep();

@@ -17,6 +17,7 @@
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/quiet_update.h"
+#include "ui/title_note.h"
 
 namespace {
 
@@ -38,6 +39,10 @@ constexpr ui::ControlRow kControls[] = {
 constexpr char kNoFileMessage[] = "Upgrade file no specify!";
 // The leading spaces belong to the message.
 constexpr char kFinishMessage[] = "    Firmware upgrade finish!";
+// Said in the title, so that no message box stands in the way.
+constexpr char kCutNote[] = "the upgrade did not finish: press Upgrade to start it again";
+constexpr char kCutWhileLostNote[] =
+    "interface unplugged: the upgrade did not finish and must be started again";
 constexpr char kFileFilter[] = "Lighting Firmware Files (*.ekl *.mqv)";
 constexpr char kDefaultSuffix[] = "mqv";
 
@@ -71,6 +76,8 @@ firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent,
             &firmware::FirmwareUpgradeDialog::onUpgradeClicked);
     connect(speedSlider_, &QSlider::valueChanged, this,
             &firmware::FirmwareUpgradeDialog::onSpeedChanged);
+    session_.onInterfaceChange([this] { showInterfaceState(); });
+    showInterfaceState();
 }
 
 firmware::FirmwareUpgradeDialog::~FirmwareUpgradeDialog() {
@@ -115,7 +122,12 @@ void firmware::FirmwareUpgradeDialog::onUpgradeClicked() {
         ui::showMessage(this, QString::fromLocal8Bit(firmware::describe(*error)));
         return;
     }
-    session_.transfer().start(std::get<firmware::FirmwareImage>(std::move(loaded)));
+    // The interface went while the file was read.
+    if (session_.lost()) {
+        return;
+    }
+    session_.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
+    showInterfaceState();
     showProgress();
     progress_->show();
 }
@@ -135,7 +147,7 @@ firmware::LoadResult firmware::FirmwareUpgradeDialog::loadKeepingTheWindowAlive(
             return stopLoading_;
         });
     openButton_->setEnabled(true);
-    upgradeButton_->setEnabled(true);
+    upgradeButton_->setEnabled(!session_.lost());
     loading_ = false;
     return loaded;
 }
@@ -148,7 +160,7 @@ void firmware::FirmwareUpgradeDialog::hideEvent(QHideEvent* event) {
 }
 
 void firmware::FirmwareUpgradeDialog::onTick() {
-    switch (session_.transfer().tick()) {
+    switch (session_.tick()) {
         case firmware::TickResult::NextFrame:
             showProgress();
             break;
@@ -171,6 +183,24 @@ void firmware::FirmwareUpgradeDialog::showProgress() {
         firmware::scaleForProgressBar(session_.transfer().progress());
     progress_->setRange(0, scale.maximum);
     progress_->setValue(scale.value);
+}
+
+// While the interface is gone, Upgrade waits for it; the chosen file, the
+// speed and Open stay as they are.
+void firmware::FirmwareUpgradeDialog::showInterfaceState() {
+    QString note;
+    if (session_.lost()) {
+        note = session_.cut() ? QString::fromLatin1(kCutWhileLostNote) : ui::interfaceLostNote();
+    } else if (session_.cut()) {
+        note = QString::fromLatin1(kCutNote);
+    }
+    ui::setTitleNote(*this, note);
+    if (!loading_) {
+        upgradeButton_->setEnabled(!session_.lost());
+    }
+    if (session_.cut()) {
+        progress_->hide();
+    }
 }
 
 void firmware::FirmwareUpgradeDialog::finishTransfer() {

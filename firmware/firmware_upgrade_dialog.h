@@ -45,6 +45,7 @@ private:
     void onTick();
     void showProgress();
     void finishTransfer();
+    void showInterfaceState();
     firmware::LoadResult loadKeepingTheWindowAlive(const QString& path);
 
     // Before the ticks, so that they stop before the session's stand-by.

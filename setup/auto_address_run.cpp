@@ -16,6 +16,13 @@ void AutoAddressRun::start(int firstAddress) {
     ParlecTransmitSetChannelValue(kLowByteChannel, bytes.low);
     selectFirstAddressFrame();
     countdown_ = kFrameCount;
+    firstAddress_ = firstAddress;
+}
+
+void AutoAddressRun::restartFrame() {
+    if (sending()) {
+        start(firstAddress_);
+    }
 }
 
 AutoAddressRun::Tick AutoAddressRun::tick() {

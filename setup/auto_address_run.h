@@ -20,6 +20,9 @@ public:
     // selected, so the first frame already carries the address.
     void start(int firstAddress);
     Tick tick();
+    // The interface came back empty: a run in progress puts its address frame
+    // back and sends all its frames again; an idle one has nothing to put back.
+    void restartFrame();
     // After the user has confirmed the end message.
     void finish();
 
@@ -29,6 +32,7 @@ public:
 
 private:
     std::uint8_t countdown_ = 0;
+    int firstAddress_ = 0;
 };
 
 }  // namespace setup

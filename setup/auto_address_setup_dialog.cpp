@@ -104,6 +104,11 @@ void setup::AutoAddressSetupDialog::onTick() {
     }
 }
 
+void setup::AutoAddressSetupDialog::restartFrame() {
+    run_.restartFrame();
+    progress_->setValue(run_.framesSent());
+}
+
 void setup::AutoAddressSetupDialog::finishRun() {
     run_.finish();
     showRunControls(false);

@@ -1,12 +1,16 @@
 #include "setup/manual_address_run.h"
 
+#include "dmx/held_interface.h"
 #include "parlec/parlec.h"
 #include "setup/setup_frames.h"
 
 namespace setup {
 
 ManualAddressRun::ManualAddressRun() {
-    prepareBlankSetupFrame(buffer_);
+    // An interface that is gone gets the frame when it is back (restartFrame).
+    if (!dmx::interfaceLost()) {
+        prepareBlankSetupFrame(buffer_);
+    }
 }
 
 ManualAddressRun::TickOutcome ManualAddressRun::tick() {
@@ -24,6 +28,18 @@ ManualAddressRun::TickOutcome ManualAddressRun::tick() {
     // The last waiting tick already sends the first slot frame.
     ParlecTransmitStart();
     return outcome;
+}
+
+void ManualAddressRun::restartFrame() {
+    if (!inSlotPhase()) {
+        countdown_ = kWaitingTicks;
+        prepareBlankSetupFrame(buffer_);
+        return;
+    }
+    dmx::sendUniversePages(buffer_);
+    lit_ = selected_;
+    ParlecTransmitSetChannelValue(slotSelectChannel(lit_), kSlotSelected);
+    selectSlotFrame();
 }
 
 void ManualAddressRun::beginSlotPhase() {

@@ -26,6 +26,11 @@ public:
     ManualAddressRun();
 
     TickOutcome tick();
+    // The interface came back empty: the five seconds of blank frames begin
+    // again, as the fixtures saw no frame meanwhile; in the slot phase the slot
+    // frame goes back in with every address this run set and the chosen slot
+    // lit.
+    void restartFrame();
     bool inSlotPhase() const { return countdown_ == 0; }
 
     // The chosen slot is lit at the next tick.

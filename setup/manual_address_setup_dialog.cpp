@@ -92,6 +92,13 @@ void setup::ManualAddressSetupDialog::onTick() {
     }
 }
 
+void setup::ManualAddressSetupDialog::restartFrame() {
+    run_.restartFrame();
+    if (!run_.inSlotPhase()) {
+        progress_->setValue(kNoTicksDone);
+    }
+}
+
 QList<QWidget*> setup::ManualAddressSetupDialog::slotPhaseControls() const {
     return {addressBar_, fixtureBar_, fixtureLabel_, addressLabel_, address_, fixture_, setup_};
 }

@@ -30,6 +30,7 @@ public:
 protected:
     bool initialise() override;
     void onTick() override;
+    void restartFrame() override;
 
 private:
     void onSetupClicked();

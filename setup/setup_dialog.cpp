@@ -10,6 +10,7 @@
 #include "ui/kill_focus_edit.h"
 #include "ui/message_box.h"
 #include "ui/quiet_update.h"
+#include "ui/title_note.h"
 
 namespace setup {
 
@@ -20,7 +21,14 @@ SetupDialog::SetupDialog(const QString& caption, int widthDu, int heightDu,
       tickPeriod_(tickPeriod),
       session_(opening),
       ticks_(makeTicks()) {
-    ticks_->setHandler([this] { onTick(); });
+    ticks_->setHandler([this] {
+        if (!session_.lost()) {
+            onTick();
+        }
+    });
+    session_.followInterface(
+        [this] { restartFrame(); },
+        [this](bool lost) { ui::setTitleNote(*this, lost ? ui::interfaceLostNote() : QString()); });
 }
 
 SetupDialog::~SetupDialog() {

@@ -33,8 +33,11 @@ protected:
                 std::chrono::milliseconds tickPeriod, setup::SetupSession::Opening opening,
                 QWidget* parent, const ui::TickSourceMaker& makeTicks);
 
-    // One tick. Ticks keep coming while a message box is open.
+    // One tick. Ticks keep coming while a message box is open; none reaches
+    // the dialog while the interface is gone.
     virtual void onTick() = 0;
+    // The interface came back: the dialog's run puts its frame into it again.
+    virtual void restartFrame() {}
 
     void startTicks() { ticks_->start(tickPeriod_); }
     void keyPressEvent(QKeyEvent* event) override;

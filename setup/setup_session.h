@@ -1,13 +1,17 @@
 #pragma once
 
+#include <functional>
+
+#include "dmx/held_interface.h"
 #include "dmx/universe.h"
 
 namespace setup {
 
 // A setup dialog's hold on the interface while its window is open: what it
 // opens with, and the end of the setup frames once it goes, however it was
-// closed, after its last tick.
-class SetupSession {
+// closed, after its last tick. While the interface is gone the dialog's ticks
+// send nothing; when it is back, the dialog's frame is put into it afresh.
+class SetupSession : public dmx::InterfaceFollower {
 public:
     enum class Opening {
         Idle,        // nothing until the user starts a run (the automatic setup)
@@ -19,6 +23,23 @@ public:
     ~SetupSession();
     SetupSession(const SetupSession&) = delete;
     SetupSession& operator=(const SetupSession&) = delete;
+
+    bool lost() const { return lost_; }
+    // `restartFrame` puts the dialog's run's frame back into an interface that
+    // came back (the blank frame of the standard setup needs none); `shown`
+    // tells the window whether the interface is lost.
+    void followInterface(std::function<void()> restartFrame, std::function<void(bool lost)> shown);
+
+    void interfaceLost() override;
+    void interfaceBack() override;
+
+private:
+    Opening opening_;
+    std::function<void()> restartFrame_;
+    std::function<void(bool)> shown_;
+    bool lost_ = false;
+    // Last, so that it is the first to go.
+    dmx::FollowingTheInterface following_{*this};
 };
 
 }  // namespace setup

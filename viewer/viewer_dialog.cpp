@@ -5,6 +5,7 @@
 #include "ui/control_table.h"
 #include "ui/controls.h"
 #include "ui/quiet_update.h"
+#include "ui/title_note.h"
 #include "viewer/viewer_ids.h"
 
 namespace {
@@ -94,6 +95,11 @@ viewer::ViewerDialog::ViewerDialog(QWidget* parent, const ui::TickSourceMaker& m
     ticks_->setHandler([this] { onTick(); });
     buildFigures();
     buildChannelBoxes();
+    session_.onInterfaceChange(
+        [this](bool lost) { ui::setTitleNote(*this, lost ? ui::interfaceLostNote() : QString()); });
+    if (session_.lost()) {
+        ui::setTitleNote(*this, ui::interfaceLostNote());
+    }
 }
 
 void viewer::ViewerDialog::buildFigures() {

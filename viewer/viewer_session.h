@@ -1,13 +1,16 @@
 #pragma once
 
+#include "dmx/held_interface.h"
 #include "viewer/viewer_state.h"
 
 namespace viewer {
 
 // The viewer's hold on the interface while its window is open: the receive
 // mode with the info reply selected from the start, what it last showed, and
-// stand-by once it goes, after its last poll.
-class ViewerSession {
+// stand-by once it goes, after its last poll. While the interface is gone its
+// polls ask nothing and the boxes keep what they show; when it is back, the
+// receive mode is selected again and the polls go on.
+class ViewerSession : public dmx::InterfaceFollower {
 public:
     ViewerSession();
     ~ViewerSession();
@@ -15,10 +18,21 @@ public:
     ViewerSession& operator=(const ViewerSession&) = delete;
 
     // One poll of the interface: the texts that changed.
-    DisplayWrites poll() { return state_.tick(); }
+    DisplayWrites poll();
+
+    bool lost() const { return lost_; }
+    // Tells the window whether the interface is lost.
+    void onInterfaceChange(std::function<void(bool lost)> shown) { shown_ = std::move(shown); }
+
+    void interfaceLost() override;
+    void interfaceBack() override;
 
 private:
     ViewerState state_;
+    std::function<void(bool)> shown_;
+    bool lost_ = false;
+    // Last, so that it is the first to go.
+    dmx::FollowingTheInterface following_{*this};
 };
 
 }  // namespace viewer

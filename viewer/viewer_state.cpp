@@ -57,7 +57,8 @@ DisplayWrites ViewerState::tick() {
 
 void ViewerState::fetchInfo(DisplayWrites& writes) {
     ReplyBuffer reply{};
-    if (ParlecReceiveGetInfo(reply.data()) != PARLEC_TRANSFER_DONE) {
+    refused_ = ParlecReceiveGetInfo(reply.data()) != PARLEC_TRANSFER_DONE;
+    if (refused_) {
         return;
     }
     const SignalFigures received = decodeInfoReply(std::span(reply).first<kInfoReplySize>());
@@ -69,7 +70,8 @@ void ViewerState::fetchInfo(DisplayWrites& writes) {
 
 void ViewerState::fetchPage(DisplayWrites& writes) {
     ReplyBuffer reply{};
-    if (ParlecReceiveGetPageValue(pageIndex_, reply.data()) != PARLEC_TRANSFER_DONE) {
+    refused_ = ParlecReceiveGetPageValue(pageIndex_, reply.data()) != PARLEC_TRANSFER_DONE;
+    if (refused_) {
         return;
     }
     // Each box is compared with its own last value only.

@@ -65,6 +65,8 @@ struct DisplayWrites {
 class ViewerState {
 public:
     DisplayWrites tick();
+    // The interface refused the last tick's request.
+    bool refused() const { return refused_; }
 
 private:
     void fetchInfo(DisplayWrites& writes);
@@ -80,6 +82,7 @@ private:
     std::uint16_t lengthShown_ = 0;
     std::uint16_t intervalShown_ = 0;
     std::uint32_t fetchPhase_ = 0;
+    bool refused_ = false;
 };
 
 }  // namespace viewer

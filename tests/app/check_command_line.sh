@@ -22,4 +22,14 @@ for program in "$@"; do
   [[ $(status "$program" --no-such-option) == 2 ]] || fail "$name takes an unknown option"
   [[ -s "$scratch/err" ]] || fail "$name refuses an unknown option without a word"
 done
+# The interface is chosen by its path in both programs; only the virtual one
+# plugs in several virtual interfaces, and refuses a count it cannot.
+for program in "$@"; do
+  case $(basename "$program") in
+    ostrum) grep -q -- "--device" <(env -u DISPLAY "$program" --help) || fail "ostrum --help does not list --device" ;;
+    ostrum-virtual)
+      grep -q -- "--virtual-interfaces" <(env -u DISPLAY "$program" --help) || fail "ostrum-virtual --help does not list --virtual-interfaces"
+      [[ $(status "$program" --virtual-interfaces 0) == 2 ]] || fail "ostrum-virtual takes 0 virtual interfaces" ;;
+  esac
+done
 echo "command lines ok"

@@ -17,8 +17,11 @@ ParlecInterfaceTransmitSetChannelValue ParlecInterfaceTransmitSetPageValue
 ParlecInterfaceTransmitStart ParlecInterfaceTransmitStartWithChannelValue
 ParlecInterfaceTransmitStartWithPageValue ParlecInterfaceReceiveGet8ChannelValue
 ParlecInterfaceReceiveGetInfo ParlecInterfaceReceiveGetPageValue"
-# ostrum never asks for the 8-channel reply; it binds the other eleven.
+# ostrum never asks for the 8-channel reply; it binds the other eleven, and
+# ParlecOpenPath, with which it takes an interface by its path (--device, the
+# window menu, an interface plugged in again).
 never_imported="ParlecReceiveGet8ChannelValue"
+also_imported="ParlecOpenPath"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -37,8 +40,9 @@ readelf -d "$program" | grep -q 'NEEDED.*libhidapi' && fail "ostrum links hidapi
 
 imported=$(nm -D --undefined-only "$program" | awk '{print $NF}' | grep '^Parlec' | sort)
 eleven=$(grep -vx "$never_imported" <<<"$original")
-[[ "$imported" == "$eleven" ]] || fail "ostrum imports:"$'\n'"$imported"$'\n'"instead of:"$'\n'"$eleven"
+wanted=$(as_list "$eleven $also_imported")
+[[ "$imported" == "$wanted" ]] || fail "ostrum imports:"$'\n'"$imported"$'\n'"instead of:"$'\n'"$wanted"
 defined_in_program=$(nm --defined-only "$program" 2>/dev/null | awk '{print $NF}' | grep '^Parlec' || true)
 [[ -z "$defined_in_program" ]] || fail "ostrum carries its own copy of: $defined_in_program"
 
-echo "libparlec.so exports the twelve functions and the per-handle ones; ostrum imports eleven by name, never $never_imported"
+echo "libparlec.so exports the twelve functions and the per-handle ones; ostrum imports eleven and $also_imported by name, never $never_imported"

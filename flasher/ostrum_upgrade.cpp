@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "flasher/flasher.h"
@@ -17,7 +18,11 @@ constexpr char kVirtualProgram[] = "ostrum-upgrade-virtual";
 
 bool asksForVirtual(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--virtual") == 0) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--") {
+            return false;
+        }
+        if (argument == "--virtual" || argument.starts_with("--virtual=")) {
             return true;
         }
     }

@@ -4,19 +4,23 @@
 
 #include <mutex>
 
-namespace parlec {
-
-// The library's only state: the open interface, or none. The console tick sends
-// from its own thread while the dialog sends too, and hidapi does not promise
-// that one handle may be used from two threads at once (it keeps a per-handle
-// error string). So the handle is read, used and replaced only under `mutex`,
-// which a transfer holds for that one transfer: a transfer can never use a
-// handle that is being closed.
-struct OpenDevice {
+// One interface the library talks to, or none. The console tick sends from its
+// own thread while the dialog sends too, and hidapi does not promise that one
+// handle may be used from two threads at once (it keeps a per-handle error
+// string). So `device` is read, used and replaced only under `mutex`, which a
+// transfer holds for that one transfer: a transfer can never use a device that
+// is being closed. Two handles share nothing, so their transfers run at once.
+struct ParlecInterface {
     std::mutex mutex;
-    hid_device* handle = nullptr;
+    hid_device* device = nullptr;
 };
 
-OpenDevice& openDevice();
+namespace parlec {
+
+// The handle the twelve original functions drive; it lives as long as the process.
+ParlecInterface& defaultInterface();
+
+// Sends stand-by and closes the handle's device; the caller holds its lock.
+void closeDeviceLocked(ParlecInterface& handle);
 
 }  // namespace parlec

@@ -94,6 +94,80 @@ PARLEC_API int32_t ParlecReceiveGet8ChannelValue(int32_t channelIndex, uint8_t* 
 PARLEC_API int32_t ParlecReceiveGetInfo(uint8_t* reply8);
 PARLEC_API int32_t ParlecReceiveGetPageValue(int32_t pageSelector, uint8_t* reply144);
 
+/* ---- Several interfaces in one process ----
+ *
+ * Each open interface is one handle with a lock of its own: transfers on two
+ * handles run at the same time, transfers on one handle one after the other.
+ * The twelve functions above drive the default handle. A transfer on a NULL
+ * handle, or on one whose device is closed, fails and sends nothing. */
+
+typedef struct ParlecInterface ParlecInterface;
+
+/* Room for each text of ParlecInterfaceInfo, its closing 0 included. */
+#define PARLEC_TEXT_SIZE 256
+
+/* An interface the device search found. Texts longer than the room are cut;
+ * each ends with a 0 byte. */
+typedef struct ParlecInterfaceInfo {
+    char path[PARLEC_TEXT_SIZE];         /* what ParlecOpenPath and ParlecInterfaceOpen take */
+    char manufacturer[PARLEC_TEXT_SIZE]; /* 8-bit text as the device search converts it */
+    char product[PARLEC_TEXT_SIZE];
+    char serial[PARLEC_TEXT_SIZE]; /* empty when the device reports none */
+    int32_t vendorId;
+    int32_t productId;
+} ParlecInterfaceInfo;
+
+/* The interfaces with these ids whose strings are the library's, in the order
+ * ParlecOpen searches them. Fills at most `capacity` entries of `infos` (which
+ * may be NULL when `capacity` is 0); returns how many were found, which may
+ * exceed `capacity`. */
+PARLEC_API int32_t ParlecListInterfaces(int32_t vendorId, int32_t productId,
+                                        ParlecInterfaceInfo* infos, int32_t capacity);
+
+/* Opens the interface at `path`, which must pass the checks ParlecOpen makes
+ * (either product id of the interface's vendor, the library's strings).
+ * Returns a new handle, or NULL and sets *result (when `result` is not NULL)
+ * to PARLEC_OPEN_NOT_FOUND or PARLEC_OPEN_STRINGS_UNREADABLE. On success
+ * *result is PARLEC_OPEN_OK. */
+PARLEC_API ParlecInterface* ParlecInterfaceOpen(const char* path, int32_t* result);
+
+/* Sends the stand-by command, closes the device (even when the send failed)
+ * and frees the handle. NULL is ignored. The default handle is never freed:
+ * it only closes its device, as ParlecClose does. */
+PARLEC_API void ParlecInterfaceClose(ParlecInterface* handle);
+
+/* The handle the twelve functions above drive. Never NULL; while it holds no
+ * device every transfer on it fails. */
+PARLEC_API ParlecInterface* ParlecDefaultInterface(void);
+
+/* The default handle takes the interface at `path` (checked as
+ * ParlecInterfaceOpen checks it), closing with stand-by the device it held.
+ * Returns PARLEC_OPEN_OK, PARLEC_OPEN_NOT_FOUND or
+ * PARLEC_OPEN_STRINGS_UNREADABLE; on failure the default handle holds no
+ * device. */
+PARLEC_API int32_t ParlecOpenPath(const char* path);
+
+/* The transfers on one handle: the same reports and results as the functions
+ * above of the same name without "Interface". */
+PARLEC_API int32_t ParlecInterfaceStandBy(ParlecInterface* handle);
+PARLEC_API int32_t ParlecInterfaceSetMode(ParlecInterface* handle, int32_t code, int32_t a1,
+                                          int32_t a2, int32_t word);
+PARLEC_API int32_t ParlecInterfaceTransmitSetChannelValue(ParlecInterface* handle,
+                                                          int32_t channelIndex, int32_t value);
+PARLEC_API int32_t ParlecInterfaceTransmitSetPageValue(ParlecInterface* handle, int32_t page,
+                                                       const uint8_t* page142);
+PARLEC_API int32_t ParlecInterfaceTransmitStart(ParlecInterface* handle);
+PARLEC_API int32_t ParlecInterfaceTransmitStartWithChannelValue(ParlecInterface* handle,
+                                                                int32_t channelIndex,
+                                                                int32_t value);
+PARLEC_API int32_t ParlecInterfaceTransmitStartWithPageValue(ParlecInterface* handle, int32_t page,
+                                                             const uint8_t* page142);
+PARLEC_API int32_t ParlecInterfaceReceiveGet8ChannelValue(ParlecInterface* handle,
+                                                          int32_t channelIndex, uint8_t* reply8);
+PARLEC_API int32_t ParlecInterfaceReceiveGetInfo(ParlecInterface* handle, uint8_t* reply8);
+PARLEC_API int32_t ParlecInterfaceReceiveGetPageValue(ParlecInterface* handle, int32_t pageSelector,
+                                                      uint8_t* reply144);
+
 #ifdef __cplusplus
 }
 #endif

@@ -142,14 +142,23 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     app.set_version_flag("--version", name + ' ' + OSTRUM_VERSION);
     // ostrum-upgrade has handed a --virtual run over to ostrum-upgrade-virtual
     // before it parses; the flag is listed for --help and accepted here.
-    app.add_flag("--virtual{1}", options.virtualInterfaces,
-                 "run on the virtual interface instead of a plugged-in one; --virtual=N on N "
-                 "of them")
-        ->check(CLI::Range(1, kMostVirtualInterfaces));
+    CLI::Option* virtualInterfaces =
+        app.add_flag("--virtual", options.virtualInterfaces,
+                     "run on the virtual interface instead of a plugged-in one; --virtual=N on N "
+                     "of them (1 to " +
+                         std::to_string(kMostVirtualInterfaces) + ")")
+            ->type_name("[=N]");
     try {
         app.parse(argc, argv);
         if (!options.list && file->count() == 0) {
             throw CLI::RequiredError(file->get_name());
+        }
+        // A flag's value is not checked as an option's is: "--virtual" alone is 1.
+        if (virtualInterfaces->count() > 0 &&
+            (options.virtualInterfaces < 1 || options.virtualInterfaces > kMostVirtualInterfaces)) {
+            throw CLI::ValidationError("--virtual", "takes 1 to " +
+                                                        std::to_string(kMostVirtualInterfaces) +
+                                                        " virtual interfaces");
         }
     } catch (const CLI::ParseError& error) {
         return refused(app, error, argc, argv);

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 
 #include "flasher/flasher.h"
 #include "flasher/flasher_main.h"
+#include "flasher/searched_interfaces.h"
 
 namespace {
 
@@ -49,5 +51,7 @@ int main(int argc, char** argv) {
     if (asksForVirtual(argc, argv)) {
         return runVirtual(argv);
     }
-    return flasher::flasherMain(argc, argv);
+    return flasher::flasherMain(argc, argv, [](const flasher::Options&) {
+        return std::make_unique<flasher::SearchedInterfaces>();
+    });
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <filesystem>
 #include <iomanip>
 #include <memory>
@@ -133,7 +134,9 @@ std::vector<InterfaceRun> openEvery(const std::vector<dmx::InterfaceIdentity>& i
                                     const PacerMaker& pacers) {
     std::vector<InterfaceRun> runs;
     for (const dmx::InterfaceIdentity& identity : interfaces) {
-        InterfaceRun run{identity, interfaceLabel(identity)};
+        InterfaceRun run;
+        run.identity = identity;
+        run.label = interfaceLabel(identity);
         std::int32_t result = PARLEC_OPEN_OK;
         run.handle = ParlecInterfaceOpen(identity.path.c_str(), &result);
         if (run.handle == nullptr) {

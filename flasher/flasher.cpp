@@ -79,7 +79,7 @@ private:
 // it. Says so when a refused command line holds an argument that looks like
 // an unknown option.
 bool mayBeAFileNamedLikeAnOption(int argc, const char* const* argv) {
-    constexpr std::array<std::string_view, 7> kKnown{"--virtual", "--speed", "--help", "-h",
+    constexpr std::array<std::string_view, 7> kKnown{"--virtual", "--speed", "--help",  "-h",
                                                      "--list",    "--all",   "--device"};
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
@@ -116,8 +116,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         "interface plugged in at once.",
         kProgram};
     Options options;
-    CLI::Option* file =
-        app.add_option("FILE", options.file, "the firmware file (.mqv, .ekl); required but with --list");
+    CLI::Option* file = app.add_option("FILE", options.file,
+                                       "the firmware file (.mqv, .ekl); required but with --list");
     CLI::Option* speed =
         app.add_option("--speed", options.speed,
                        "the speed as the dialog's Speed shows it: 1 (slowest) to 100 (fastest)")
@@ -126,8 +126,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         app.add_option("--device", options.device,
                        "the interface at PATH, as --list shows it, instead of the first one found")
             ->type_name("PATH");
-    CLI::Option* all = app.add_flag(
-        "--all", options.all, "send the file to every interface plugged in at once");
+    CLI::Option* all =
+        app.add_flag("--all", options.all, "send the file to every interface plugged in at once");
     app.add_flag("--list", options.list,
                  "list the interfaces plugged in (path, product, USB port, serial) and send "
                  "nothing")
@@ -156,9 +156,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         // A flag's value is not checked as an option's is: "--virtual" alone is 1.
         if (virtualInterfaces->count() > 0 &&
             (options.virtualInterfaces < 1 || options.virtualInterfaces > kMostVirtualInterfaces)) {
-            throw CLI::ValidationError("--virtual", "takes 1 to " +
-                                                        std::to_string(kMostVirtualInterfaces) +
-                                                        " virtual interfaces");
+            throw CLI::ValidationError(
+                "--virtual",
+                "takes 1 to " + std::to_string(kMostVirtualInterfaces) + " virtual interfaces");
         }
     } catch (const CLI::ParseError& error) {
         return refused(app, error, argc, argv);
@@ -317,9 +317,8 @@ int runOnOneInterface(ParlecInterface* interface, firmware::FirmwareImage image,
 
 // The interface at --device: named in the list of those plugged in, and
 // opened on a handle of its own.
-int runOnDevice(const Options& options, const dmx::InterfaceWatch& watch,
-                const PacerMaker& pacers, const std::atomic<int>& stopSignal,
-                const Reporting& reporting) {
+int runOnDevice(const Options& options, const dmx::InterfaceWatch& watch, const PacerMaker& pacers,
+                const std::atomic<int>& stopSignal, const Reporting& reporting) {
     const std::optional<dmx::InterfaceIdentity> chosen =
         findInterface(watch.present(), options.device);
     if (!chosen.has_value()) {
@@ -327,15 +326,16 @@ int runOnDevice(const Options& options, const dmx::InterfaceWatch& watch,
         return kExitFailed;
     }
     int status = kExitFinished;
-    std::optional<firmware::FirmwareImage> image = loadImage(options, stopSignal, reporting, status);
+    std::optional<firmware::FirmwareImage> image =
+        loadImage(options, stopSignal, reporting, status);
     if (!image.has_value()) {
         return status;
     }
     std::int32_t result = PARLEC_OPEN_OK;
     ParlecInterface* interface = ParlecInterfaceOpen(chosen->path.c_str(), &result);
     if (interface == nullptr) {
-        reporting.err << kProgram << ": " << options.device << ": "
-                      << whyNotOpened(*chosen, result) << '\n';
+        reporting.err << kProgram << ": " << options.device << ": " << whyNotOpened(*chosen, result)
+                      << '\n';
         return kExitFailed;
     }
     if (chosen->productId == dmx::kKp30ProductId) {
@@ -350,7 +350,8 @@ int runOnDevice(const Options& options, const dmx::InterfaceWatch& watch,
 int runUpgrade(const Options& options, Pacer& pacer, const std::atomic<int>& stopSignal,
                const Reporting& reporting) {
     int status = kExitFinished;
-    std::optional<firmware::FirmwareImage> image = loadImage(options, stopSignal, reporting, status);
+    std::optional<firmware::FirmwareImage> image =
+        loadImage(options, stopSignal, reporting, status);
     if (!image.has_value()) {
         return status;
     }

@@ -11,8 +11,7 @@ namespace flasher {
 namespace {
 
 std::vector<dmx::InterfaceIdentity> listed(std::int32_t productId) {
-    const std::int32_t count =
-        ParlecListInterfaces(dmx::kInterfaceVendorId, productId, nullptr, 0);
+    const std::int32_t count = ParlecListInterfaces(dmx::kInterfaceVendorId, productId, nullptr, 0);
     std::vector<ParlecInterfaceInfo> infos(static_cast<std::size_t>(count));
     // An interface plugged in between the two calls waits for the next list.
     const std::int32_t filled =

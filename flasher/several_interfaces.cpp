@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <optional>
 #include <filesystem>
 #include <iomanip>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <system_error>
@@ -252,7 +252,8 @@ int runOnEveryInterface(const Options& options, const dmx::InterfaceWatch& watch
                         const PacerMaker& pacers, const std::atomic<int>& stopSignal,
                         const Reporting& reporting) {
     int status = kExitFinished;
-    std::optional<firmware::FirmwareImage> image = loadImage(options, stopSignal, reporting, status);
+    std::optional<firmware::FirmwareImage> image =
+        loadImage(options, stopSignal, reporting, status);
     if (!image.has_value()) {
         return status;
     }

@@ -127,9 +127,9 @@ protected:
             devices_.push_back(plugInterfaceAt("1-" + std::to_string(i + 1), dmx::kKp30ProductId));
             paths_.push_back(bus().pathOf(devices_.back()));
         }
-        file_ = folder_.write(
-            "f.mqv", firmwareFile({block(0x01, 0x02, 512, patternedData(1300)),
-                                   block(0x05, 0x06, 64, patternedData(100, 7))}));
+        file_ =
+            folder_.write("f.mqv", firmwareFile({block(0x01, 0x02, 512, patternedData(1300)),
+                                                 block(0x05, 0x06, 64, patternedData(100, 7))}));
     }
 
     std::shared_ptr<sim::VirtualDmxInterface> plugInterfaceAt(const std::string& port,
@@ -200,10 +200,10 @@ protected:
 TEST_F(SeveralInterfacesTest, ListShowsEachInterfaceKp30FirstWithPathProductAndPort) {
     const auto classic = plugInterfaceAt("2-4", dmx::kClassicProductId);
     EXPECT_EQ(run({"--list"}), flasher::kExitFinished);
-    EXPECT_EQ(out_.str(), pathOf(0) + "  KP-30 \"USB-DMX512 Interface\"\n" +
-                              pathOf(1) + "  KP-30 \"USB-DMX512 Interface\"\n" +
-                              pathOf(2) + "  KP-30 \"USB-DMX512 Interface\"\n" +
-                              bus().pathOf(classic) + "  USB 8888:0101 \"USB-DMX512 Interface\"\n");
+    EXPECT_EQ(out_.str(), pathOf(0) + "  KP-30 \"USB-DMX512 Interface\"\n" + pathOf(1) +
+                              "  KP-30 \"USB-DMX512 Interface\"\n" + pathOf(2) +
+                              "  KP-30 \"USB-DMX512 Interface\"\n" + bus().pathOf(classic) +
+                              "  USB 8888:0101 \"USB-DMX512 Interface\"\n");
     EXPECT_EQ(err_.str(), "");
     for (const auto& device : devices_) {
         EXPECT_TRUE(device->reports().empty());
@@ -283,8 +283,7 @@ TEST_F(SeveralInterfacesTest, AllWithOnePulledHalfwayFinishesTheOthersAndNamesTh
         "Firmware upgrade finish!"};
     EXPECT_EQ(linesOfInterface[labelOf(0) + ""], finishedRun);
     EXPECT_EQ(linesOfInterface[labelOf(2) + ""], finishedRun);
-    EXPECT_EQ(linesOfInterface[labelOf(1) + ""],
-              std::vector<std::string>{finishedRun.front()});
+    EXPECT_EQ(linesOfInterface[labelOf(1) + ""], std::vector<std::string>{finishedRun.front()});
 }
 
 TEST_F(SeveralInterfacesTest, DISABLED_APulledInterfacePluggedInAgainIsNotResumed) {
@@ -310,14 +309,12 @@ TEST_F(SeveralInterfacesTest, AllOnATerminalKeepsALineForEachInterfaceRedrawnInP
     EXPECT_EQ(run({file_, "--all"}), flasher::kExitFinished) << err_.str();
     const std::string whole =
         "[##############################] 100%  block 2/2  1400/1400 bytes  0:00 left";
-    EXPECT_EQ(screenAfter(out_.str()),
-              (std::vector<std::string>{labelOf(0) + ": " + whole,
-                                        labelOf(1) + ": " + whole,
-                                        labelOf(2) + ": " + whole,
-                                        labelOf(0) + ": Firmware upgrade finish!",
-                                        labelOf(1) + ": Firmware upgrade finish!",
-                                        labelOf(2) + ": Firmware upgrade finish!",
-                                        ""}));
+    EXPECT_EQ(
+        screenAfter(out_.str()),
+        (std::vector<std::string>{
+            labelOf(0) + ": " + whole, labelOf(1) + ": " + whole, labelOf(2) + ": " + whole,
+            labelOf(0) + ": Firmware upgrade finish!", labelOf(1) + ": Firmware upgrade finish!",
+            labelOf(2) + ": Firmware upgrade finish!", ""}));
     EXPECT_EQ(err_.str(), "");
 }
 
@@ -338,7 +335,8 @@ TEST_F(SeveralInterfacesTest, ASignalStopsEveryInterfaceAndPutsItIntoStandBy) {
         SCOPED_TRACE(i);
         EXPECT_EQ(hex(devices_[i]->sentReports().back()), kStandBy);
         EXPECT_EQ(devices_[i]->openHandles(), 0);
-        EXPECT_NE(err_.str().find(labelOf(i) + ": stopped at a frame boundary before the upgrade finished; "
+        EXPECT_NE(err_.str().find(labelOf(i) +
+                                  ": stopped at a frame boundary before the upgrade finished; "
                                   "the interface is in stand-by"),
                   std::string::npos);
     }

@@ -18,6 +18,8 @@ inline constexpr char kFinished[] = "Firmware upgrade finish!";
 inline constexpr char kInterfaceRefused[] =
     "the interface refused a transfer (was it unplugged?); the upgrade did not finish and must "
     "be started again";
+inline constexpr char kInterfacePulled[] =
+    "the interface was pulled out; the upgrade did not finish and must be started again";
 inline constexpr char kStoppedWithStandBy[] =
     "stopped at a frame boundary before the upgrade finished; the interface is in stand-by";
 

@@ -150,9 +150,20 @@ std::vector<InterfaceRun> openEvery(const std::vector<dmx::InterfaceIdentity>& i
     return runs;
 }
 
+bool stillPlugged(const std::vector<dmx::InterfaceIdentity>& presentNow,
+                  const dmx::InterfaceIdentity& identity) {
+    return std::any_of(presentNow.begin(), presentNow.end(),
+                       [&identity](const dmx::InterfaceIdentity& present) {
+                           return present.path == identity.path;
+                       });
+}
+
 // How the interface's transfer ended, on the result lines.
-int reportEnds(const std::vector<InterfaceRun>& runs, const std::atomic<int>& stopSignal,
-               const Reporting& reporting) {
+// `presentNow` tells a pulled interface (gone, or back at another path) from
+// one that refused a transfer while it stayed plugged in.
+int reportEnds(const std::vector<InterfaceRun>& runs,
+               const std::vector<dmx::InterfaceIdentity>& presentNow,
+               const std::atomic<int>& stopSignal, const Reporting& reporting) {
     bool allFinished = true;
     for (const InterfaceRun& run : runs) {
         if (!run.notOpened.empty()) {
@@ -166,7 +177,9 @@ int reportEnds(const std::vector<InterfaceRun>& runs, const std::atomic<int>& st
                 reporting.out << run.label << ": " << kFinished << '\n';
                 break;
             case TransferEnd::InterfaceRefused:
-                reporting.err << kProgram << ": " << run.label << ": " << kInterfaceRefused
+                reporting.err << kProgram << ": " << run.label << ": "
+                              << (stillPlugged(presentNow, run.identity) ? kInterfaceRefused
+                                                                         : kInterfacePulled)
                               << " (it stopped in block " << run.lastPosition.block << '/'
                               << run.lastPosition.blockCount << ")\n";
                 allFinished = false;
@@ -289,7 +302,7 @@ int runOnEveryInterface(const Options& options, const dmx::InterfaceWatch& watch
     for (std::thread& thread : threads) {
         thread.join();
     }
-    return reportEnds(runs, stopSignal, reporting);
+    return reportEnds(runs, watch.present(), stopSignal, reporting);
 }
 
 }  // namespace flasher

@@ -266,9 +266,8 @@ TEST_F(SeveralInterfacesTest, AllWithOnePulledHalfwayFinishesTheOthersAndNamesTh
         EXPECT_EQ(devices_[finished]->openHandles(), 0);
     }
     EXPECT_EQ(err_.str(), "ostrum-upgrade: " + labelOf(1) +
-                              ": the interface refused a transfer (was it "
-                              "unplugged?); the upgrade did not finish and must be started "
-                              "again (it stopped in block 1/2)\n");
+                              ": the interface was pulled out; the upgrade did not finish and "
+                              "must be started again (it stopped in block 1/2)\n");
 
     // In a log: a line per block and interface, then a line for each finished one.
     std::map<std::string, std::vector<std::string>> linesOfInterface;
@@ -286,6 +285,21 @@ TEST_F(SeveralInterfacesTest, AllWithOnePulledHalfwayFinishesTheOthersAndNamesTh
     EXPECT_EQ(linesOfInterface[labelOf(1) + ""], std::vector<std::string>{finishedRun.front()});
 }
 
+TEST_F(SeveralInterfacesTest, AllNamesTheInterfaceThatRefusedATransferWhilePluggedIn) {
+    onTick_[pathOf(2)] = [this](int tick) {
+        if (tick == 120) {
+            devices_[2]->setTransfersFail(true);
+        }
+    };
+    EXPECT_EQ(run({file_, "--all"}), flasher::kExitFailed);
+    EXPECT_EQ(err_.str(), "ostrum-upgrade: " + labelOf(2) +
+                              ": the interface refused a transfer (was it unplugged?); the "
+                              "upgrade did not finish and must be started again (it stopped in "
+                              "block 2/2)\n");
+    EXPECT_NE(out_.str().find(labelOf(0) + ": Firmware upgrade finish!\n"), std::string::npos);
+    EXPECT_NE(out_.str().find(labelOf(1) + ": Firmware upgrade finish!\n"), std::string::npos);
+}
+
 TEST_F(SeveralInterfacesTest, DISABLED_APulledInterfacePluggedInAgainIsNotResumed) {
     onTick_[pathOf(1)] = [this](int tick) {
         if (tick == 30) {
@@ -300,8 +314,7 @@ TEST_F(SeveralInterfacesTest, DISABLED_APulledInterfacePluggedInAgainIsNotResume
     const auto sent = devices_[1]->sentReports().size();
     EXPECT_EQ(run({"--list"}), flasher::kExitFinished);
     EXPECT_EQ(devices_[1]->sentReports().size(), sent);
-    EXPECT_NE(err_.str().find(labelOf(1) + ": the interface refused a transfer"),
-              std::string::npos);
+    EXPECT_NE(err_.str().find(labelOf(1) + ": the interface was pulled out"), std::string::npos);
 }
 
 TEST_F(SeveralInterfacesTest, AllOnATerminalKeepsALineForEachInterfaceRedrawnInPlace) {

@@ -97,6 +97,20 @@ exec 3>&-
 [[ $code == 0 ]] || fail "a pipe nobody reads ended the run with $code"
 [[ $(frames "$scratch/err") == "$full" ]] || fail "a pipe nobody reads cut the transfer short"
 
+# SIGTERM during --all: every interface stops at a frame boundary in stand-by.
+"$upgrade" "$scratch/large.mqv" --all --virtual=3 > "$scratch/out" 2> "$scratch/err" &
+pid=$!
+for _ in $(seq 100); do
+  [[ $(grep -c 'block 1/1' "$scratch/out") == 3 ]] && break
+  sleep 0.1
+done
+kill -TERM "$pid"
+code=0
+wait "$pid" || code=$?
+[[ $code == 143 ]] || fail "SIGTERM ended --all with $code"
+[[ $(grep -c ': stopped at a frame boundary before the upgrade finished; the interface is in stand-by$' \
+  "$scratch/err") == 3 ]] || fail "--all: no word of the stop for each interface"
+
 # The terminal closed: stopped as for SIGTERM, with the interface in stand-by.
 "$upgrade" "$scratch/large.mqv" --virtual > "$scratch/out" 2> "$scratch/err" &
 pid=$!

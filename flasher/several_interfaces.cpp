@@ -286,6 +286,12 @@ int runOnEveryInterface(const Options& options, const dmx::InterfaceWatch& watch
     for (std::size_t line = 0; line < runs.size(); ++line) {
         InterfaceRun& run = runs[line];
         if (run.handle == nullptr) {
+            BoardLineWriter writer(board, line);
+            if (reporting.terminal) {
+                writer.redraw(run.notOpened);
+            } else {
+                writer.append(run.notOpened);
+            }
             continue;
         }
         threads.emplace_back([&run, &board, line, &options, &stopSignal, &reporting] {

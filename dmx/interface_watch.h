@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dmx {
@@ -51,5 +52,10 @@ bool isInterface(std::uint16_t vendorId, std::uint16_t productId);
 
 // KP-30s before the older product; otherwise the order given is kept.
 void orderAsTheSearch(std::vector<InterfaceIdentity>& interfaces);
+
+// A device string as the system keeps it (UTF-8) turned into the 8-bit text
+// the device search compares: each character below U+0100 becomes the byte of
+// the same value, any other one (or a byte that is no UTF-8) a '?'.
+std::string eightBitFromUtf8(std::string_view utf8);
 
 }  // namespace dmx

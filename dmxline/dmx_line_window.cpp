@@ -1,15 +1,18 @@
 #include "dmxline/dmx_line_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <array>
 #include <utility>
 
 #include "dmxline/frame_description.h"
 #include "dmxline/slot_grid.h"
+#include "sim/virtual_bus.h"
 #include "ui/template_dialog.h"
 
 namespace dmxline {
@@ -49,11 +52,17 @@ QString joinedLines(const std::vector<std::string>& lines) {
 }  // namespace
 
 DmxLineWindow::DmxLineWindow(std::shared_ptr<sim::VirtualDmxInterface> device, QWidget* parent)
-    : QWidget(parent, Qt::Window), monitor_(std::move(device)) {
+    : QWidget(parent, Qt::Window), device_(device), monitor_(std::move(device)) {
     setWindowTitle(QStringLiteral("DMX Line (virtual interface)"));
     setWindowIcon(ui::applicationIcon());
 
     auto* layout = new QVBoxLayout(this);
+    pluggedIn_ = new QCheckBox(QStringLiteral("Plugged in"));
+    pluggedIn_->setObjectName(QStringLiteral("pluggedIn"));
+    pluggedIn_->setAccessibleDescription(
+        QStringLiteral("Unplugs the virtual interface's cable, or plugs it in again"));
+    layout->addWidget(pluggedIn_);
+
     auto* interfaceForm = new QFormLayout;
     mode_ = addValueRow(*interfaceForm, QStringLiteral("Interface"), QStringLiteral("mode"));
     framesPerSecond_ = addValueRow(*interfaceForm, QStringLiteral("Frames per second"),
@@ -88,6 +97,7 @@ DmxLineWindow::DmxLineWindow(std::shared_ptr<sim::VirtualDmxInterface> device, Q
 
     showInputChoice();
     connect(inputChoice_, &QComboBox::currentIndexChanged, this, &DmxLineWindow::chooseInput);
+    connect(pluggedIn_, &QCheckBox::toggled, this, &DmxLineWindow::plugIn);
     refreshTimer_.setInterval(kRefreshPeriod);
     connect(&refreshTimer_, &QTimer::timeout, this, &DmxLineWindow::refresh);
     refreshTimer_.start();
@@ -110,7 +120,23 @@ void DmxLineWindow::chooseInput(int index) {
     }
 }
 
+void DmxLineWindow::plugIn(bool plugged) {
+    sim::Bus& bus = sim::Bus::instance();
+    const bool onBus = !bus.pathOf(device_).empty();
+    if (plugged && !onBus) {
+        bus.replug(device_);
+    } else if (!plugged && onBus) {
+        bus.unplug(device_);
+    }
+    refresh();
+}
+
 void DmxLineWindow::refresh() {
+    {
+        // Someone else may have pulled or plugged the interface.
+        const QSignalBlocker quiet(pluggedIn_);
+        pluggedIn_->setChecked(!sim::Bus::instance().pathOf(device_).empty());
+    }
     const LineState state = monitor_.sample(sim::Clock::now());
     mode_->setText(QString::fromStdString(describeMode(state)));
     framesPerSecond_->setText(QString::number(state.framesPerSecond, 'f', 1));

@@ -6,6 +6,7 @@
 
 #include "dmxline/line_monitor.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 
@@ -16,7 +17,9 @@ class SlotGrid;
 // The DMX line of the virtual interface, beside the main menu of
 // ostrum-virtual: the interface's state, the frames per second it puts on the
 // line, the last frame's slots and what they say, and the DMX input that the
-// viewer receives. A few redraws a second; it reads the interface only.
+// viewer receives. A few redraws a second; it reads the interface only, but
+// for its "Plugged in" switch, which pulls the interface's cable and plugs it
+// in again.
 class DmxLineWindow : public QWidget {
     Q_OBJECT
 public:
@@ -31,7 +34,9 @@ public:
 private:
     void showInputChoice();
     void chooseInput(int index);
+    void plugIn(bool plugged);
 
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
     LineMonitor monitor_;
     QTimer refreshTimer_;
     QLabel* mode_ = nullptr;
@@ -41,6 +46,7 @@ private:
     QLabel* description_ = nullptr;
     QComboBox* inputChoice_ = nullptr;
     QLabel* inputFigures_ = nullptr;
+    QCheckBox* pluggedIn_ = nullptr;
 };
 
 }  // namespace dmxline

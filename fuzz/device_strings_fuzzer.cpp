@@ -10,6 +10,8 @@
 // high surrogate followed by a low one makes one character above U+FFFF (a
 // wchar_t holds a whole character here). The unit 0xFFFF separates the
 // manufacturer string from the product string.
+#include <algorithm>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -66,25 +68,41 @@ ReportedStrings decode(const std::uint8_t* data, std::size_t size) {
     return strings;
 }
 
+bool isSurrogate(wchar_t unit) {
+    return unit >= kHighSurrogateFirst && unit <= kLowSurrogateLast;
+}
+
+// What hidapi gives of a reported string: up to its first 0, and nothing when
+// the locale can't convert it.
+std::wstring asHidapiGivesIt(const std::wstring& reported) {
+    std::wstring given = reported.substr(0, reported.find(L'\0'));
+    return std::any_of(given.begin(), given.end(), isSurrogate) ? std::wstring() : given;
+}
+
 // What the search sees of a reported string.
-std::wstring asSearchReadsIt(const std::wstring& reported) {
-    std::wstring seen = reported.substr(0, kUnitsTheSearchReads);
-    return seen.substr(0, seen.find(L'\0'));
+std::wstring asSearchReadsIt(const std::wstring& given) {
+    return given.substr(0, kUnitsTheSearchReads);
+}
+
+bool unreadable(const std::wstring& given, std::uint8_t faults, std::uint8_t fault) {
+    return (faults & fault) != 0 || given.empty();
 }
 
 // The result of a search over this one device: the manufacturer string is
 // read and compared first, then the product string.
 std::int32_t expectedResult(const ReportedStrings& strings, std::uint8_t faults) {
-    if ((faults & kManufacturerUnreadable) != 0) {
+    const std::wstring manufacturer = asHidapiGivesIt(strings.manufacturer);
+    const std::wstring product = asHidapiGivesIt(strings.product);
+    if (unreadable(manufacturer, faults, kManufacturerUnreadable)) {
         return PARLEC_OPEN_STRINGS_UNREADABLE;
     }
-    if (asSearchReadsIt(strings.manufacturer) != sim::kManufacturerString) {
+    if (asSearchReadsIt(manufacturer) != sim::kManufacturerString) {
         return PARLEC_OPEN_NOT_FOUND;
     }
-    if ((faults & kProductUnreadable) != 0) {
+    if (unreadable(product, faults, kProductUnreadable)) {
         return PARLEC_OPEN_STRINGS_UNREADABLE;
     }
-    if (asSearchReadsIt(strings.product) != sim::kProductString) {
+    if (asSearchReadsIt(product) != sim::kProductString) {
         return PARLEC_OPEN_NOT_FOUND;
     }
     return PARLEC_OPEN_OK;
@@ -95,6 +113,10 @@ std::int32_t expectedResult(const ReportedStrings& strings, std::uint8_t faults)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
         return 0;
+    }
+    static const bool utf8Locale = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+    if (!utf8Locale) {
+        std::abort();
     }
     const std::uint8_t faults = data[0];
     const ReportedStrings strings = decode(data + 1, size - 1);

@@ -129,8 +129,11 @@ std::string eightBitOrEmpty(const wchar_t* text) {
 
 ParlecInterfaceInfo describe(hid_device* device, const char* path) {
     ParlecInterfaceInfo info{};
-    const hid_device_info* attributes = hid_get_device_info(device);
     copyText(path, info.path);
+    const hid_device_info* attributes = hid_get_device_info(device);
+    if (attributes == nullptr) {
+        return info;  // gone since it was checked
+    }
     copyText(eightBitOrEmpty(attributes->manufacturer_string), info.manufacturer);
     copyText(eightBitOrEmpty(attributes->product_string), info.product);
     copyText(eightBitOrEmpty(attributes->serial_number), info.serial);

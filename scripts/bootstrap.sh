@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libhidapi-dev libcli11-dev
+  libhidapi-dev libudev-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
   clang libclang-rt-14-dev

@@ -10,17 +10,67 @@ Bus& Bus::instance() {
     return bus;
 }
 
-std::string Bus::plug(std::shared_ptr<VirtualHidDevice> device) {
-    std::lock_guard lock(mutex_);
+std::string Bus::plugLocked(std::shared_ptr<VirtualHidDevice> device) {
     std::string path = "/dev/virtual-hidraw" + std::to_string(nextNumber_++);
     slots_.push_back({path, std::move(device)});
     return path;
 }
 
+std::string Bus::plug(std::shared_ptr<VirtualHidDevice> device) {
+    std::string path;
+    {
+        std::lock_guard lock(mutex_);
+        path = plugLocked(device);
+    }
+    tellListeners({PlugKind::Plugged, std::move(device), path});
+    return path;
+}
+
 void Bus::unplug(const std::shared_ptr<VirtualHidDevice>& device) {
     device->disconnect();
+    std::string path;
+    {
+        std::lock_guard lock(mutex_);
+        const auto it = std::find_if(slots_.begin(), slots_.end(),
+                                     [&](const Slot& slot) { return slot.device == device; });
+        if (it == slots_.end()) {
+            return;
+        }
+        path = it->path;
+        slots_.erase(it);
+    }
+    tellListeners({PlugKind::Unplugged, device, path});
+}
+
+std::string Bus::replug(const std::shared_ptr<VirtualHidDevice>& device) {
+    unplug(device);
+    device->reconnect();
+    return plug(device);
+}
+
+int Bus::addPlugListener(PlugListener listener) {
     std::lock_guard lock(mutex_);
-    std::erase_if(slots_, [&](const Slot& slot) { return slot.device == device; });
+    const int id = nextListener_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void Bus::removePlugListener(int id) {
+    std::lock_guard lock(mutex_);
+    listeners_.erase(id);
+}
+
+void Bus::tellListeners(const PlugEvent& event) {
+    std::vector<PlugListener> listeners;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, listener] : listeners_) {
+            listeners.push_back(listener);
+        }
+    }
+    for (const PlugListener& listener : listeners) {
+        listener(event);
+    }
 }
 
 void Bus::reset() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +18,15 @@ struct BusEvent {
     std::string path;
 };
 
+enum class PlugKind { Plugged, Unplugged };
+
+// A device coming or going, as the system's device events tell it.
+struct PlugEvent {
+    PlugKind kind;
+    std::shared_ptr<VirtualHidDevice> device;
+    std::string path;
+};
+
 // The in-process bus behind the virtual hidapi functions: the devices that are
 // plugged in, in enumeration order, and a log of opens and closes.
 class Bus {
@@ -24,10 +35,20 @@ public:
 
     // Appends the device to the list and returns the path it enumerates under.
     std::string plug(std::shared_ptr<VirtualHidDevice> device);
-    // The device goes away: it leaves the list and its open handles fail.
+    // The device goes away: it leaves the list, loses its power, and its open
+    // handles fail from now on, even after a replug.
     void unplug(const std::shared_ptr<VirtualHidDevice>& device);
-    // Unplugs everything and clears the event log.
+    // The same device is plugged in again: powered up afresh, at the end of
+    // the list, under a new path, which it returns.
+    std::string replug(const std::shared_ptr<VirtualHidDevice>& device);
+    // Unplugs everything and clears the event log; tells no listener.
     void reset();
+
+    // Listeners hear of every plug, unplug and replug, on the thread that
+    // made it, after the bus has changed.
+    using PlugListener = std::function<void(const PlugEvent&)>;
+    int addPlugListener(PlugListener listener);
+    void removePlugListener(int id);
 
     std::vector<std::shared_ptr<VirtualHidDevice>> devices() const;
     std::string pathOf(const std::shared_ptr<VirtualHidDevice>& device) const;
@@ -42,8 +63,13 @@ private:
         std::shared_ptr<VirtualHidDevice> device;
     };
 
+    std::string plugLocked(std::shared_ptr<VirtualHidDevice> device);
+    void tellListeners(const PlugEvent& event);
+
     mutable std::mutex mutex_;
     std::vector<Slot> slots_;
+    std::map<int, PlugListener> listeners_;
+    int nextListener_ = 0;
     std::vector<BusEvent> events_;
     unsigned nextNumber_ = 0;
 };

@@ -184,6 +184,18 @@ ReportStatus VirtualDmxInterface::onFeatureReport(std::span<const std::uint8_t> 
     return ReportStatus::Malformed;
 }
 
+// What the host set is gone: the frame image, the mode and its figures. What
+// the line carried (the records) and the DMX input stay, as they are not the
+// interface's.
+void VirtualDmxInterface::onPowerLoss() {
+    image_.fill(0);
+    mode_ = Mode::StandBy;
+    startCode_ = 0;
+    secondModeByte_ = 0;
+    frameLength_ = 0;
+    receiveSelector_ = kInfoSelector;
+}
+
 ReportStatus VirtualDmxInterface::onCommand(std::span<const std::uint8_t> report) {
     if (!checksumMatches(report)) {
         return ReportStatus::BadChecksum;

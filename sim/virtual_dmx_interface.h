@@ -91,6 +91,7 @@ protected:
     ReportStatus onFeatureReport(std::span<const std::uint8_t> report) override;
     ReportStatus onGetFeatureReport(std::span<std::uint8_t> reply) override;
     Clock::time_point recordTime() const override { return clock_(); }
+    void onPowerLoss() override;
 
 private:
     ReportStatus onCommand(std::span<const std::uint8_t> report);

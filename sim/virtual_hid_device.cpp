@@ -154,13 +154,24 @@ void VirtualHidDevice::setReportObserver(ReportObserver observer) {
     observer_ = std::move(observer);
 }
 
-bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report) {
+unsigned VirtualHidDevice::plugging() const {
+    std::lock_guard lock(mutex_);
+    return plugging_;
+}
+
+bool VirtualHidDevice::reachableLocked(std::optional<unsigned> plugging) const {
+    return connected_ && plugging.value_or(plugging_) == plugging_;
+}
+
+bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report,
+                                         std::optional<unsigned> plugging) {
     stallAsAsked();
     ReportObserver observer;
     ReportStatus status;
     {
         std::lock_guard lock(mutex_);
-        status = (!connected_ || transfersFail_) ? ReportStatus::Failed : onFeatureReport(report);
+        status = (!reachableLocked(plugging) || transfersFail_) ? ReportStatus::Failed
+                                                                : onFeatureReport(report);
         record(ReportKind::SetFeature, status, report);
         observer = observer_;
     }
@@ -170,10 +181,11 @@ bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report) {
     return status == ReportStatus::Accepted || status == ReportStatus::BadChecksum;
 }
 
-bool VirtualHidDevice::getFeatureReport(std::span<std::uint8_t> reply) {
+bool VirtualHidDevice::getFeatureReport(std::span<std::uint8_t> reply,
+                                        std::optional<unsigned> plugging) {
     stallAsAsked();
     std::lock_guard lock(mutex_);
-    const ReportStatus status = (!connected_ || transfersFail_ || readsFail_)
+    const ReportStatus status = (!reachableLocked(plugging) || transfersFail_ || readsFail_)
                                     ? ReportStatus::Failed
                                     : onGetFeatureReport(reply);
     record(ReportKind::GetFeature, status, reply);
@@ -192,7 +204,18 @@ void VirtualHidDevice::handleClosed() {
 
 void VirtualHidDevice::disconnect() {
     std::lock_guard lock(mutex_);
-    connected_ = false;
+    if (connected_) {
+        connected_ = false;
+        onPowerLoss();
+    }
+}
+
+void VirtualHidDevice::reconnect() {
+    std::lock_guard lock(mutex_);
+    if (!connected_) {
+        connected_ = true;
+        ++plugging_;
+    }
 }
 
 ReportStatus VirtualHidDevice::onFeatureReport(std::span<const std::uint8_t> /*report*/) {

@@ -41,11 +41,15 @@ void dropOldest(std::deque<Record>& records, std::size_t limit) {
     }
 }
 
+// What a device tells the system about itself. A string the device does not
+// report is absent; the port is where it is plugged in ("1-2.3").
 struct DeviceIdentity {
     std::uint16_t vendorId = 0;
     std::uint16_t productId = 0;
-    std::wstring manufacturer;
-    std::wstring product;
+    std::optional<std::wstring> manufacturer;
+    std::optional<std::wstring> product;
+    std::optional<std::wstring> serial = std::nullopt;
+    std::string port = {};
 };
 
 // A HID device on the virtual bus: identity, injectable faults and a record of
@@ -100,13 +104,22 @@ public:
     // Handles the hidapi layer holds on this device.
     int openHandles() const;
     bool connected() const;
+    // Counts the times the device was plugged in again; a handle opened in an
+    // earlier plugging stays dead, as a handle on a removed hidraw node does.
+    unsigned plugging() const;
 
-    // Entry points for the hidapi layer. They return false for a failed transfer.
-    bool sendFeatureReport(std::span<const std::uint8_t> report);
-    bool getFeatureReport(std::span<std::uint8_t> reply);
+    // Entry points for the hidapi layer. They return false for a failed
+    // transfer; a transfer through a handle of an earlier plugging fails.
+    bool sendFeatureReport(std::span<const std::uint8_t> report,
+                           std::optional<unsigned> plugging = std::nullopt);
+    bool getFeatureReport(std::span<std::uint8_t> reply,
+                          std::optional<unsigned> plugging = std::nullopt);
     void handleOpened();
     void handleClosed();
+    // Pulled: the device loses its power and whatever it held.
     void disconnect();
+    // Plugged in again: powered up afresh, a new plugging.
+    void reconnect();
 
 protected:
     // Called with the device's mutex held.
@@ -114,12 +127,15 @@ protected:
     virtual ReportStatus onGetFeatureReport(std::span<std::uint8_t> reply);
     // When a transfer happened, for its record.
     virtual Clock::time_point recordTime() const { return Clock::now(); }
+    // The device lost its power; called with the device's mutex held.
+    virtual void onPowerLoss() {}
 
     mutable std::mutex mutex_;
 
 private:
     void record(ReportKind kind, ReportStatus status, std::span<const std::uint8_t> bytes);
     void stallAsAsked();
+    bool reachableLocked(std::optional<unsigned> plugging) const;
 
     DeviceIdentity identity_;
     bool openFails_ = false;
@@ -135,6 +151,7 @@ private:
     bool readsFail_ = false;
     std::optional<int> doneByteCount_;
     bool connected_ = true;
+    unsigned plugging_ = 0;
     int openHandles_ = 0;
     std::size_t recordLimit_ = SIZE_MAX;
     std::deque<ReportRecord> reports_;

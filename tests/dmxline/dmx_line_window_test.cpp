@@ -2,6 +2,7 @@
 // gives the viewer the input chosen in it, and never waits for the console.
 #include "dmxline/dmx_line_window.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "setup/fixture_standard_setup_dialog.h"
 #include "setup/manual_address_setup_dialog.h"
 #include "setup/setup_ids.h"
+#include "sim/virtual_interface_watch.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
@@ -207,6 +209,49 @@ TEST_F(DmxLineWindowTest, FramesPerSecondAreCountedBetweenSamples) {
     }
     EXPECT_DOUBLE_EQ(monitor.sample(start + 500ms).framesPerSecond, 40.0);
     EXPECT_DOUBLE_EQ(monitor.sample(start + 1500ms).framesPerSecond, 0.0);
+}
+
+TEST_F(DmxLineWindowTest, PluggedInSwitchPullsTheInterfaceAndPlugsItInAgain) {
+    sim::VirtualInterfaceWatch watch;
+    auto* pluggedIn = window_->findChild<QCheckBox*>(QStringLiteral("pluggedIn"));
+    ASSERT_NE(pluggedIn, nullptr);
+    EXPECT_EQ(pluggedIn->text(), QStringLiteral("Plugged in"));
+    EXPECT_TRUE(pluggedIn->isChecked());
+    ASSERT_EQ(ParlecTransmitSetChannelValue(0, 200), 1);
+    const std::string firstPath = bus().pathOf(device_);
+
+    pluggedIn->click();
+    EXPECT_FALSE(pluggedIn->isChecked());
+    EXPECT_TRUE(bus().pathOf(device_).empty());
+    EXPECT_EQ(ParlecTransmitStart(), 0);
+
+    pluggedIn->click();
+    EXPECT_TRUE(pluggedIn->isChecked());
+    const std::string secondPath = bus().pathOf(device_);
+    EXPECT_NE(secondPath, firstPath);
+    // The interface came back without what it held: the program must open and
+    // set it up again.
+    EXPECT_EQ(device_->frameImage()[0], 0);
+    EXPECT_EQ(ParlecTransmitStart(), 0);
+    EXPECT_EQ(ParlecOpenPath(secondPath.c_str()), PARLEC_OPEN_OK);
+    EXPECT_EQ(ParlecTransmitStart(), 1);
+
+    const std::vector<dmx::InterfaceEvent> events = watch.takeEvents();
+    ASSERT_EQ(events.size(), 2U);
+    EXPECT_EQ(events[0].kind, dmx::InterfaceEventKind::Removed);
+    EXPECT_EQ(events[0].identity.path, firstPath);
+    EXPECT_EQ(events[1].kind, dmx::InterfaceEventKind::Arrived);
+    EXPECT_EQ(events[1].identity.path, secondPath);
+}
+
+TEST_F(DmxLineWindowTest, PluggedInSwitchFollowsAnUnplugMadeElsewhere) {
+    auto* pluggedIn = window_->findChild<QCheckBox*>(QStringLiteral("pluggedIn"));
+    bus().unplug(device_);
+    window_->refresh();
+    EXPECT_FALSE(pluggedIn->isChecked());
+    bus().replug(device_);
+    window_->refresh();
+    EXPECT_TRUE(pluggedIn->isChecked());
 }
 
 }  // namespace

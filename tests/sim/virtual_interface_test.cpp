@@ -1,9 +1,11 @@
 // The virtual interface keeps the device contract the tools rely on.
 #include <hidapi.h>
+#include <poll.h>
 
 #include <array>
 #include <thread>
 
+#include "sim/virtual_interface_watch.h"
 #include "tests/support/bus_fixture.h"
 
 namespace {
@@ -226,6 +228,119 @@ TEST_F(VirtualInterfaceTest, UnpluggedDeviceFailsTransfersAndLeavesTheList) {
     EXPECT_EQ(send("01 BA 00 00 00 00 00 BB"), -1);
     EXPECT_EQ(hid_enumerate(0, 0), nullptr);
     EXPECT_EQ(hid_open_path("/dev/virtual-hidraw0"), nullptr);
+}
+
+TEST_F(VirtualInterfaceTest, ReplugGivesANewPathAndLosesWhatThePowerHeld) {
+    send("01 A5 00 00 00 02 00 A8");
+    sendPage(0x00, 0x11);
+    ASSERT_EQ(device_->mode(), Mode::Transmit);
+    const std::string oldPath = bus().pathOf(device_);
+
+    bus().unplug(device_);
+    const std::string newPath = bus().replug(device_);
+
+    EXPECT_NE(newPath, oldPath);
+    EXPECT_EQ(bus().pathOf(device_), newPath);
+    EXPECT_EQ(device_->mode(), Mode::StandBy);
+    EXPECT_EQ(device_->frameLength(), 0);
+    EXPECT_EQ(device_->frameImage(),
+              (std::array<uint8_t, sim::VirtualDmxInterface::kFrameImageSize>{}));
+    // The handle of the earlier plugging stays dead; a new one works.
+    EXPECT_EQ(send("01 BA 00 00 00 00 00 BB"), -1);
+    EXPECT_EQ(hid_open_path(oldPath.c_str()), nullptr);
+    hid_device* fresh = hid_open_path(newPath.c_str());
+    ASSERT_NE(fresh, nullptr);
+    const sim::Bytes start = bytesFromHex("01 BA 00 00 00 00 00 BB");
+    EXPECT_NE(hid_send_feature_report(fresh, start.data(), start.size()), -1);
+    hid_close(fresh);
+}
+
+TEST_F(VirtualInterfaceTest, ReplugOfAPluggedDeviceUnplugsItFirst) {
+    const std::string oldPath = bus().pathOf(device_);
+    sim::VirtualInterfaceWatch watch;
+    const std::string newPath = bus().replug(device_);
+    EXPECT_NE(newPath, oldPath);
+    const auto events = watch.takeEvents();
+    ASSERT_EQ(events.size(), 2U);
+    EXPECT_EQ(events[0].kind, dmx::InterfaceEventKind::Removed);
+    EXPECT_EQ(events[0].identity.path, oldPath);
+    EXPECT_EQ(events[1].kind, dmx::InterfaceEventKind::Arrived);
+    EXPECT_EQ(events[1].identity.path, newPath);
+    EXPECT_EQ(send("01 BA 00 00 00 00 00 BB"), -1);
+}
+
+class VirtualInterfaceWatchTest : public BusTest {};
+
+bool readable(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) == 1;
+}
+
+TEST_F(VirtualInterfaceWatchTest, EveryWatchHearsOfEachInterfaceComingAndGoing) {
+    sim::VirtualInterfaceWatch first;
+    sim::VirtualInterfaceWatch second;
+    EXPECT_FALSE(readable(first.fileDescriptor()));
+
+    auto device = plugInterface(sim::kKp30ProductId);
+    const std::string firstPath = bus().pathOf(device);
+    plugDevice({0x046D, 0xC31C, L"Logitech", L"USB Keyboard"});  // no interface: not told
+    bus().unplug(device);
+    const std::string secondPath = bus().replug(device);
+
+    for (sim::VirtualInterfaceWatch* watch : {&first, &second}) {
+        EXPECT_TRUE(readable(watch->fileDescriptor()));
+        const std::vector<dmx::InterfaceEvent> events = watch->takeEvents();
+        ASSERT_EQ(events.size(), 3U);
+        EXPECT_EQ(events[0].kind, dmx::InterfaceEventKind::Arrived);
+        EXPECT_EQ(events[0].identity.path, firstPath);
+        EXPECT_EQ(events[1].kind, dmx::InterfaceEventKind::Removed);
+        EXPECT_EQ(events[1].identity.path, firstPath);
+        EXPECT_EQ(events[2].kind, dmx::InterfaceEventKind::Arrived);
+        EXPECT_EQ(events[2].identity.path, secondPath);
+        EXPECT_TRUE(events[2].identity.sameInterfaceAs(events[0].identity));
+        EXPECT_FALSE(readable(watch->fileDescriptor()));
+        EXPECT_TRUE(watch->takeEvents().empty());
+    }
+}
+
+TEST_F(VirtualInterfaceWatchTest, PresentListsTheKp30sFirstWithTheirIdentity) {
+    sim::DeviceIdentity classic =
+        sim::VirtualDmxInterface::interfaceIdentity(sim::kClassicProductId);
+    classic.port = "1-2";
+    bus().plug(std::make_shared<sim::VirtualDmxInterface>(classic));
+    plugDevice({0x046D, 0xC31C, L"Logitech", L"USB Keyboard"});
+    sim::DeviceIdentity kp30 = sim::VirtualDmxInterface::interfaceIdentity(sim::kKp30ProductId);
+    kp30.serial = L"KP30-\u00e9";
+    kp30.port = "1-2.3";
+    auto kp30Device = std::make_shared<sim::VirtualDmxInterface>(kp30);
+    bus().plug(kp30Device);
+
+    const std::vector<dmx::InterfaceIdentity> present = sim::VirtualInterfaceWatch().present();
+    ASSERT_EQ(present.size(), 2U);
+    EXPECT_EQ(present[0].path, bus().pathOf(kp30Device));
+    EXPECT_EQ(present[0].productId, sim::kKp30ProductId);
+    EXPECT_EQ(present[0].vendorId, sim::kVendorId);
+    EXPECT_EQ(present[0].manufacturer, "Vantrel");
+    EXPECT_EQ(present[0].product, "USB-DMX512 Interface");
+    EXPECT_EQ(present[0].serial, "KP30-\xe9");
+    EXPECT_EQ(present[0].port, "1-2.3");
+    EXPECT_EQ(present[1].productId, sim::kClassicProductId);
+    EXPECT_EQ(present[1].serial, "");
+    EXPECT_EQ(present[1].port, "1-2");
+}
+
+TEST_F(VirtualInterfaceWatchTest, InterfacesOnOneBusAreDrivenApart) {
+    auto a = plugInterface(sim::kKp30ProductId);
+    auto b = plugInterface(sim::kKp30ProductId);
+    hid_device* handleA = hid_open_path(bus().pathOf(a).c_str());
+    hid_device* handleB = hid_open_path(bus().pathOf(b).c_str());
+    const sim::Bytes transmit = bytesFromHex("01 A5 00 00 00 02 00 A8");
+    hid_send_feature_report(handleA, transmit.data(), transmit.size());
+    bus().unplug(b);
+    EXPECT_EQ(hid_send_feature_report(handleB, transmit.data(), transmit.size()), -1);
+    EXPECT_EQ(a->mode(), Mode::Transmit);
+    hid_close(handleA);
+    hid_close(handleB);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/bus_fixture.h"
 
+#include <clocale>
 #include <cstdio>
 #include <sstream>
 
@@ -64,6 +65,10 @@ sim::Bytes receivedSlots(std::size_t count, const std::map<int, std::uint8_t>& c
 }
 
 void BusTest::SetUp() {
+    // hidapi converts the device strings through the process's locale; the
+    // program runs in the user's, which Qt takes at start and which is UTF-8
+    // on a desktop.
+    std::setlocale(LC_ALL, "C.UTF-8");
     ParlecClose();
     bus().reset();
 }

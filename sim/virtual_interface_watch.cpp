@@ -1,0 +1,91 @@
+#include "sim/virtual_interface_watch.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+#include "dmx/file_descriptor.h"
+#include "sim/system_text.h"
+
+namespace sim {
+
+struct VirtualInterfaceWatch::Queue {
+    std::mutex mutex;
+    std::vector<dmx::InterfaceEvent> events;
+    dmx::FileDescriptor wakeUp{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
+
+    void post(dmx::InterfaceEvent event) {
+        std::lock_guard lock(mutex);
+        events.push_back(std::move(event));
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeUp.get(), &one, sizeof one);
+    }
+
+    std::vector<dmx::InterfaceEvent> take() {
+        std::lock_guard lock(mutex);
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(wakeUp.get(), &count, sizeof count);
+        return std::exchange(events, {});
+    }
+};
+
+namespace {
+
+std::string eightBit(const std::optional<std::wstring>& text) {
+    return text ? dmx::eightBitFromUtf8(systemText(*text)) : std::string();
+}
+
+}  // namespace
+
+dmx::InterfaceIdentity identityOf(const VirtualHidDevice& device, const std::string& path) {
+    const DeviceIdentity& identity = device.identity();
+    return {path,
+            identity.vendorId,
+            identity.productId,
+            eightBit(identity.manufacturer),
+            eightBit(identity.product),
+            eightBit(identity.serial),
+            identity.port};
+}
+
+VirtualInterfaceWatch::VirtualInterfaceWatch(Bus& bus)
+    : bus_(bus), queue_(std::make_shared<Queue>()) {
+    listener_ = bus_.addPlugListener([queue = queue_](const PlugEvent& event) {
+        const DeviceIdentity& identity = event.device->identity();
+        if (!dmx::isInterface(identity.vendorId, identity.productId)) {
+            return;
+        }
+        const auto kind = event.kind == PlugKind::Plugged ? dmx::InterfaceEventKind::Arrived
+                                                          : dmx::InterfaceEventKind::Removed;
+        queue->post({kind, identityOf(*event.device, event.path)});
+    });
+}
+
+VirtualInterfaceWatch::~VirtualInterfaceWatch() {
+    bus_.removePlugListener(listener_);
+}
+
+std::vector<dmx::InterfaceIdentity> VirtualInterfaceWatch::present() const {
+    std::vector<dmx::InterfaceIdentity> interfaces;
+    for (const auto& device : bus_.devices()) {
+        const DeviceIdentity& identity = device->identity();
+        if (dmx::isInterface(identity.vendorId, identity.productId)) {
+            interfaces.push_back(identityOf(*device, bus_.pathOf(device)));
+        }
+    }
+    dmx::orderAsTheSearch(interfaces);
+    return interfaces;
+}
+
+int VirtualInterfaceWatch::fileDescriptor() const {
+    return queue_->wakeUp.get();
+}
+
+std::vector<dmx::InterfaceEvent> VirtualInterfaceWatch::takeEvents() {
+    return queue_->take();
+}
+
+}  // namespace sim

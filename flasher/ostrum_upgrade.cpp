@@ -12,7 +12,7 @@
 
 #include "flasher/flasher.h"
 #include "flasher/flasher_main.h"
-#include "flasher/searched_interfaces.h"
+#include "hotplug/udev_interface_watch.h"
 
 namespace {
 
@@ -52,6 +52,6 @@ int main(int argc, char** argv) {
         return runVirtual(argv);
     }
     return flasher::flasherMain(argc, argv, [](const flasher::Options&) {
-        return std::make_unique<flasher::SearchedInterfaces>();
+        return std::make_unique<hotplug::UdevInterfaceWatch>();
     });
 }

@@ -1,6 +1,7 @@
 // ostrum-upgrade on the virtual interface: the same transfer, with nothing
 // plugged in, for trying a firmware file and a script. --virtual=N plugs in
-// N virtual interfaces, one USB port each, for --list, --device and --all.
+// N virtual interfaces, on USB ports 1-1 to 1-N, for --list, --device and
+// --all.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,9 +9,9 @@
 
 #include "flasher/flasher.h"
 #include "flasher/flasher_main.h"
-#include "flasher/searched_interfaces.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
+#include "sim/virtual_interface_watch.h"
 
 namespace {
 
@@ -21,7 +22,10 @@ std::vector<std::shared_ptr<sim::VirtualDmxInterface>> plugged;
 
 void plugInterfaces(int count) {
     for (int i = 0; i < count; ++i) {
-        auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
+        sim::DeviceIdentity identity =
+            sim::VirtualDmxInterface::interfaceIdentity(sim::kKp30ProductId);
+        identity.port = "1-" + std::to_string(i + 1);
+        auto device = std::make_shared<sim::VirtualDmxInterface>(identity);
         device->setRecordLimit(kKeptRecords);
         sim::Bus::instance().plug(device);
         plugged.push_back(device);
@@ -47,7 +51,7 @@ void sayFramesPutOnLine() {
 int main(int argc, char** argv) {
     const int status = flasher::flasherMain(argc, argv, [](const flasher::Options& options) {
         plugInterfaces(std::max(options.virtualInterfaces, 1));
-        return std::make_unique<flasher::SearchedInterfaces>();
+        return std::make_unique<sim::VirtualInterfaceWatch>();
     });
     sayFramesPutOnLine();
     return status;

@@ -20,7 +20,7 @@
 
 #include "dmx/interface_ids.h"
 #include "flasher/flasher.h"
-#include "flasher/searched_interfaces.h"
+#include "sim/virtual_interface_watch.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/flasher/counting_pacer.h"
 #include "tests/support/bus_fixture.h"
@@ -135,7 +135,7 @@ protected:
     std::shared_ptr<sim::VirtualDmxInterface> plugInterfaceAt(const std::string& port,
                                                               std::uint16_t productId) {
         sim::DeviceIdentity identity = sim::VirtualDmxInterface::interfaceIdentity(productId);
-        (void)port;
+        identity.port = port;
         auto device = std::make_shared<sim::VirtualDmxInterface>(identity);
         bus().plug(device);
         return device;
@@ -144,7 +144,9 @@ protected:
     // As plugged in at the start: a pulled interface has no path any more.
     std::string pathOf(std::size_t index) const { return paths_[index]; }
     // How the progress and result lines name the interface.
-    std::string labelOf(std::size_t index) const { return pathOf(index); }
+    std::string labelOf(std::size_t index) const {
+        return pathOf(index) + " (USB port 1-" + std::to_string(index + 1) + ')';
+    }
 
     // Runs the command with these arguments after the program's name, each
     // interface paced by a pacer of its own that ticks at once and calls
@@ -187,7 +189,7 @@ protected:
 
     std::vector<std::shared_ptr<sim::VirtualDmxInterface>> devices_;
     std::vector<std::string> paths_;
-    flasher::SearchedInterfaces watch_;
+    sim::VirtualInterfaceWatch watch_;
     std::map<std::string, std::function<void(int)>> onTick_;
     testing_support::TemporaryFolder folder_;
     std::string file_;
@@ -200,10 +202,11 @@ protected:
 TEST_F(SeveralInterfacesTest, ListShowsEachInterfaceKp30FirstWithPathProductAndPort) {
     const auto classic = plugInterfaceAt("2-4", dmx::kClassicProductId);
     EXPECT_EQ(run({"--list"}), flasher::kExitFinished);
-    EXPECT_EQ(out_.str(), pathOf(0) + "  KP-30 \"USB-DMX512 Interface\"\n" + pathOf(1) +
-                              "  KP-30 \"USB-DMX512 Interface\"\n" + pathOf(2) +
-                              "  KP-30 \"USB-DMX512 Interface\"\n" + bus().pathOf(classic) +
-                              "  USB 8888:0101 \"USB-DMX512 Interface\"\n");
+    EXPECT_EQ(out_.str(), pathOf(0) + "  KP-30 \"USB-DMX512 Interface\"  USB port 1-1\n" +
+                              pathOf(1) + "  KP-30 \"USB-DMX512 Interface\"  USB port 1-2\n" +
+                              pathOf(2) + "  KP-30 \"USB-DMX512 Interface\"  USB port 1-3\n" +
+                              bus().pathOf(classic) +
+                              "  USB 8888:0101 \"USB-DMX512 Interface\"  USB port 2-4\n");
     EXPECT_EQ(err_.str(), "");
     for (const auto& device : devices_) {
         EXPECT_TRUE(device->reports().empty());
@@ -285,27 +288,34 @@ TEST_F(SeveralInterfacesTest, AllWithOnePulledHalfwayFinishesTheOthersAndNamesTh
     EXPECT_EQ(linesOfInterface[labelOf(1) + ""], std::vector<std::string>{finishedRun.front()});
 }
 
-TEST_F(SeveralInterfacesTest, AllNamesTheInterfaceThatRefusedATransferWhilePluggedIn) {
+TEST_F(SeveralInterfacesTest, AllNamesTheInterfaceThatRefusedAndTheOneThatWouldNotOpen) {
+    devices_[0]->setOpenFails(true);
     onTick_[pathOf(2)] = [this](int tick) {
         if (tick == 120) {
             devices_[2]->setTransfersFail(true);
         }
     };
     EXPECT_EQ(run({file_, "--all"}), flasher::kExitFailed);
-    EXPECT_EQ(err_.str(), "ostrum-upgrade: " + labelOf(2) +
+    EXPECT_EQ(err_.str(), "ostrum-upgrade: " + labelOf(0) +
+                              ": it could not be opened (was it unplugged?); nothing was sent to "
+                              "it\n"
+                              "ostrum-upgrade: " +
+                              labelOf(2) +
                               ": the interface refused a transfer (was it unplugged?); the "
                               "upgrade did not finish and must be started again (it stopped in "
                               "block 2/2)\n");
-    EXPECT_NE(out_.str().find(labelOf(0) + ": Firmware upgrade finish!\n"), std::string::npos);
+    EXPECT_TRUE(devices_[0]->reports().empty());
+    EXPECT_NE(out_.str().find(labelOf(0) + ": it could not be opened (was it unplugged?)\n"),
+              std::string::npos);
     EXPECT_NE(out_.str().find(labelOf(1) + ": Firmware upgrade finish!\n"), std::string::npos);
 }
 
-TEST_F(SeveralInterfacesTest, DISABLED_APulledInterfacePluggedInAgainIsNotResumed) {
+TEST_F(SeveralInterfacesTest, APulledInterfacePluggedInAgainIsNotResumed) {
     onTick_[pathOf(1)] = [this](int tick) {
         if (tick == 30) {
             bus().unplug(devices_[1]);
         } else if (tick == 31) {
-            bus().plug(devices_[1]);  // replug
+            bus().replug(devices_[1]);
         }
     };
     EXPECT_EQ(run({file_, "--all"}), flasher::kExitFailed);

@@ -35,10 +35,16 @@ readelf -d "$lib" | grep -q 'NEEDED.*libhidapi-hidraw' || fail "libparlec.so doe
 readelf -d "$program" | grep -q 'NEEDED.*\[libparlec\.so' || fail "ostrum does not bind libparlec.so"
 readelf -d "$program" | grep -q 'NEEDED.*libhidapi' && fail "ostrum links hidapi itself"
 
+# The eleven, and of the per-handle ones whichever the tools drive a given
+# interface with (the firmware transfer does), all by name from libparlec.so.
 imported=$(nm -D --undefined-only "$program" | awk '{print $NF}' | grep '^Parlec' | sort)
 eleven=$(grep -vx "$never_imported" <<<"$original")
-[[ "$imported" == "$eleven" ]] || fail "ostrum imports:"$'\n'"$imported"$'\n'"instead of:"$'\n'"$eleven"
+missing=$(comm -23 <(echo "$eleven") <(echo "$imported"))
+[[ -z "$missing" ]] || fail "ostrum does not import:"$'\n'"$missing"
+unknown=$(comm -23 <(echo "$imported") <(echo "$expected"))
+[[ -z "$unknown" ]] || fail "ostrum imports what libparlec.so does not define:"$'\n'"$unknown"
+grep -qx "$never_imported" <<<"$imported" && fail "ostrum imports $never_imported"
 defined_in_program=$(nm --defined-only "$program" 2>/dev/null | awk '{print $NF}' | grep '^Parlec' || true)
 [[ -z "$defined_in_program" ]] || fail "ostrum carries its own copy of: $defined_in_program"
 
-echo "libparlec.so exports the twelve functions and the per-handle ones; ostrum imports eleven by name, never $never_imported"
+echo "libparlec.so exports the twelve functions and the per-handle ones; ostrum imports eleven of the twelve and per-handle ones by name, never $never_imported"

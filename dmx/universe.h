@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// One interface's handle in the library (parlec/parlec.h).
+struct ParlecInterface;
+
 namespace dmx {
 
 // One DMX512 universe as the interface takes it: 512 channel values, sent as
@@ -25,9 +28,13 @@ using UniverseBuffer = std::array<std::uint8_t, kUniverseBufferSize>;
 // starting a frame. Returns whether the interface took all four pages; the
 // dialogs look at no transmit call's result, the command-line flasher does.
 bool sendUniversePages(const UniverseBuffer& buffer);
+// The same on one interface's handle.
+bool sendUniversePages(ParlecInterface* interface, const UniverseBuffer& buffer);
 
 // The transmit-mode command: frames of `length` slots with this start code go
 // out from the frame image from now on. Returns whether the interface took it.
 bool selectTransmitMode(std::uint8_t startCode, std::uint8_t secondModeByte, std::uint16_t length);
+bool selectTransmitMode(ParlecInterface* interface, std::uint8_t startCode,
+                        std::uint8_t secondModeByte, std::uint16_t length);
 
 }  // namespace dmx

@@ -101,8 +101,8 @@ void sealFrame(UpgradeFrame& frame) {
                          sizeof(std::uint16_t));
 }
 
-bool loadFrame(const UpgradeFrame& frame) {
-    return dmx::sendUniversePages(frame);
+bool loadFrame(ParlecInterface* interface, const UpgradeFrame& frame) {
+    return dmx::sendUniversePages(interface, frame);
 }
 
 std::optional<FrameReading> readUpgradeFrame(std::span<const std::uint8_t> slots) {

@@ -48,9 +48,9 @@ UpgradeFrame makeIdleFrame();
 // data-area bytes each, and the 16-bit frame sum.
 void sealFrame(UpgradeFrame& frame);
 
-// Loads the frame into the interface, page 0 to page 3, without starting it.
+// Loads the frame into the interface (its handle), page 0 to page 3, without starting it.
 // Returns whether the interface took the whole frame.
-bool loadFrame(const UpgradeFrame& frame);
+bool loadFrame(ParlecInterface* interface, const UpgradeFrame& frame);
 
 // An upgrade frame as a fixture reads it off the line.
 struct FrameReading {

@@ -9,11 +9,6 @@
 
 namespace firmware {
 
-namespace {
-
-
-}  // namespace
-
 ProgressBarScale scaleForProgressBar(const Progress& progress) {
     constexpr auto kRangeLimit = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     if (progress.total == 0) {
@@ -27,17 +22,20 @@ ProgressBarScale scaleForProgressBar(const Progress& progress) {
     return {static_cast<int>(sent >> shift), static_cast<int>(progress.total >> shift)};
 }
 
+UpgradeTransfer::UpgradeTransfer(ParlecInterface* interface)
+    : interface_(interface != nullptr ? interface : ParlecDefaultInterface()) {}
+
 void UpgradeTransfer::open() {
     image_.reset();
     interfaceRefused_ = false;
-    noteTaken(dmx::selectTransmitMode(kUpgradeStartCode, kUpgradeModeByte,
+    noteTaken(dmx::selectTransmitMode(interface_, kUpgradeStartCode, kUpgradeModeByte,
                                       static_cast<std::uint16_t>(kFrameLength)));
     loadIdleFrame();
 }
 
 void UpgradeTransfer::close() {
     image_.reset();
-    ParlecStandBy();
+    ParlecInterfaceStandBy(interface_);
 }
 
 void UpgradeTransfer::start(FirmwareImage image) {
@@ -54,14 +52,14 @@ void UpgradeTransfer::start(FirmwareImage image) {
 
 TickResult UpgradeTransfer::tick() {
     if (!image_) {
-        noteTaken(ParlecTransmitStart() == PARLEC_TRANSFER_DONE);
+        noteTaken(ParlecInterfaceTransmitStart(interface_) == PARLEC_TRANSFER_DONE);
         return TickResult::Idle;
     }
     ++ticksElapsed_;
     --tickCountdown_;
     if (tickCountdown_ > 0) {
         if (reload_ - tickCountdown_ > kQuietTicksAfterLoad) {
-            noteTaken(ParlecTransmitStart() == PARLEC_TRANSFER_DONE);
+            noteTaken(ParlecInterfaceTransmitStart(interface_) == PARLEC_TRANSFER_DONE);
         }
         return TickResult::InSlot;
     }
@@ -78,7 +76,7 @@ void UpgradeTransfer::setSpeed(std::uint8_t slotTicks) {
 
 void UpgradeTransfer::loadSealed(UpgradeFrame frame) {
     sealFrame(frame);
-    noteTaken(loadFrame(frame));
+    noteTaken(loadFrame(interface_, frame));
 }
 
 void UpgradeTransfer::loadIdleFrame() {

@@ -83,6 +83,10 @@ enum class TickResult {
 // is started, or it is closed.
 class UpgradeTransfer {
 public:
+    // Drives the interface of this handle; nullptr stands for the library's
+    // default handle, the one its plain exports drive.
+    explicit UpgradeTransfer(ParlecInterface* interface = nullptr);
+
     // Puts the interface into upgrade output and loads the idle frame.
     void open();
     // Drops a running transfer and puts the interface into stand-by.
@@ -118,6 +122,7 @@ private:
     std::uint32_t blockRemaining() const { return block_.dataLength - blockOffset_; }
     std::uint64_t ticksOfLaterBlocks() const;
 
+    ParlecInterface* interface_;
     std::optional<FirmwareImage> image_;
     std::size_t readPosition_ = 0;  // in the image: the next data byte or block header
     std::size_t blockNumber_ = 0;   // of the current block, from 1

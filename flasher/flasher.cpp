@@ -1,6 +1,8 @@
 #include "flasher/flasher.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -9,33 +11,21 @@
 #include <variant>
 
 #include "dmx/interface_access.h"
+#include "dmx/interface_ids.h"
 #include "firmware/firmware_image.h"
+#include "flasher/paced_transfer.h"
+#include "flasher/several_interfaces.h"
 #include "parlec/parlec.h"
 
 namespace flasher {
 
 namespace {
 
-constexpr char kProgram[] = "ostrum-upgrade";
-constexpr char kFinished[] = "Firmware upgrade finish!";
-constexpr char kInterfaceRefused[] =
-    "the interface refused a transfer (was it unplugged?); the upgrade did not finish";
 constexpr int kBarWidth = 30;
 constexpr int kPercent = 100;
 constexpr int kSecondsPerMinute = 60;
 // On a terminal the bar is redrawn at most this often (in ticks, ~0.25 s).
 constexpr int kTicksBetweenRedraws = 7;
-
-// The firmware's messages are a headline and a reason on a line of their own;
-// on the command line they make one line.
-std::string oneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
-}
 
 bool openInterface(const Reporting& reporting) {
     switch (dmx::openInterface()) {
@@ -47,8 +37,7 @@ bool openInterface(const Reporting& reporting) {
         case dmx::OpenedInterface::None:
             break;
     }
-    reporting.err << kProgram << ": " << dmx::kNotFoundMessage << ": "
-                  << dmx::explainMissingInterface(dmx::findInterfaceNodes()) << '\n';
+    sayNoInterfaceFound(reporting);
     return false;
 }
 
@@ -60,36 +49,20 @@ std::string formatDuration(std::chrono::seconds left) {
     return text.str();
 }
 
-// Shows the progress: redrawn in place on a terminal, a line per block
-// elsewhere, so a log stays short.
-class ProgressDisplay {
+// The progress of the one interface: a bar redrawn over itself on a
+// terminal, a line flushed at once elsewhere, so that a log followed as it
+// grows is up to date.
+class OneLineWriter : public LineWriter {
 public:
-    explicit ProgressDisplay(const Reporting& reporting) : reporting_(reporting) {}
+    explicit OneLineWriter(const Reporting& reporting) : reporting_(reporting) {}
 
-    void update(const firmware::UpgradeTransfer& transfer, bool force = false) {
-        const firmware::TransferPosition position = transfer.position();
-        lastPosition_ = position;
-        if (reporting_.terminal) {
-            if (force || ++ticksSinceRedraw_ >= kTicksBetweenRedraws) {
-                ticksSinceRedraw_ = 0;
-                redraw(progressLine(transfer.progress(), position));
-            }
-        } else if (position.block != lastBlockShown_) {
-            lastBlockShown_ = position.block;
-            // Flushed at once, so that a log followed as it grows is up to date.
-            reporting_.out << progressLine(transfer.progress(), position) << std::endl;
-        }
+    // Over the line drawn before, blanking what the new one does not cover.
+    void redraw(const std::string& line) override {
+        const std::size_t blanks = shownLength_ > line.size() ? shownLength_ - line.size() : 0;
+        reporting_.out << '\r' << line << std::string(blanks, ' ') << std::flush;
+        shownLength_ = line.size();
     }
-
-    // The transfer has sent its last frame: the bar shows it whole.
-    void finished(const firmware::UpgradeTransfer& transfer) {
-        if (reporting_.terminal) {
-            firmware::TransferPosition position = lastPosition_;
-            position.ticksElapsed += position.ticksLeft;
-            position.ticksLeft = 0;
-            redraw(progressLine(transfer.progress(), position));
-        }
-    }
+    void append(const std::string& line) override { reporting_.out << line << std::endl; }
 
     void end() {
         if (reporting_.terminal) {
@@ -98,36 +71,40 @@ public:
     }
 
 private:
-    // Over the line drawn before, blanking what the new one does not cover.
-    void redraw(const std::string& line) {
-        const std::size_t blanks = shownLength_ > line.size() ? shownLength_ - line.size() : 0;
-        reporting_.out << '\r' << line << std::string(blanks, ' ') << std::flush;
-        shownLength_ = line.size();
-    }
-
     const Reporting& reporting_;
-    int ticksSinceRedraw_ = 0;
-    std::size_t lastBlockShown_ = 0;
     std::size_t shownLength_ = 0;
-    firmware::TransferPosition lastPosition_;
 };
 
 // Options end at "--", which CLI11 takes as such: a file named "-x.mqv" needs
 // it. Says so when a refused command line holds an argument that looks like
 // an unknown option.
 bool mayBeAFileNamedLikeAnOption(int argc, const char* const* argv) {
+    constexpr std::array<std::string_view, 7> kKnown{"--virtual", "--speed", "--help",  "-h",
+                                                     "--list",    "--all",   "--device"};
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument(argv[i]);
         if (argument == "--") {
             return false;
         }
-        if (argument.size() > 1 && argument.front() == '-' && argument != "--virtual" &&
-            argument != "--speed" && argument != "--help" && argument != "-h" &&
-            !argument.starts_with("--speed=")) {
+        const std::string_view name = argument.substr(0, argument.find('='));
+        if (argument.size() > 1 && argument.front() == '-' &&
+            std::find(kKnown.begin(), kKnown.end(), name) == kKnown.end()) {
             return true;
         }
     }
     return false;
+}
+
+CommandLine refused(const CLI::App& app, const CLI::Error& error, int argc,
+                    const char* const* argv) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = app.exit(error, out, err);
+    if (status != 0 && mayBeAFileNamedLikeAnOption(argc, argv)) {
+        err << "A FILE whose name begins with '-' follows '--', which ends the options: "
+            << kProgram << " [--speed N] [--virtual] -- FILE\n";
+    }
+    return {std::nullopt, status == 0 ? kExitFinished : kExitUsage, out.str() + err.str()};
 }
 
 }  // namespace
@@ -135,32 +112,56 @@ bool mayBeAFileNamedLikeAnOption(int argc, const char* const* argv) {
 CommandLine parseCommandLine(int argc, const char* const* argv) {
     CLI::App app{
         "Sends a fixture firmware file to every fixture on the DMX line, as the "
-        "program's Fixture Firmware Upgrade does.",
+        "program's Fixture Firmware Upgrade does; with --all to the DMX lines of every "
+        "interface plugged in at once.",
         kProgram};
     Options options;
-    app.add_option("FILE", options.file, "the firmware file (.mqv, .ekl)")->required();
-    app.add_option("--speed", options.speed,
-                   "the speed as the dialog's Speed shows it: 1 (slowest) to 100 (fastest)")
-        ->check(CLI::Range(firmware::kSliderFirstPosition, firmware::kSliderLastPosition));
+    CLI::Option* file = app.add_option("FILE", options.file,
+                                       "the firmware file (.mqv, .ekl); required but with --list");
+    CLI::Option* speed =
+        app.add_option("--speed", options.speed,
+                       "the speed as the dialog's Speed shows it: 1 (slowest) to 100 (fastest)")
+            ->check(CLI::Range(firmware::kSliderFirstPosition, firmware::kSliderLastPosition));
+    CLI::Option* device =
+        app.add_option("--device", options.device,
+                       "the interface at PATH, as --list shows it, instead of the first one found")
+            ->type_name("PATH");
+    CLI::Option* all =
+        app.add_flag("--all", options.all, "send the file to every interface plugged in at once");
+    app.add_flag("--list", options.list,
+                 "list the interfaces plugged in (path, product, USB port, serial) and send "
+                 "nothing")
+        ->excludes(file)
+        ->excludes(speed)
+        ->excludes(device)
+        ->excludes(all);
+    all->excludes(device);
     // ostrum-upgrade-virtual names itself.
     const std::string name =
         argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string(kProgram);
     app.set_version_flag("--version", name + ' ' + OSTRUM_VERSION);
     // ostrum-upgrade has handed a --virtual run over to ostrum-upgrade-virtual
     // before it parses; the flag is listed for --help and accepted here.
-    app.add_flag("--virtual")
-        ->description("run on the virtual interface instead of a plugged-in one");
+    CLI::Option* virtualInterfaces =
+        app.add_flag("--virtual", options.virtualInterfaces,
+                     "run on the virtual interface instead of a plugged-in one; --virtual=N on N "
+                     "of them (1 to " +
+                         std::to_string(kMostVirtualInterfaces) + ")")
+            ->type_name("[=N]");
     try {
         app.parse(argc, argv);
-    } catch (const CLI::ParseError& error) {
-        std::ostringstream out;
-        std::ostringstream err;
-        const int status = app.exit(error, out, err);
-        if (status != 0 && mayBeAFileNamedLikeAnOption(argc, argv)) {
-            err << "A FILE whose name begins with '-' follows '--', which ends the options: "
-                << kProgram << " [--speed N] [--virtual] -- FILE\n";
+        if (!options.list && file->count() == 0) {
+            throw CLI::RequiredError(file->get_name());
         }
-        return {std::nullopt, status == 0 ? kExitFinished : kExitUsage, out.str() + err.str()};
+        // A flag's value is not checked as an option's is: "--virtual" alone is 1.
+        if (virtualInterfaces->count() > 0 &&
+            (options.virtualInterfaces < 1 || options.virtualInterfaces > kMostVirtualInterfaces)) {
+            throw CLI::ValidationError(
+                "--virtual",
+                "takes 1 to " + std::to_string(kMostVirtualInterfaces) + " virtual interfaces");
+        }
+    } catch (const CLI::ParseError& error) {
+        return refused(app, error, argc, argv);
     }
     return {options, kExitFinished, {}};
 }
@@ -197,63 +198,182 @@ std::string progressLine(const firmware::Progress& progress,
     return line.str();
 }
 
-int runUpgrade(const Options& options, Pacer& pacer, const std::atomic<int>& stopSignal,
-               const Reporting& reporting) {
+void ProgressDisplay::update(const firmware::UpgradeTransfer& transfer, bool force) {
+    const firmware::TransferPosition position = transfer.position();
+    lastPosition_ = position;
+    if (terminal_) {
+        if (force || ++ticksSinceRedraw_ >= kTicksBetweenRedraws) {
+            ticksSinceRedraw_ = 0;
+            writer_.redraw(progressLine(transfer.progress(), position));
+        }
+    } else if (position.block != lastBlockShown_) {
+        lastBlockShown_ = position.block;
+        writer_.append(progressLine(transfer.progress(), position));
+    }
+}
+
+void ProgressDisplay::finished(const firmware::UpgradeTransfer& transfer) {
+    if (terminal_) {
+        firmware::TransferPosition position = lastPosition_;
+        position.ticksElapsed += position.ticksLeft;
+        position.ticksLeft = 0;
+        writer_.redraw(progressLine(transfer.progress(), position));
+    }
+}
+
+void sayNoInterfaceFound(const Reporting& reporting) {
+    reporting.err << kProgram << ": " << dmx::kNotFoundMessage << ": "
+                  << dmx::explainMissingInterface(dmx::findInterfaceNodes()) << '\n';
+}
+
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::optional<firmware::FirmwareImage> loadImage(const Options& options,
+                                                 const std::atomic<int>& stopSignal,
+                                                 const Reporting& reporting, int& status) {
     // A large file takes a while to read: a signal stops the read too.
     firmware::LoadResult loaded =
         firmware::loadFirmwareFile(options.file, [&stopSignal] { return stopSignal.load() != 0; });
     if (const auto* error = std::get_if<firmware::LoadError>(&loaded);
         error != nullptr && error->kind == firmware::LoadError::Kind::Stopped) {
         reporting.err << kProgram << ": stopped while reading the file; nothing was sent\n";
-        return kExitBySignalBase + stopSignal.load();
+        status = kExitBySignalBase + stopSignal.load();
+        return std::nullopt;
     }
     if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
         reporting.err << kProgram << ": " << oneLine(firmware::describe(*error)) << '\n';
+        status = kExitFailed;
+        return std::nullopt;
+    }
+    return std::get<firmware::FirmwareImage>(std::move(loaded));
+}
+
+TransferEnd sendImage(ParlecInterface* interface, firmware::FirmwareImage image, int shownSpeed,
+                      Pacer& pacer, const std::atomic<int>& stopSignal, ProgressSink& progress) {
+    firmware::UpgradeTransfer transfer(interface);
+    transfer.open();
+    transfer.setSpeed(firmware::slotTicksForShownSpeed(shownSpeed));
+    transfer.start(std::move(image));
+    progress.update(transfer, true);
+    if (transfer.interfaceRefused()) {
+        return TransferEnd::InterfaceRefused;
+    }
+    for (;;) {
+        pacer.waitForNextTick();
+        if (stopSignal.load() != 0) {
+            return TransferEnd::Stopped;
+        }
+        const bool finished = transfer.tick() == firmware::TickResult::Finished;
+        if (transfer.interfaceRefused()) {
+            return TransferEnd::InterfaceRefused;
+        }
+        if (finished) {
+            progress.finished(transfer);
+            return TransferEnd::Finished;
+        }
+        progress.update(transfer);
+    }
+}
+
+namespace {
+
+// Sends the image on the interface already open (the default handle for
+// nullptr) with the progress on one line, closes it with stand-by and says
+// how it ended.
+int runOnOneInterface(ParlecInterface* interface, firmware::FirmwareImage image,
+                      const Options& options, Pacer& pacer, const std::atomic<int>& stopSignal,
+                      const Reporting& reporting) {
+    OneLineWriter writer(reporting);
+    ProgressDisplay display(reporting.terminal, writer);
+    const TransferEnd end =
+        sendImage(interface, std::move(image), options.speed, pacer, stopSignal, display);
+    writer.end();
+    // Stand-by, then the interface is closed: no frame follows.
+    if (interface == nullptr) {
+        ParlecClose();
+    } else {
+        ParlecInterfaceClose(interface);
+    }
+    switch (end) {
+        case TransferEnd::Finished:
+            reporting.out << kFinished << std::endl;
+            return kExitFinished;
+        case TransferEnd::InterfaceRefused:
+            reporting.err << kProgram << ": " << kInterfaceRefused << '\n';
+            return kExitFailed;
+        case TransferEnd::Stopped:
+            break;
+    }
+    reporting.err << kProgram << ": " << kStoppedWithStandBy << '\n';
+    return kExitBySignalBase + stopSignal.load();
+}
+
+// The interface at --device: named in the list of those plugged in, and
+// opened on a handle of its own.
+int runOnDevice(const Options& options, const dmx::InterfaceWatch& watch, const PacerMaker& pacers,
+                const std::atomic<int>& stopSignal, const Reporting& reporting) {
+    const std::optional<dmx::InterfaceIdentity> chosen =
+        findInterface(watch.present(), options.device);
+    if (!chosen.has_value()) {
+        reporting.err << kProgram << ": " << options.device << kNoInterfaceThere << '\n';
         return kExitFailed;
+    }
+    int status = kExitFinished;
+    std::optional<firmware::FirmwareImage> image =
+        loadImage(options, stopSignal, reporting, status);
+    if (!image.has_value()) {
+        return status;
+    }
+    std::int32_t result = PARLEC_OPEN_OK;
+    ParlecInterface* interface = ParlecInterfaceOpen(chosen->path.c_str(), &result);
+    if (interface == nullptr) {
+        reporting.err << kProgram << ": " << options.device << ": " << whyNotOpened(*chosen, result)
+                      << '\n';
+        return kExitFailed;
+    }
+    if (chosen->productId == dmx::kKp30ProductId) {
+        reporting.out << dmx::kFoundKp30Message << '\n';
+    }
+    const std::unique_ptr<Pacer> pacer = pacers(*chosen);
+    return runOnOneInterface(interface, std::move(*image), options, *pacer, stopSignal, reporting);
+}
+
+}  // namespace
+
+int runUpgrade(const Options& options, Pacer& pacer, const std::atomic<int>& stopSignal,
+               const Reporting& reporting) {
+    int status = kExitFinished;
+    std::optional<firmware::FirmwareImage> image =
+        loadImage(options, stopSignal, reporting, status);
+    if (!image.has_value()) {
+        return status;
     }
     if (!openInterface(reporting)) {
         return kExitFailed;
     }
+    return runOnOneInterface(nullptr, std::move(*image), options, pacer, stopSignal, reporting);
+}
 
-    firmware::UpgradeTransfer transfer;
-    transfer.open();
-    transfer.setSpeed(firmware::slotTicksForShownSpeed(options.speed));
-    transfer.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
-    ProgressDisplay display(reporting);
-    display.update(transfer, true);
-
-    // A frame the interface refused never reached the fixtures, and the
-    // transfer does not send it again: the upgrade cannot succeed any more.
-    int status = transfer.interfaceRefused() ? kExitFailed : kExitFinished;
-    while (status == kExitFinished) {
-        pacer.waitForNextTick();
-        if (const int signal = stopSignal.load(); signal != 0) {
-            status = kExitBySignalBase + signal;
-            break;
-        }
-        const bool finished = transfer.tick() == firmware::TickResult::Finished;
-        if (transfer.interfaceRefused()) {
-            status = kExitFailed;
-        } else if (finished) {
-            display.finished(transfer);
-            break;
-        } else {
-            display.update(transfer);
-        }
+int runFlasher(const Options& options, const dmx::InterfaceWatch& watch, const PacerMaker& pacers,
+               const std::atomic<int>& stopSignal, const Reporting& reporting) {
+    if (options.list) {
+        return listInterfaces(watch, reporting);
     }
-    display.end();
-    // Stand-by, then the interface is closed: no frame follows.
-    ParlecClose();
-    if (status == kExitFinished) {
-        reporting.out << kFinished << std::endl;
-    } else if (status == kExitFailed) {
-        reporting.err << kProgram << ": " << kInterfaceRefused << '\n';
-    } else {
-        reporting.err << kProgram
-                      << ": stopped at a frame boundary before the upgrade finished; the "
-                         "interface is in stand-by\n";
+    if (options.all) {
+        return runOnEveryInterface(options, watch, pacers, stopSignal, reporting);
     }
-    return status;
+    if (!options.device.empty()) {
+        return runOnDevice(options, watch, pacers, stopSignal, reporting);
+    }
+    const std::unique_ptr<Pacer> pacer = pacers(dmx::InterfaceIdentity{});
+    return runUpgrade(options, *pacer, stopSignal, reporting);
 }
 
 }  // namespace flasher

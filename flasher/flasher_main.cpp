@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <ostream>
 
 #include "flasher/flasher.h"
@@ -38,18 +39,21 @@ void stopOnSignals() {
 
 }  // namespace
 
-int flasherMain(int argc, char** argv) {
+int flasherMain(int argc, char** argv, const WatchMaker& makeWatch) {
     const CommandLine commandLine = parseCommandLine(argc, argv);
     if (!commandLine.options.has_value()) {
         (commandLine.exitStatus == kExitFinished ? std::cout : std::cerr) << commandLine.text;
         return commandLine.exitStatus;
     }
     stopOnSignals();
-    RealTimePacer pacer;
     NonBlockingOutput outputBuffer(STDOUT_FILENO);
     std::ostream output(&outputBuffer);
     const Reporting reporting{output, std::cerr, ::isatty(STDOUT_FILENO) == 1};
-    return runUpgrade(*commandLine.options, pacer, stopSignal, reporting);
+    const std::unique_ptr<dmx::InterfaceWatch> watch = makeWatch(*commandLine.options);
+    const PacerMaker pacers = [](const dmx::InterfaceIdentity&) {
+        return std::make_unique<RealTimePacer>();
+    };
+    return runFlasher(*commandLine.options, *watch, pacers, stopSignal, reporting);
 }
 
 }  // namespace flasher

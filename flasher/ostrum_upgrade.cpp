@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "flasher/flasher.h"
 #include "flasher/flasher_main.h"
+#include "hotplug/udev_interface_watch.h"
 
 namespace {
 
@@ -17,7 +20,11 @@ constexpr char kVirtualProgram[] = "ostrum-upgrade-virtual";
 
 bool asksForVirtual(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--virtual") == 0) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--") {
+            return false;
+        }
+        if (argument == "--virtual" || argument.starts_with("--virtual=")) {
             return true;
         }
     }
@@ -44,5 +51,7 @@ int main(int argc, char** argv) {
     if (asksForVirtual(argc, argv)) {
         return runVirtual(argv);
     }
-    return flasher::flasherMain(argc, argv);
+    return flasher::flasherMain(argc, argv, [](const flasher::Options&) {
+        return std::make_unique<hotplug::UdevInterfaceWatch>();
+    });
 }

@@ -77,7 +77,7 @@ TEST_F(FlasherInterfaceLossTest, AnUpgradeThatLosesTheInterfaceStopsAndFails) {
         EXPECT_EQ(out.str().find("finish"), std::string::npos) << out.str();
         EXPECT_EQ(err.str(),
                   "ostrum-upgrade: the interface refused a transfer (was it unplugged?); the "
-                  "upgrade did not finish\n");
+                  "upgrade did not finish and must be started again\n");
         // The interface was still closed, with the stand-by tried last.
         EXPECT_EQ(device->openHandles(), 0);
         ASSERT_FALSE(device->reports().empty());

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "dmx/interface_ids.h"
 #include "firmware/firmware_image.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/support/bus_fixture.h"
@@ -466,6 +467,35 @@ TEST(ProgressBarScale, KeepsTrueProgressInsideAnIntRangeAndNeverAnEmptyRange) {
         EXPECT_EQ(scale.value, c.value);
         EXPECT_EQ(scale.maximum, c.maximum);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UpgradeTransferTest, OnAHandleOfItsOwnItSendsTheSameReportsThereAndNoneToTheDefault) {
+    const Bytes file = firmwareFile({block(0x01, 0x02, 512, patternedData(700))});
+    sendToTheEnd(file);
+    transfer_.close();
+    const std::vector<Bytes> onTheDefault = device_->sentReports();
+
+    const auto other = plugInterface(dmx::kKp30ProductId);
+    ParlecInterface* handle = ParlecInterfaceOpen(bus().pathOf(other).c_str(), nullptr);
+    ASSERT_NE(handle, nullptr);
+    forgetTheLine();
+    UpgradeTransfer onHandle(handle);
+    onHandle.open();
+    onHandle.setSpeed(firmware::kFastestSlotTicks);
+    other->clearRecords();
+    onHandle.start(image(file));
+    for (int ticks = 0; ticks < kTickLimit && onHandle.tick() != TickResult::Finished; ++ticks) {
+    }
+    onHandle.close();
+    const std::vector<Bytes> onTheHandle = other->sentReports();
+    ParlecInterfaceClose(handle);
+
+    EXPECT_EQ(testing_support::hexEach(onTheHandle), testing_support::hexEach(onTheDefault));
+    EXPECT_TRUE(device_->reports().empty());
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed commands as a script runs them: exit statuses and messages of
 # ostrum-upgrade for help, a wrong command line, a bad file, a finished run on
-# the virtual interface (through --virtual), a run stopped by SIGTERM or
+# the virtual interface (through --virtual), on several (--list, --device and
+# --all on --virtual=N), a run stopped by SIGTERM or
 # SIGHUP, and runs whose standard output is a closed pipe or a pipe nobody
 # reads: those finish the upgrade, with every frame of a full run on the line.
 # Usage: check_command.sh path/to/ostrum-upgrade
@@ -63,6 +64,21 @@ firmware 700 > "$scratch/medium.mqv"
 full=$(frames "$scratch/err")
 [[ -n $full ]] || fail "no frame count"
 
+# Several interfaces: --list names each, --all sends each the frames of a
+# single run, --device refuses a path where no interface is in one line, and
+# --all with --device is a wrong command line.
+[[ $(status "$upgrade" --list --virtual=3) == 0 ]] || fail "--list"
+[[ $(grep -c '^/dev/virtual-hidraw[0-9]*  KP-30 ' "$scratch/out") == 3 ]] || fail "--list lists no three"
+[[ $(status "$upgrade" "$scratch/medium.mqv" --all --virtual=3) == 0 ]] || fail "--all did not finish"
+[[ $(grep -c ': Firmware upgrade finish!$' "$scratch/out") == 3 ]] || fail "--all finished no three"
+[[ $(sed -n 's/^ostrum-upgrade: virtual interface \/dev\/virtual-hidraw[0-9]*: \([0-9]*\) frames put on the line$/\1/p' \
+  "$scratch/err" | sort -u) == "$full" ]] || fail "--all put other frames on the lines than a single run"
+[[ $(status "$upgrade" "$scratch/medium.mqv" --device /dev/no-interface --virtual=2) == 1 ]] ||
+  fail "--device took a path where no interface is"
+[[ $(cat "$scratch/err") == "ostrum-upgrade: /dev/no-interface: no USB to DMX interface is plugged in there (ostrum-upgrade --list shows those that are)" ]] ||
+  fail "--device's refusal: $(cat "$scratch/err")"
+[[ $(status "$upgrade" "$scratch/medium.mqv" --all --device /dev/hidraw0) == 2 ]] || fail "--all with --device"
+
 # A reader that goes away at once: the upgrade still finishes.
 set +e
 "$upgrade" "$scratch/medium.mqv" --virtual 2> "$scratch/err" | head -c 10 > /dev/null
@@ -81,6 +97,20 @@ exec 3>&-
 [[ $code == 0 ]] || fail "a pipe nobody reads ended the run with $code"
 [[ $(frames "$scratch/err") == "$full" ]] || fail "a pipe nobody reads cut the transfer short"
 
+# SIGTERM during --all: every interface stops at a frame boundary in stand-by.
+"$upgrade" "$scratch/large.mqv" --all --virtual=3 > "$scratch/out" 2> "$scratch/err" &
+pid=$!
+for _ in $(seq 100); do
+  [[ $(grep -c 'block 1/1' "$scratch/out") == 3 ]] && break
+  sleep 0.1
+done
+kill -TERM "$pid"
+code=0
+wait "$pid" || code=$?
+[[ $code == 143 ]] || fail "SIGTERM ended --all with $code"
+[[ $(grep -c ': stopped at a frame boundary before the upgrade finished; the interface is in stand-by$' \
+  "$scratch/err") == 3 ]] || fail "--all: no word of the stop for each interface"
+
 # The terminal closed: stopped as for SIGTERM, with the interface in stand-by.
 "$upgrade" "$scratch/large.mqv" --virtual > "$scratch/out" 2> "$scratch/err" &
 pid=$!
@@ -95,4 +125,4 @@ wait "$pid" || code=$?
 grep -q 'stopped at a frame boundary before the upgrade finished; the interface is in stand-by' \
   "$scratch/err" || fail "SIGHUP killed the run without stand-by"
 
-echo "ostrum-upgrade: help, usage, bad file, finished and stopped runs, closed and unread pipes as expected"
+echo "ostrum-upgrade: help, usage, bad file, finished and stopped runs, several interfaces, closed and unread pipes as expected"

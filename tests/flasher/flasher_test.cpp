@@ -63,6 +63,53 @@ TEST(FlasherCommandLine, TakesAFileASpeedFromOneToAHundredAndTheVirtualSwitch) {
     }
 }
 
+struct ChoiceCase {
+    std::vector<const char*> arguments;
+    int exitStatus;  // kExitFinished when taken
+    const char* textHas;
+    bool list = false;
+    const char* device = "";
+    bool all = false;
+    int virtualInterfaces = 0;
+};
+
+TEST(FlasherCommandLine, ListsChoosesOrTakesEveryInterfaceButNeverTwoOfThoseAtOnce) {
+    const ChoiceCase cases[] = {
+        {{"--list"}, 0, "", true},
+        {{"--list", "--virtual=3"}, 0, "", true, "", false, 3},
+        {{"f.mqv", "--device", "/dev/hidraw3"}, 0, "", false, "/dev/hidraw3"},
+        {{"--device=/dev/hidraw3", "f.mqv"}, 0, "", false, "/dev/hidraw3"},
+        {{"f.mqv", "--all", "--speed", "20"}, 0, "", false, "", true},
+        {{"f.mqv", "--all", "--virtual"}, 0, "", false, "", true, 1},
+        {{"f.mqv", "--all", "--virtual=8"}, 0, "", false, "", true, 8},
+        {{"f.mqv", "--all", "--device", "/dev/hidraw3"}, 2, "--device excludes --all"},
+        {{"--list", "f.mqv"}, 2, "FILE excludes --list"},
+        {{"--list", "--all"}, 2, "--all excludes --list"},
+        {{"--list", "--device", "/dev/hidraw3"}, 2, "--device excludes --list"},
+        {{"--list", "--speed", "5"}, 2, "--speed excludes --list"},
+        {{"--all"}, 2, "FILE is required"},
+        {{"f.mqv", "--device"}, 2, "--device"},
+        {{"f.mqv", "--virtual=9"}, 2, "takes 1 to 8 virtual interfaces"},
+        {{"f.mqv", "--virtual=0"}, 2, "takes 1 to 8 virtual interfaces"},
+    };
+    for (const ChoiceCase& c : cases) {
+        std::vector<const char*> argv{"ostrum-upgrade"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const flasher::CommandLine parsed =
+            flasher::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        SCOPED_TRACE(testing::PrintToString(c.arguments) + ": " + parsed.text);
+        EXPECT_EQ(parsed.exitStatus, c.exitStatus);
+        EXPECT_NE(parsed.text.find(c.textHas), std::string::npos);
+        ASSERT_EQ(parsed.options.has_value(), c.exitStatus == flasher::kExitFinished);
+        if (parsed.options.has_value()) {
+            EXPECT_EQ(parsed.options->list, c.list);
+            EXPECT_EQ(parsed.options->device, c.device);
+            EXPECT_EQ(parsed.options->all, c.all);
+            EXPECT_EQ(parsed.options->virtualInterfaces, c.virtualInterfaces);
+        }
+    }
+}
+
 TEST(FlasherCommandLine, AFileNamedLikeAnOptionIsTakenAfterDoubleDashAndTheRefusalSaysSo) {
     const std::vector<const char*> refused{"ostrum-upgrade", "-fixture.mqv"};
     const flasher::CommandLine wrong =

@@ -17,11 +17,13 @@ ParlecInterfaceTransmitSetChannelValue ParlecInterfaceTransmitSetPageValue
 ParlecInterfaceTransmitStart ParlecInterfaceTransmitStartWithChannelValue
 ParlecInterfaceTransmitStartWithPageValue ParlecInterfaceReceiveGet8ChannelValue
 ParlecInterfaceReceiveGetInfo ParlecInterfaceReceiveGetPageValue"
-# ostrum never asks for the 8-channel reply; it binds the other eleven, and
+# ostrum never asks for the 8-channel reply; it binds the other eleven,
 # ParlecOpenPath, with which it takes an interface by its path (--device, the
-# window menu, an interface plugged in again).
+# window menu, an interface plugged in again), and the per-handle transfers the
+# firmware upgrade drives its interface with.
 never_imported="ParlecReceiveGet8ChannelValue"
-also_imported="ParlecOpenPath"
+also_imported="ParlecOpenPath ParlecDefaultInterface ParlecInterfaceSetMode ParlecInterfaceStandBy
+ParlecInterfaceTransmitSetPageValue ParlecInterfaceTransmitStart"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -45,4 +47,4 @@ wanted=$(as_list "$eleven $also_imported")
 defined_in_program=$(nm --defined-only "$program" 2>/dev/null | awk '{print $NF}' | grep '^Parlec' || true)
 [[ -z "$defined_in_program" ]] || fail "ostrum carries its own copy of: $defined_in_program"
 
-echo "libparlec.so exports the twelve functions and the per-handle ones; ostrum imports eleven and $also_imported by name, never $never_imported"
+echo "libparlec.so exports the twelve functions and the per-handle ones; ostrum imports eleven and $(as_list "$also_imported" | tr '\n' ' ')by name, never $never_imported"

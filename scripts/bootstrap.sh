@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   dpkg-dev debhelper lintian appstream desktop-file-utils man-db
   dbus-daemon
+  xvfb xauth
 )
 
 missing=()

@@ -13,8 +13,12 @@
 // mapped files such as the shared libraries.
 //
 //   resident_memory [runs] [seconds of play]
-//   resident_memory --long SECONDS   one long console run: memory at the start
-//                                    of play and at its end
+//   resident_memory --long SECONDS   one long console run as ostrum-virtual runs
+//                                    it: memory at the start of play and at its end
+//
+// The same figures are taken for the program as ostrum-virtual runs it, with
+// the DMX line window opened beside the menu once the menu has shown; the
+// baseline has no second window.
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +28,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +50,7 @@
 #include "bench/spawned_child.h"
 #include "console/console_dialog.h"
 #include "console/console_ids.h"
+#include "dmxline/dmx_line_window.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
 #include "ui/template_dialog.h"
@@ -54,6 +60,7 @@ namespace {
 constexpr int kDefaultRuns = 9;
 constexpr int kDefaultPlaySeconds = 5;
 constexpr char kProgramMode[] = "--child-program";
+constexpr char kVirtualProgramMode[] = "--child-program-with-line-window";
 constexpr char kFairBaselineMode[] = "--child-fair-baseline";
 constexpr char kLongRunOption[] = "--long";
 // A child reports two samples: when its first window is shown, and after the
@@ -139,8 +146,12 @@ private:
 // runs it, and samples again after the seconds of play.
 class SessionDriver : public QObject {
 public:
-    SessionDriver(std::shared_ptr<sim::VirtualDmxInterface> device, int playSeconds, int endSeconds)
-        : device_(std::move(device)), playSeconds_(playSeconds), endSeconds_(endSeconds) {}
+    SessionDriver(std::shared_ptr<sim::VirtualDmxInterface> device, int playSeconds, int endSeconds,
+                  bool withLineWindow)
+        : device_(std::move(device)),
+          playSeconds_(playSeconds),
+          endSeconds_(endSeconds),
+          withLineWindow_(withLineWindow) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -150,9 +161,13 @@ protected:
         if (auto* box = qobject_cast<QMessageBox*>(watched)) {
             QTimer::singleShot(0, box, &QDialog::accept);  // "find device "KP-30""
         } else if (auto* menu = qobject_cast<app::MainMenuDialog*>(watched)) {
-            watchFirstPaint(menu, [menu] {
-                reportSample();
-                menu->openTool(app::kDmxConsole);
+            watchFirstPaint(menu, [this, menu] {
+                if (withLineWindow_) {
+                    openLineWindow(menu);
+                } else {
+                    reportSample();
+                    menu->openTool(app::kDmxConsole);
+                }
             });
         } else if (auto* console = qobject_cast<console::ConsoleDialog*>(watched)) {
             watchFirstPaint(console, [this, console] { playAChase(console); });
@@ -166,6 +181,19 @@ private:
             painted_.push_back(window);
             new FirstPaint(window, std::move(then));
         }
+    }
+
+    // As ostrum-virtual opens it, once the menu has shown; the sample waits for
+    // its first paint.
+    void openLineWindow(app::MainMenuDialog* menu) {
+        lineWindow_ = std::make_unique<dmxline::DmxLineWindow>(device_);
+        lineWindow_->adjustSize();
+        lineWindow_->setAttribute(Qt::WA_ShowWithoutActivating);
+        new FirstPaint(lineWindow_.get(), [menu] {
+            reportSample();
+            menu->openTool(app::kDmxConsole);
+        });
+        lineWindow_->show();
     }
 
     void playAChase(QWidget* console) {
@@ -198,17 +226,19 @@ private:
     std::shared_ptr<sim::VirtualDmxInterface> device_;
     int playSeconds_;
     int endSeconds_;
+    bool withLineWindow_;
+    std::unique_ptr<QWidget> lineWindow_;
     QList<QWidget*> painted_;
 };
 
-int runProgramChild(int argc, char** argv, int playSeconds, int endSeconds) {
+int runProgramChild(int argc, char** argv, int playSeconds, int endSeconds, bool withLineWindow) {
     auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
     device->setRecordLimit(kKeptRecords);
     device->setFrameRecordLimit(kKeptRecords);
     sim::Bus::instance().plug(device);
     QApplication application(argc, argv);
     app::configureApplication();
-    SessionDriver driver(device, playSeconds, endSeconds);
+    SessionDriver driver(device, playSeconds, endSeconds, withLineWindow);
     application.installEventFilter(&driver);
     app::Application ostrum;
     ostrum.run();
@@ -297,7 +327,7 @@ void printDifference(const char* what, const std::vector<long>& program,
 }
 
 int runLong(const char* self, int endSeconds) {
-    const auto samples = sampleChild(self, kProgramMode, kDefaultPlaySeconds, endSeconds);
+    const auto samples = sampleChild(self, kVirtualProgramMode, kDefaultPlaySeconds, endSeconds);
     if (!samples) {
         std::fprintf(stderr, "the long run failed\n");
         return kExitFailed;
@@ -308,8 +338,10 @@ int runLong(const char* self, int endSeconds) {
                     sample.rssKb / kKilobytesPerMb, sample.hwmKb / kKilobytesPerMb,
                     sample.anonKb / kKilobytesPerMb);
     };
-    std::printf("platform: %s, one console run of %d s\n", std::getenv("QT_QPA_PLATFORM"),
-                endSeconds);
+    std::printf(
+        "platform: %s, one console run of %d s, as ostrum-virtual runs it (the DMX line "
+        "window redrawing beside it)\n",
+        std::getenv("QT_QPA_PLATFORM"), endSeconds);
     show("main menu shown", (*samples)[0]);
     std::printf("after %d s of play:\n", kDefaultPlaySeconds);
     show("  start of the run", (*samples)[1]);
@@ -328,7 +360,10 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
     if (argc > 3 && std::strcmp(argv[1], kProgramMode) == 0) {
-        return runProgramChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]));
+        return runProgramChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]), false);
+    }
+    if (argc > 3 && std::strcmp(argv[1], kVirtualProgramMode) == 0) {
+        return runProgramChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]), true);
     }
     if (argc > 2 && std::strcmp(argv[1], kFairBaselineMode) == 0) {
         return runFairBaselineChild(argc, argv, std::atoi(argv[2]));
@@ -339,26 +374,23 @@ int main(int argc, char** argv) {
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     const int playSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultPlaySeconds;
-    std::vector<std::vector<Sample>> program;
-    std::vector<std::vector<Sample>> baseline;
+    constexpr std::array kModes{kProgramMode, kFairBaselineMode, kVirtualProgramMode};
+    std::array<std::vector<std::vector<Sample>>, kModes.size()> samples;
     for (int i = 0; i < runs; ++i) {
         // The order turns each round.
-        std::optional<std::vector<Sample>> p;
-        std::optional<std::vector<Sample>> b;
-        if (i % 2 == 0) {
-            p = sampleChild(argv[0], kProgramMode, playSeconds);
-            b = sampleChild(argv[0], kFairBaselineMode, playSeconds);
-        } else {
-            b = sampleChild(argv[0], kFairBaselineMode, playSeconds);
-            p = sampleChild(argv[0], kProgramMode, playSeconds);
+        for (std::size_t k = 0; k < kModes.size(); ++k) {
+            const std::size_t kind = (k + static_cast<std::size_t>(i)) % kModes.size();
+            const auto taken = sampleChild(argv[0], kModes[kind], playSeconds);
+            if (!taken) {
+                std::fprintf(stderr, "a child failed to report its memory (%s)\n", kModes[kind]);
+                return kExitFailed;
+            }
+            samples[kind].push_back(*taken);
         }
-        if (!p || !b) {
-            std::fprintf(stderr, "a child failed to report its memory\n");
-            return kExitFailed;
-        }
-        program.push_back(*p);
-        baseline.push_back(*b);
     }
+    const auto& program = samples[0];
+    const auto& baseline = samples[1];
+    const auto& withLineWindow = samples[2];
     std::printf("platform: %s, runs: %d, seconds of play: %d, medians\n",
                 std::getenv("QT_QPA_PLATFORM"), runs, playSeconds);
     const Column menu = column(program, 0);
@@ -374,5 +406,14 @@ int main(int argc, char** argv) {
     printDifference("console playing, VmRSS above the baseline:", playing.rss, baselineLater.rss);
     printDifference("console playing, RssAnon above the baseline:", playing.anon,
                     baselineLater.anon);
+    const Column virtualMenu = column(withLineWindow, 0);
+    const Column virtualPlaying = column(withLineWindow, 1);
+    std::printf("as ostrum-virtual, with the DMX line window beside the menu:\n");
+    printRow("menu and line window shown", virtualMenu);
+    printRow("console playing a chase", virtualPlaying);
+    printDifference("menu and line window, VmRSS above the baseline:", virtualMenu.rss,
+                    baselineShown.rss);
+    printDifference("console playing, VmRSS above the baseline:", virtualPlaying.rss,
+                    baselineLater.rss);
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <QStyleOption>
 #include <algorithm>
 #include <array>
-#include <memory>
 
 namespace ui {
 

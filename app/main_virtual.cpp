@@ -76,6 +76,8 @@ std::unique_ptr<QWidget> lineWindow(const Interfaces& devices) {
         const QRect available = screen->availableGeometry();
         window->move(available.right() - window->frameGeometry().width(), available.top());
     }
+    // It comes after the menu, and leaves the focus there.
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->show();
     return window;
 }

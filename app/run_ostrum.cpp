@@ -1,13 +1,45 @@
 #include "app/run_ostrum.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <utility>
 
 #include "app/application.h"
+#include "app/main_menu_dialog.h"
 #include "app/start_check.h"
 #include "console/tick_scheduling.h"
 #include "realtime/realtimekit_client.h"
 
 namespace app {
+
+namespace {
+
+// Opens the companion window once the main menu has been shown: the menu
+// comes first, and nothing it does not need is built before it.
+class OpenedAfterMenu : public QObject {
+public:
+    explicit OpenedAfterMenu(CompanionWindow open) : open_(std::move(open)) {
+        if (open_) {
+            QApplication::instance()->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<MainMenuDialog*>(watched) != nullptr) {
+            QApplication::instance()->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { window_ = std::exchange(open_, {})(); });
+        }
+        return false;
+    }
+
+private:
+    CompanionWindow open_;
+    std::unique_ptr<QWidget> window_;
+};
+
+}  // namespace
 
 int runOstrum(int argc, char** argv, const StartOptions& options, dmx::InterfaceWatch* watch,
               const CompanionWindow& besideTheMenu) {
@@ -18,7 +50,7 @@ int runOstrum(int argc, char** argv, const StartOptions& options, dmx::Interface
     // desktop's RealtimeKit on the system bus.
     console::setRealTimeBroker(realtime::realtimeKitBroker());
     // Gone before the application is.
-    const std::unique_ptr<QWidget> companion = besideTheMenu ? besideTheMenu() : nullptr;
+    const OpenedAfterMenu companion(besideTheMenu);
     app::Application ostrum;
     ostrum.setInterfaceWatch(watch);
     ostrum.setDevicePath(options.devicePath);

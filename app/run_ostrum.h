@@ -9,8 +9,8 @@
 
 namespace app {
 
-// Makes a window to show beside the main menu for the whole run, once the
-// application exists.
+// Makes a window to show beside the main menu for the rest of the run, once
+// the menu has been shown.
 using CompanionWindow = std::function<std::unique_ptr<QWidget>()>;
 
 // The program's whole run on whatever hidapi it was linked with, with the

@@ -333,8 +333,10 @@ void runConfiguration(console::ConsoleStorage& storage, const Settings& settings
             "%-13s p50 %8.1f us  p99 %8.1f us  max %8.1f us  skipped %ld in all  drift %.3f ms\n",
             loopName(loop), median(p50), median(p99), median(maxima), skipped, median(drift));
     }
-    std::printf("tick p99 / timerfd p99, median over %zu rounds: %.2f (rounds:", ratios.size(),
-                median(ratios));
+    const auto [lowest, highest] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("tick p99 / timerfd p99, median over %zu rounds: %.2f, spread %.2f-%.2f (rounds:",
+                ratios.size(), median(ratios), ratios.empty() ? 0.0 : *lowest,
+                ratios.empty() ? 0.0 : *highest);
     for (double ratio : ratios) {
         std::printf(" %.2f", ratio);
     }

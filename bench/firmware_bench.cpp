@@ -1,10 +1,12 @@
 // Upgrade frames and firmware files:
 // - building and sealing one data frame, next to the least any frame build
 //   does (clear a frame buffer and copy a full chunk into it);
-// - loading and checking a 64 MiB firmware file, next to a plain read of the
-//   same file into a buffer of its size, and the longest the load goes
-//   without asking whether to stop (how soon a signal or a closed window
-//   ends it);
+// - loading and checking a 64 MiB firmware file, in the dialog and as the
+//   command-line flasher does, next to the floor (a copy of the same bytes
+//   from memory into memory already faulted in), a plain read() of the file
+//   into memory already faulted in, and a plain read() into a fresh buffer;
+//   and the longest the load goes without asking whether to stop (how soon a
+//   signal or a closed window ends it);
 // - refusing a 3 GiB file of zeros, with the bytes read before the refusal,
 //   next to reading its first page;
 // - one transfer tick and the time left, as the flasher takes them, for a
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -125,25 +128,86 @@ void BM_LoadAndCheck64MiBFirmwareFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndCheck64MiBFirmwareFile)->Unit(benchmark::kMillisecond);
 
-void BM_BaselinePlainRead64MiB(benchmark::State& state) {
+// As the command-line flasher loads: a signal may stop the read.
+void BM_FlasherLoadAndCheck64MiBFirmwareFile(benchmark::State& state) {
     const std::string path = firmwareFile().path();
+    static std::atomic<int> stopSignal{0};
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kFirmwareFileSize);
-        std::size_t done = 0;
-        while (done < kFirmwareFileSize) {
-            const ssize_t count = ::read(fd, buffer.get() + done, kFirmwareFileSize - done);
-            if (count <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(count);
+        firmware::LoadResult loaded =
+            firmware::loadFirmwareFile(path, [] { return stopSignal.load() != 0; });
+        if (!std::holds_alternative<firmware::FirmwareImage>(loaded)) {
+            state.SkipWithError("the file was refused");
+            break;
         }
-        ::close(fd);
-        benchmark::DoNotOptimize(buffer);
+        benchmark::DoNotOptimize(loaded);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFirmwareFileSize));
 }
-BENCHMARK(BM_BaselinePlainRead64MiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlasherLoadAndCheck64MiBFirmwareFile)->Unit(benchmark::kMillisecond);
+
+// A block of the file's size already in memory: every page touched once.
+std::unique_ptr<std::uint8_t[]> faultedInBuffer() {
+    auto buffer = std::make_unique<std::uint8_t[]>(kFirmwareFileSize);
+    std::memset(buffer.get(), 1, kFirmwareFileSize);
+    return buffer;
+}
+
+void readWholeFile(const std::string& path, std::uint8_t* into) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (done < kFirmwareFileSize) {
+        const ssize_t count = ::read(fd, into + done, kFirmwareFileSize - done);
+        if (count <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+}
+
+// The floor: the file's bytes, already in memory, copied into memory that is
+// already faulted in. No load can be faster than this.
+void BM_BaselineCopy64MiBInMemory(benchmark::State& state) {
+    const std::unique_ptr<std::uint8_t[]> source = faultedInBuffer();
+    readWholeFile(firmwareFile().path(), source.get());
+    const std::unique_ptr<std::uint8_t[]> target = faultedInBuffer();
+    for (auto _ : state) {
+        std::memcpy(target.get(), source.get(), kFirmwareFileSize);
+        benchmark::DoNotOptimize(target.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFirmwareFileSize));
+}
+BENCHMARK(BM_BaselineCopy64MiBInMemory)->Unit(benchmark::kMillisecond);
+
+// A plain read() of the file into a buffer already in memory: what the
+// system's read costs above the copy.
+void BM_BaselineRead64MiBIntoBufferInMemory(benchmark::State& state) {
+    const std::string path = firmwareFile().path();
+    const std::unique_ptr<std::uint8_t[]> buffer = faultedInBuffer();
+    for (auto _ : state) {
+        readWholeFile(path, buffer.get());
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFirmwareFileSize));
+}
+BENCHMARK(BM_BaselineRead64MiBIntoBufferInMemory)->Unit(benchmark::kMillisecond);
+
+// A plain read() into a buffer freshly taken from the allocator, as a loader
+// without its own allocation would do: each 4 KiB page faults on its first
+// write.
+void BM_PlainRead64MiBIntoFreshBuffer(benchmark::State& state) {
+    const std::string path = firmwareFile().path();
+    for (auto _ : state) {
+        auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kFirmwareFileSize);
+        readWholeFile(path, buffer.get());
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kFirmwareFileSize));
+}
+BENCHMARK(BM_PlainRead64MiBIntoFreshBuffer)->Unit(benchmark::kMillisecond);
 
 void BM_LongestLoadStretchWithoutAStopCheck(benchmark::State& state) {
     const std::string path = firmwareFile().path();

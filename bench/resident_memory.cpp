@@ -1,15 +1,24 @@
 // Resident memory of the program on the virtual interface, offscreen: once the
 // main menu is shown, and after a few seconds of console play (the console
 // open, a two-step chase playing on its own tick thread). Next to each figure,
-// the baseline from the same run: an empty Qt dialog, once shown and after the
-// same seconds. Each figure is the median over several fresh processes, run
-// interleaved; each process reports its own /proc/self/status.
+// the fair baseline from the same run: a small Qt program that shows a message
+// box with text, then a dialog with the menu's texts and the same icon
+// (bench/fair_baseline.h), once shown and after the same seconds. Each figure
+// is the median over several fresh processes, run interleaved, with the median
+// and spread of each round's difference; each process reports its own
+// /proc/self/status.
 //
 // VmRSS is what is resident at that moment, VmHWM the most that ever was,
 // RssAnon the part that is the process's own (heap, stacks) rather than
 // mapped files such as the shared libraries.
 //
 //   resident_memory [runs] [seconds of play]
+//   resident_memory --long SECONDS   one long console run as ostrum-virtual runs
+//                                    it: memory at the start of play and at its end
+//
+// The same figures are taken for the program as ostrum-virtual runs it, with
+// the DMX line window opened beside the menu once the menu has shown; the
+// baseline has no second window.
 #include <unistd.h>
 
 #include <QApplication>
@@ -19,6 +28,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +45,12 @@
 #include "app/application.h"
 #include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
+#include "bench/fair_baseline.h"
 #include "bench/median.h"
 #include "bench/spawned_child.h"
 #include "console/console_dialog.h"
 #include "console/console_ids.h"
+#include "dmxline/dmx_line_window.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
 #include "ui/template_dialog.h"
@@ -48,10 +60,13 @@ namespace {
 constexpr int kDefaultRuns = 9;
 constexpr int kDefaultPlaySeconds = 5;
 constexpr char kProgramMode[] = "--child-program";
-constexpr char kEmptyDialogMode[] = "--child-empty-dialog";
+constexpr char kVirtualProgramMode[] = "--child-program-with-line-window";
+constexpr char kFairBaselineMode[] = "--child-fair-baseline";
+constexpr char kLongRunOption[] = "--long";
 // A child reports two samples: when its first window is shown, and after the
-// seconds of play.
+// seconds of play; in a long run, a third at its end.
 constexpr int kSamplesPerChild = 2;
+constexpr int kSamplesPerLongRun = 3;
 constexpr int kExitFailed = 1;
 constexpr std::size_t kReadChunk = 256;
 
@@ -131,8 +146,12 @@ private:
 // runs it, and samples again after the seconds of play.
 class SessionDriver : public QObject {
 public:
-    SessionDriver(std::shared_ptr<sim::VirtualDmxInterface> device, int playSeconds)
-        : device_(std::move(device)), playSeconds_(playSeconds) {}
+    SessionDriver(std::shared_ptr<sim::VirtualDmxInterface> device, int playSeconds, int endSeconds,
+                  bool withLineWindow)
+        : device_(std::move(device)),
+          playSeconds_(playSeconds),
+          endSeconds_(endSeconds),
+          withLineWindow_(withLineWindow) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -142,9 +161,13 @@ protected:
         if (auto* box = qobject_cast<QMessageBox*>(watched)) {
             QTimer::singleShot(0, box, &QDialog::accept);  // "find device "KP-30""
         } else if (auto* menu = qobject_cast<app::MainMenuDialog*>(watched)) {
-            watchFirstPaint(menu, [menu] {
-                reportSample();
-                menu->openTool(app::kDmxConsole);
+            watchFirstPaint(menu, [this, menu] {
+                if (withLineWindow_) {
+                    openLineWindow(menu);
+                } else {
+                    reportSample();
+                    menu->openTool(app::kDmxConsole);
+                }
             });
         } else if (auto* console = qobject_cast<console::ConsoleDialog*>(watched)) {
             watchFirstPaint(console, [this, console] { playAChase(console); });
@@ -158,6 +181,19 @@ private:
             painted_.push_back(window);
             new FirstPaint(window, std::move(then));
         }
+    }
+
+    // As ostrum-virtual opens it, once the menu has shown; the sample waits for
+    // its first paint.
+    void openLineWindow(app::MainMenuDialog* menu) {
+        lineWindow_ = std::make_unique<dmxline::DmxLineWindow>(device_);
+        lineWindow_->adjustSize();
+        lineWindow_->setAttribute(Qt::WA_ShowWithoutActivating);
+        new FirstPaint(lineWindow_.get(), [menu] {
+            reportSample();
+            menu->openTool(app::kDmxConsole);
+        });
+        lineWindow_->show();
     }
 
     void playAChase(QWidget* console) {
@@ -174,49 +210,61 @@ private:
                 fail("the chase did not play");
             }
             reportSample();
-            std::_Exit(0);
+            if (endSeconds_ <= playSeconds_) {
+                std::_Exit(0);
+            }
+            QTimer::singleShot(std::chrono::seconds(endSeconds_ - playSeconds_), [this, console] {
+                if (control<QPushButton>(console, kRunStop)->text() != QStringLiteral("Stop")) {
+                    fail("the chase stopped during the long run");
+                }
+                reportSample();
+                std::_Exit(0);
+            });
         });
     }
 
     std::shared_ptr<sim::VirtualDmxInterface> device_;
     int playSeconds_;
+    int endSeconds_;
+    bool withLineWindow_;
+    std::unique_ptr<QWidget> lineWindow_;
     QList<QWidget*> painted_;
 };
 
-int runProgramChild(int argc, char** argv, int playSeconds) {
+int runProgramChild(int argc, char** argv, int playSeconds, int endSeconds, bool withLineWindow) {
     auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
     device->setRecordLimit(kKeptRecords);
     device->setFrameRecordLimit(kKeptRecords);
     sim::Bus::instance().plug(device);
     QApplication application(argc, argv);
     app::configureApplication();
-    SessionDriver driver(device, playSeconds);
+    SessionDriver driver(device, playSeconds, endSeconds, withLineWindow);
     application.installEventFilter(&driver);
     app::Application ostrum;
     ostrum.run();
     fail("the program ended before the console had played");
 }
 
-int runEmptyDialogChild(int argc, char** argv, int playSeconds) {
+int runFairBaselineChild(int argc, char** argv, int playSeconds) {
     QApplication application(argc, argv);
-    QDialog dialog;
-    new FirstPaint(&dialog, [playSeconds] {
-        reportSample();
-        QTimer::singleShot(std::chrono::seconds(playSeconds), [] {
+    bench_support::runFairBaseline([playSeconds](QDialog& dialog) {
+        new FirstPaint(&dialog, [playSeconds] {
             reportSample();
-            std::_Exit(0);
+            QTimer::singleShot(std::chrono::seconds(playSeconds), [] {
+                reportSample();
+                std::_Exit(0);
+            });
         });
     });
-    dialog.exec();
-    fail("the empty dialog closed");
+    fail("the baseline's dialog closed");
 }
 
 // Starts this program in `mode` and returns its samples, or nothing when it
 // failed.
-std::optional<std::vector<Sample>> sampleChild(const char* self, const char* mode,
-                                               int playSeconds) {
-    const std::optional<bench_support::SpawnedChild> child =
-        bench_support::spawnChild(self, {mode, std::to_string(playSeconds)});
+std::optional<std::vector<Sample>> sampleChild(const char* self, const char* mode, int playSeconds,
+                                               int endSeconds = 0) {
+    const std::optional<bench_support::SpawnedChild> child = bench_support::spawnChild(
+        self, {mode, std::to_string(playSeconds), std::to_string(endSeconds)});
     if (!child) {
         return std::nullopt;
     }
@@ -232,7 +280,8 @@ std::optional<std::vector<Sample>> sampleChild(const char* self, const char* mod
     while (lines >> sample.rssKb >> sample.hwmKb >> sample.anonKb) {
         samples.push_back(sample);
     }
-    if (!exited || samples.size() != kSamplesPerChild) {
+    const std::size_t expected = endSeconds > playSeconds ? kSamplesPerLongRun : kSamplesPerChild;
+    if (!exited || samples.size() != expected) {
         return std::nullopt;
     }
     return samples;
@@ -260,8 +309,48 @@ Column column(const std::vector<std::vector<Sample>>& runs, std::size_t index) {
 }
 
 void printRow(const char* what, const Column& c) {
-    std::printf("%-44s VmRSS %6.1f MiB  VmHWM %6.1f MiB  RssAnon %6.1f MiB\n", what,
+    std::printf("%-46s VmRSS %6.1f MiB  VmHWM %6.1f MiB  RssAnon %6.1f MiB\n", what,
                 medianMb(c.rss), medianMb(c.hwm), medianMb(c.anon));
+}
+
+// The program's figure less the baseline's, round by round: median and spread.
+void printDifference(const char* what, const std::vector<long>& program,
+                     const std::vector<long>& baseline) {
+    constexpr double kKilobytesPerMb = 1024.0;
+    std::vector<double> differences;
+    for (std::size_t i = 0; i < program.size(); ++i) {
+        differences.push_back(static_cast<double>(program[i] - baseline[i]) / kKilobytesPerMb);
+    }
+    std::sort(differences.begin(), differences.end());
+    std::printf("%-46s median %+5.2f MiB, spread %+5.2f to %+5.2f MiB\n", what,
+                bench_support::median(differences), differences.front(), differences.back());
+}
+
+int runLong(const char* self, int endSeconds) {
+    const auto samples = sampleChild(self, kVirtualProgramMode, kDefaultPlaySeconds, endSeconds);
+    if (!samples) {
+        std::fprintf(stderr, "the long run failed\n");
+        return kExitFailed;
+    }
+    const auto show = [](const char* what, const Sample& sample) {
+        constexpr double kKilobytesPerMb = 1024.0;
+        std::printf("%-44s VmRSS %7.2f MiB  VmHWM %7.2f MiB  RssAnon %7.2f MiB\n", what,
+                    sample.rssKb / kKilobytesPerMb, sample.hwmKb / kKilobytesPerMb,
+                    sample.anonKb / kKilobytesPerMb);
+    };
+    std::printf(
+        "platform: %s, one console run of %d s, as ostrum-virtual runs it (the DMX line "
+        "window redrawing beside it)\n",
+        std::getenv("QT_QPA_PLATFORM"), endSeconds);
+    show("main menu shown", (*samples)[0]);
+    std::printf("after %d s of play:\n", kDefaultPlaySeconds);
+    show("  start of the run", (*samples)[1]);
+    std::printf("after %d s of play:\n", endSeconds);
+    show("  end of the run", (*samples)[2]);
+    std::printf("growth from start to end: VmRSS %+ld kB, RssAnon %+ld kB\n",
+                (*samples)[2].rssKb - (*samples)[1].rssKb,
+                (*samples)[2].anonKb - (*samples)[1].anonKb);
+    return 0;
 }
 
 }  // namespace
@@ -270,32 +359,61 @@ int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
-    if (argc > 2 && std::strcmp(argv[1], kProgramMode) == 0) {
-        return runProgramChild(argc, argv, std::atoi(argv[2]));
+    if (argc > 3 && std::strcmp(argv[1], kProgramMode) == 0) {
+        return runProgramChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]), false);
     }
-    if (argc > 2 && std::strcmp(argv[1], kEmptyDialogMode) == 0) {
-        return runEmptyDialogChild(argc, argv, std::atoi(argv[2]));
+    if (argc > 3 && std::strcmp(argv[1], kVirtualProgramMode) == 0) {
+        return runProgramChild(argc, argv, std::atoi(argv[2]), std::atoi(argv[3]), true);
+    }
+    if (argc > 2 && std::strcmp(argv[1], kFairBaselineMode) == 0) {
+        return runFairBaselineChild(argc, argv, std::atoi(argv[2]));
+    }
+    if (argc > 2 && std::strcmp(argv[1], kLongRunOption) == 0) {
+        return runLong(argv[0], std::max(kDefaultPlaySeconds + 1, std::atoi(argv[2])));
     }
 
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     const int playSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultPlaySeconds;
-    std::vector<std::vector<Sample>> program;
-    std::vector<std::vector<Sample>> empty;
+    constexpr std::array kModes{kProgramMode, kFairBaselineMode, kVirtualProgramMode};
+    std::array<std::vector<std::vector<Sample>>, kModes.size()> samples;
     for (int i = 0; i < runs; ++i) {
-        const auto p = sampleChild(argv[0], kProgramMode, playSeconds);
-        const auto e = sampleChild(argv[0], kEmptyDialogMode, playSeconds);
-        if (!p || !e) {
-            std::fprintf(stderr, "a child failed to report its memory\n");
-            return kExitFailed;
+        // The order turns each round.
+        for (std::size_t k = 0; k < kModes.size(); ++k) {
+            const std::size_t kind = (k + static_cast<std::size_t>(i)) % kModes.size();
+            const auto taken = sampleChild(argv[0], kModes[kind], playSeconds);
+            if (!taken) {
+                std::fprintf(stderr, "a child failed to report its memory (%s)\n", kModes[kind]);
+                return kExitFailed;
+            }
+            samples[kind].push_back(*taken);
         }
-        program.push_back(*p);
-        empty.push_back(*e);
     }
+    const auto& program = samples[0];
+    const auto& baseline = samples[1];
+    const auto& withLineWindow = samples[2];
     std::printf("platform: %s, runs: %d, seconds of play: %d, medians\n",
                 std::getenv("QT_QPA_PLATFORM"), runs, playSeconds);
-    printRow("main menu shown (ostrum on the virtual KP-30)", column(program, 0));
-    printRow("empty dialog shown (baseline)", column(empty, 0));
-    printRow("console playing a chase", column(program, 1));
-    printRow("empty dialog after as long (baseline)", column(empty, 1));
+    const Column menu = column(program, 0);
+    const Column baselineShown = column(baseline, 0);
+    const Column playing = column(program, 1);
+    const Column baselineLater = column(baseline, 1);
+    printRow("main menu shown (ostrum, virtual KP-30)", menu);
+    printRow("fair baseline's dialog shown", baselineShown);
+    printRow("console playing a chase", playing);
+    printRow("fair baseline after as long", baselineLater);
+    printDifference("menu shown, VmRSS above the baseline:", menu.rss, baselineShown.rss);
+    printDifference("menu shown, RssAnon above the baseline:", menu.anon, baselineShown.anon);
+    printDifference("console playing, VmRSS above the baseline:", playing.rss, baselineLater.rss);
+    printDifference("console playing, RssAnon above the baseline:", playing.anon,
+                    baselineLater.anon);
+    const Column virtualMenu = column(withLineWindow, 0);
+    const Column virtualPlaying = column(withLineWindow, 1);
+    std::printf("as ostrum-virtual, with the DMX line window beside the menu:\n");
+    printRow("menu and line window shown", virtualMenu);
+    printRow("console playing a chase", virtualPlaying);
+    printDifference("menu and line window, VmRSS above the baseline:", virtualMenu.rss,
+                    baselineShown.rss);
+    printDifference("console playing, VmRSS above the baseline:", virtualPlaying.rss,
+                    baselineLater.rss);
     return 0;
 }

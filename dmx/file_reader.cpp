@@ -1,13 +1,16 @@
 #include "dmx/file_reader.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <string>
 
 #include "dmx/file_descriptor.h"
 
@@ -19,12 +22,61 @@ FileReadFailure systemFailure(int error) {
     return {FileReadFailure::Kind::System, error};
 }
 
+// The size of a large page on x86-64 and most other 64-bit systems; a block
+// smaller than one gains nothing from being mapped.
+constexpr std::size_t kLargePageSize = std::size_t{2} << 20;
+
+std::size_t roundedUp(std::size_t size, std::size_t multiple) {
+    return (size + multiple - 1) / multiple * multiple;
+}
+
+// False when the system's transparent large pages are switched off, so that
+// asking for them on a block gains nothing.
+bool largePagesGranted() {
+    static const bool granted = [] {
+        std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+        std::string text;
+        std::getline(setting, text);
+        return !text.empty() && text.find("[never]") == std::string::npos;
+    }();
+    return granted;
+}
+
+// Anonymous memory of `length` bytes (a multiple of the large page size)
+// aligned to a large page, so that the system can back all of it with large
+// pages; the unaligned ends of a larger mapping are given back.
+std::uint8_t* mapAlignedLargePages(std::size_t length) {
+    const std::size_t mapped = length + kLargePageSize;
+    void* start =
+        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (start == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t aligned = roundedUp(address, kLargePageSize);
+    const std::size_t head = aligned - address;
+    if (head > 0) {
+        ::munmap(start, head);
+    }
+    const std::size_t tail = mapped - head - length;
+    if (tail > 0) {
+        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+    }
+    auto* block = reinterpret_cast<std::uint8_t*>(aligned);
+    // Large pages fault in 512 times fewer than small ones, as the read fills
+    // them; faulting them in first measured slower. Where the system never
+    // grants large pages, the small ones are faulted in up front, in one call.
+    ::madvise(block, length, MADV_HUGEPAGE);
+    if (!largePagesGranted()) {
+        ::madvise(block, length, MADV_POPULATE_WRITE);
+    }
+    return block;
+}
+
 // Moves the bytes read so far into a block of `capacity` bytes.
 bool grow(FileBytes& bytes, std::size_t capacity) {
-    std::unique_ptr<std::uint8_t[]> larger;
-    try {
-        larger = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-    } catch (const std::bad_alloc&) {
+    ByteBlock larger = allocateByteBlock(capacity);
+    if (!larger) {
         return false;
     }
     if (bytes.size > 0) {
@@ -35,6 +87,26 @@ bool grow(FileBytes& bytes, std::size_t capacity) {
 }
 
 }  // namespace
+
+void ByteBlockRelease::operator()(std::uint8_t* bytes) const {
+    if (mappedLength > 0) {
+        ::munmap(bytes, mappedLength);
+    } else {
+        delete[] bytes;
+    }
+}
+
+ByteBlock allocateByteBlock(std::size_t size) {
+    if (size >= kLargePageSize) {
+        const std::size_t length = roundedUp(size, kLargePageSize);
+        if (std::uint8_t* mapped = mapAlignedLargePages(length)) {
+            return ByteBlock(mapped, ByteBlockRelease{length});
+        }
+        return nullptr;
+    }
+    // An empty block is still a block, so that a file of no bytes reads as one.
+    return ByteBlock(new (std::nothrow) std::uint8_t[std::max<std::size_t>(size, 1)]);
+}
 
 FileReadResult readRegularFile(const std::filesystem::path& path, std::size_t limit,
                                ChunkConsumer* consumer) {

@@ -10,10 +10,25 @@
 
 namespace dmx {
 
+// Gives a block of bytes back the way it was taken.
+struct ByteBlockRelease {
+    // The length of the anonymous mapping it is, or 0 for an ordinary array.
+    std::size_t mappedLength = 0;
+    void operator()(std::uint8_t* bytes) const;
+};
+
+using ByteBlock = std::unique_ptr<std::uint8_t[], ByteBlockRelease>;
+
+// A block of at least `size` bytes, not cleared, or nothing when memory ran
+// out. A large one is private anonymous memory in large pages where the system
+// grants them, faulted in before it is returned: filling it then costs no page
+// fault per 4 KiB, which would otherwise take longer than the fill itself.
+ByteBlock allocateByteBlock(std::size_t size);
+
 // The bytes read from a file, in one block of memory that is never cleared
 // first: a large file is read once, not written twice.
 struct FileBytes {
-    std::unique_ptr<std::uint8_t[]> data;
+    ByteBlock data;
     std::size_t size = 0;
 
     std::span<const std::uint8_t> view() const { return {data.get(), size}; }

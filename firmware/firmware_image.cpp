@@ -1,6 +1,7 @@
 #include "firmware/firmware_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -249,7 +250,10 @@ LoadResult loadFirmwareFile(const std::string& path, const std::function<bool()>
 }
 
 LoadResult checkFirmwareBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
-    dmx::FileBytes copy{std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size()), bytes.size()};
+    dmx::FileBytes copy{dmx::allocateByteBlock(bytes.size()), bytes.size()};
+    if (!copy.data) {
+        return LoadError{LoadError::Kind::Unreadable, path, systemMessage(ENOMEM)};
+    }
     std::copy(bytes.begin(), bytes.end(), copy.data.get());
     return ImageChecker::checkAll(path, std::move(copy));
 }

@@ -13,6 +13,7 @@ PACKAGES=(
   dpkg-dev debhelper lintian appstream desktop-file-utils man-db
   dbus-daemon
   ola libola-dev
+  xvfb xauth
 )
 
 missing=()

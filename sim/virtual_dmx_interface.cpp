@@ -250,15 +250,23 @@ void VirtualDmxInterface::putFrameOnLine() {
     if (mode_ != Mode::Transmit) {
         return;
     }
-    Bytes values(frameLength_, 0);
-    std::copy_n(image_.begin(), std::min<std::size_t>(frameLength_, image_.size()), values.begin());
     ++framesPutOnLine_;
     if (lastFrame_.has_value()) {
         frameBeforeLast_ = lastFrame_->time;
+    } else {
+        lastFrame_.emplace();
     }
-    lastFrame_ = FrameRecord{clock_(), startCode_, values};
+    // The last frame's slots are overwritten in place: a frame put on the line
+    // allocates nothing unless the frames are recorded, as the interface's
+    // every frame runs on the console's tick.
+    FrameRecord& last = *lastFrame_;
+    last.time = clock_();
+    last.startCode = startCode_;
+    const std::size_t fromImage = std::min<std::size_t>(frameLength_, image_.size());
+    last.dmxSlots.assign(image_.begin(), image_.begin() + static_cast<std::ptrdiff_t>(fromImage));
+    last.dmxSlots.resize(frameLength_, 0);
     if (frameRecordLimit_ > 0) {
-        frames_.push_back({lastFrame_->time, startCode_, std::move(values)});
+        frames_.push_back(last);
         dropOldest(frames_, frameRecordLimit_);
     }
 }

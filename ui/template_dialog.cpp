@@ -1,6 +1,5 @@
 #include "ui/template_dialog.h"
 
-#include <QDir>
 #include <QFontMetrics>
 #include <QShowEvent>
 
@@ -21,16 +20,6 @@ int scaled(int units, int baseUnit, int unitsPerChar) {
 
 QString controlName(int id) {
     return QStringLiteral("id%1").arg(id);
-}
-
-QIcon applicationIcon() {
-    // Every size built into the program, so each place gets a sharp one.
-    QIcon icon;
-    const QDir icons(QStringLiteral(":/icons"), QStringLiteral("ostrum-*.png"));
-    for (const QString& file : icons.entryList()) {
-        icon.addFile(icons.filePath(file));
-    }
-    return icon;
 }
 
 TemplateDialog::TemplateDialog(const QString& caption, int widthDu, int heightDu, QWidget* parent)

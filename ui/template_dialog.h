@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include "ui/application_icon.h"
+
 namespace ui {
 
 // A rectangle in dialog units: horizontal units are a quarter of the dialog
@@ -18,9 +20,6 @@ struct DialogRect {
 
 // Object name that tests and tools find a control by: "id" and its numeric id.
 QString controlName(int id);
-
-// The application icon, in every size the desktop asks for.
-QIcon applicationIcon();
 
 // Base of the program's dialogs: a fixed-size frame laid out in dialog units,
 // with initialise run once, when the dialog is first shown. A tool dialog is
@@ -44,10 +43,8 @@ public:
 protected:
     virtual bool initialise();
     // Makes the application icon the dialog's large and small icon.
-    void setDialogIcon() { setWindowIcon(icon_); }
+    void setDialogIcon() { setWindowIcon(applicationIcon()); }
     void showEvent(QShowEvent* event) override;
-
-    const QIcon icon_ = applicationIcon();
 
 private:
     int baseUnitX_;

@@ -124,9 +124,18 @@ TEST_F(MainMenuTest, ShowsItsCaptionAndTheTwoToolButtons) {
     EXPECT_TRUE(menu_->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(menu_->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(menu_->windowIcon().isNull());
-    // Sharp at every size a desktop asks for.
-    for (int side : {16, 32, 48, 64, 128, 256}) {
+    // The window offers the small sizes a title bar and a task switcher show,
+    // and is drawn sharp, from an image of that size, at every size a desktop
+    // asks for.
+    for (int side : {16, 24, 32, 48, 64}) {
         EXPECT_TRUE(menu_->windowIcon().availableSizes().contains(QSize(side, side))) << side;
+    }
+    constexpr QImage::Format kPremultiplied = QImage::Format_ARGB32_Premultiplied;
+    for (int side : {16, 32, 48, 64, 128, 256}) {
+        const QImage file(QStringLiteral(":/icons/ostrum-%1.png").arg(side));
+        EXPECT_EQ(menu_->windowIcon().pixmap(side).toImage().convertToFormat(kPremultiplied),
+                  file.convertToFormat(kPremultiplied))
+            << side;
     }
 }
 

@@ -79,6 +79,7 @@ struct SteppedClock::State {
     std::uint64_t pending = 0;
     bool woken = false;
     bool waiting = false;
+    std::uint64_t wakes = 0;
 };
 
 namespace {
@@ -105,6 +106,7 @@ public:
     void wake() override {
         const std::lock_guard lock(state_->mutex);
         state_->woken = true;
+        ++state_->wakes;
         state_->changed.notify_all();
     }
 
@@ -127,6 +129,11 @@ bool SteppedClock::waitUntilIdle() {
     std::unique_lock lock(state_->mutex);
     return state_->changed.wait_for(lock, kClockPatience,
                                     [this] { return state_->waiting && state_->pending == 0; });
+}
+
+bool SteppedClock::waitUntilWoken() {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, kClockPatience, [this] { return state_->wakes > 0; });
 }
 
 std::unique_ptr<console::DeadlineClock> SteppedClock::deadlines() {

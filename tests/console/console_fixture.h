@@ -55,6 +55,9 @@ public:
     // Waits until the timer's thread has taken every deadline passed so far,
     // run its tick and waits again; false after 10 s.
     bool waitUntilIdle();
+    // Waits until the timer has been asked to stop (its clock woken); false
+    // after 10 s.
+    bool waitUntilWoken();
     // For the timer; this clock keeps stepping it.
     std::unique_ptr<console::DeadlineClock> deadlines();
 

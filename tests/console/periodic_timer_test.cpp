@@ -141,9 +141,8 @@ TEST(PeriodicTimer, DestroyingATimerStopsItOnceTheTickInProgressHasEnded) {
         timer.reset();
         destroyedAt = ++sequence;
     });
-    for (int i = 0; i < 1000 && destroyedAt == 0; ++i) {
-        std::this_thread::yield();
-    }
+    // The destruction has asked the timer to stop before the tick goes on.
+    EXPECT_TRUE(clock.waitUntilWoken());
     release.set_value();
     destroyer.join();
     EXPECT_EQ(tickEndedAt, 1);

@@ -3,9 +3,7 @@
 // holds, how the technician chooses another, and what each interface sees.
 #include <QAction>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMenu>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -29,7 +27,6 @@ using testing_support::ModalDriver;
 
 constexpr char kStandBy[] = "01 55 00 00 00 00 00 56";
 constexpr char kReceiveSelectInfo[] = "01 AA FF FF 00 00 00 A9";
-constexpr auto kPatience = 30s;
 
 // Runs `work` on the main menu from its own event loop, then closes it.
 ModalDriver::Step onTheMenu(std::function<void(app::MainMenuDialog&)> work) {
@@ -39,18 +36,6 @@ ModalDriver::Step onTheMenu(std::function<void(app::MainMenuDialog&)> work) {
             testing_support::closeDialog(window);
         });
     };
-}
-
-bool waitUntil(const std::function<bool()>& condition) {
-    const QDeadlineTimer deadline(kPatience);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::yieldCurrentThread();
-    }
-    return true;
 }
 
 // The window menu's interface entries, as it lists them when it opens.
@@ -160,11 +145,12 @@ TEST_F(InterfaceChoiceTest, TheMainMenuHoldsTheInterfaceAgainWhenItIsPluggedInAg
     driver.then(clickOk);
     driver.then(onTheMenu([&](app::MainMenuDialog& menu) {
         bus().unplug(device);
-        ASSERT_TRUE(waitUntil([&] {
+        ASSERT_TRUE(testing_support::processEventsUntil([&] {
             return menu.windowTitle() == "Ostrum V1.0 - interface unplugged, waiting for it";
         }));
         bus().replug(device);
-        ASSERT_TRUE(waitUntil([&] { return menu.windowTitle() == "Ostrum V1.0"; }));
+        ASSERT_TRUE(testing_support::processEventsUntil(
+            [&] { return menu.windowTitle() == "Ostrum V1.0"; }));
         EXPECT_NE(bus().pathOf(device), firstPath);
         EXPECT_EQ(device->openHandles(), 1);
         device->clearRecords();

@@ -1,9 +1,7 @@
 #include "tests/faults/fault_fixture.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSlider>
-#include <QThread>
 #include <QTimer>
 #include <fstream>
 #include <iterator>
@@ -102,18 +100,6 @@ testing_support::ModalDriver::Step thenClose(std::function<void(QWidget*)> work)
             testing_support::closeDialog(window);
         });
     };
-}
-
-bool waitUntil(const std::function<bool()>& condition) {
-    const QDeadlineTimer deadline(kHangLimit);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents();
-        QThread::yieldCurrentThread();
-    }
-    return true;
 }
 
 void setBankFaders(const QWidget& console, int value) {

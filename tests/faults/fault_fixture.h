@@ -89,9 +89,6 @@ private:
 // assertion in `work` gave up.
 testing_support::ModalDriver::Step thenClose(std::function<void(QWidget*)> work);
 
-// Handles events until `condition` holds; false when the hang limit passed.
-bool waitUntil(const std::function<bool()>& condition);
-
 using testing_support::click;
 using testing_support::control;
 using testing_support::textOf;

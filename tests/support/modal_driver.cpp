@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QMessageBox>
+#include <QThread>
 #include <algorithm>
 
 namespace testing_support {
@@ -71,6 +74,19 @@ void closeDialog(QWidget* dialog) {
     } else {
         dialog->close();
     }
+}
+
+bool processEventsUntil(const std::function<bool()>& condition) {
+    constexpr int kHangLimitMs = 30000;
+    const QDeadlineTimer deadline(kHangLimitMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::yieldCurrentThread();
+    }
+    return true;
 }
 
 }  // namespace testing_support

@@ -49,4 +49,8 @@ private:
 void clickOk(QWidget* messageBox);
 void closeDialog(QWidget* dialog);
 
+// Handles events until `condition` holds, for what another thread or the
+// event loop brings; false when 30 s passed first (a hang, not a timing).
+bool processEventsUntil(const std::function<bool()>& condition);
+
 }  // namespace testing_support

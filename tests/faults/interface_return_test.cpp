@@ -85,6 +85,18 @@ protected:
         deliverEvents();
     }
 
+    // Pulls the interface, checks that `dialog` says so and that `ticks` of
+    // the window timer then send nothing; returns the reports' count at the
+    // pull.
+    std::size_t pullAndTickQuietly(const QWidget& dialog, int ticks) {
+        pull();
+        const std::size_t reportsAtPull = device_->reports().size();
+        EXPECT_TRUE(dialog.windowTitle().endsWith(kLostNote)) << dialog.windowTitle().toStdString();
+        windowTicks_.fire(ticks);
+        EXPECT_EQ(device_->reports().size(), reportsAtPull);
+        return reportsAtPull;
+    }
+
     void deliverEvents() { held_->handle(watch_->takeEvents()); }
 
     std::shared_ptr<sim::VirtualDmxInterface> plugOnPort(const std::string& port) {
@@ -293,12 +305,8 @@ TEST_F(InterfaceReturnTest, ViewerPollsStopWhileUnpluggedAndItsReceiveModeIsSele
     const std::vector<QString> before = shownFigures(dialog);
     ASSERT_EQ(before, (std::vector<QString>{"12", "", "24", "23", "7"}));
 
-    pull();
-    const std::size_t reportsAtPull = device_->reports().size();
-    EXPECT_TRUE(dialog.windowTitle().endsWith(kLostNote));
-    windowTicks_.fire(6);
+    const std::size_t reportsAtPull = pullAndTickQuietly(dialog, 6);
     EXPECT_TRUE(windowTicks_.running());
-    EXPECT_EQ(device_->reports().size(), reportsAtPull);
     EXPECT_EQ(shownFigures(dialog), before);
 
     device_->setDmxInput(signalOf(40, 30, 9));
@@ -325,11 +333,7 @@ TEST_F(InterfaceReturnTest, AutomaticSetupRunRestartsItsFrameWhenTheInterfaceIsB
     click(*dialog, kSetup);
     windowTicks_.fire(100);
 
-    pull();
-    const std::size_t reportsAtPull = device_->reports().size();
-    EXPECT_TRUE(dialog->windowTitle().endsWith(kLostNote));
-    windowTicks_.fire(20);
-    EXPECT_EQ(device_->reports().size(), reportsAtPull);
+    const std::size_t reportsAtPull = pullAndTickQuietly(*dialog, 20);
     EXPECT_EQ(control<QProgressBar>(*dialog, kProgress)->value(), 100);
 
     const std::size_t framesAtReturn = device_->frames().size();
@@ -364,11 +368,7 @@ TEST_F(InterfaceReturnTest, ManualSetupPutsItsFrameBackWhenTheInterfaceIsBack) {
         control<QScrollBar>(*dialog, kFixtureBar)->setValue(4);
         windowTicks_.fire(1);
 
-        pull();
-        const std::size_t reportsAtPull = device_->reports().size();
-        EXPECT_TRUE(dialog->windowTitle().endsWith(kLostNote));
-        windowTicks_.fire(5);
-        EXPECT_EQ(device_->reports().size(), reportsAtPull);
+        const std::size_t reportsAtPull = pullAndTickQuietly(*dialog, 5);
 
         const std::size_t framesAtReturn = device_->frames().size();
         plugBack();

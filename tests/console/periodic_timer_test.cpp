@@ -117,57 +117,56 @@ TEST(PeriodicTimer, OnTheSystemsClockItTicksAndStops) {
     EXPECT_EQ(counter.count(), atStop);
 }
 
-TEST(PeriodicTimer, DestroyingATimerStopsItOnceTheTickInProgressHasEnded) {
-    console_testing::SteppedClock clock;
+// A tick that holds its first run until released, numbering when that run
+// ends among the other events a test counts in `sequence`.
+struct HeldFirstTick {
     std::promise<void> entered;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     std::atomic<int> sequence{0};
     std::atomic<int> tickEndedAt{0};
     std::atomic<int> ticks{0};
-    auto timer = steppedTimer(clock, [&] {
-        if (++ticks == 1) {
-            entered.set_value();
-            released.wait();
-            tickEndedAt = ++sequence;
-        }
-    });
+
+    std::function<void()> tick() {
+        return [this] {
+            if (++ticks == 1) {
+                entered.set_value();
+                released.wait();
+                tickEndedAt = ++sequence;
+            }
+        };
+    }
+};
+
+TEST(PeriodicTimer, DestroyingATimerStopsItOnceTheTickInProgressHasEnded) {
+    console_testing::SteppedClock clock;
+    HeldFirstTick held;
+    auto timer = steppedTimer(clock, held.tick());
     clock.pass();
-    entered.get_future().wait();
+    held.entered.get_future().wait();
     // Deadlines the held tick misses: a timer not stopped would tick for them.
     clock.pass(kPeriodsHeld);
     std::atomic<int> destroyedAt{0};
     std::thread destroyer([&] {
         timer.reset();
-        destroyedAt = ++sequence;
+        destroyedAt = ++held.sequence;
     });
     // The destruction has asked the timer to stop before the tick goes on.
     EXPECT_TRUE(clock.waitUntilWoken());
-    release.set_value();
+    held.release.set_value();
     destroyer.join();
-    EXPECT_EQ(tickEndedAt, 1);
+    EXPECT_EQ(held.tickEndedAt, 1);
     EXPECT_EQ(destroyedAt, 2);
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(held.ticks, 1);
 }
 
 TEST(PeriodicTimer, EveryStopReturnsOnlyOnceTheTickInProgressHasEnded) {
     console_testing::SteppedClock clock;
-    std::promise<void> entered;
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    std::atomic<int> sequence{0};
-    std::atomic<int> tickEndedAt{0};
-    std::atomic<int> ticks{0};
-    const auto timer = steppedTimer(clock, [&] {
-        if (++ticks == 1) {
-            entered.set_value();
-            released.wait();
-            tickEndedAt = ++sequence;
-        }
-    });
+    HeldFirstTick held;
+    const auto timer = steppedTimer(clock, held.tick());
     ASSERT_TRUE(timer->running());
     clock.pass();
-    entered.get_future().wait();
+    held.entered.get_future().wait();
     clock.pass(kPeriodsHeld);
 
     std::thread firstStop([&] { timer->stop(); });
@@ -179,18 +178,18 @@ TEST(PeriodicTimer, EveryStopReturnsOnlyOnceTheTickInProgressHasEnded) {
     std::atomic<int> secondStopReturnedAt{0};
     std::thread secondStop([&] {
         timer->stop();
-        secondStopReturnedAt = ++sequence;
+        secondStopReturnedAt = ++held.sequence;
     });
     // Give a wrong early return every chance to happen before the release.
     for (int i = 0; i < 1000 && secondStopReturnedAt == 0; ++i) {
         std::this_thread::yield();
     }
-    release.set_value();
+    held.release.set_value();
     firstStop.join();
     secondStop.join();
-    EXPECT_EQ(tickEndedAt, 1);
+    EXPECT_EQ(held.tickEndedAt, 1);
     EXPECT_EQ(secondStopReturnedAt, 2);
-    EXPECT_EQ(ticks, 1);
+    EXPECT_EQ(held.ticks, 1);
 }
 
 TEST(PeriodicTimer, AStopFromItsOwnTickStopsTheTimerAfterThatTick) {

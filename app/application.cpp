@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/main_menu_dialog.h"
@@ -14,6 +16,11 @@
 namespace {
 
 constexpr int kExitNoInterface = 1;
+// Qt spreads a large fill over its global thread pool, a thread for every
+// CPU, and each thread keeps a stack and a heap arena of its own for half a
+// minute after the paint. This program's windows are small, and two helpers
+// are plenty for them.
+constexpr int kPaintingThreads = 2;
 
 }  // namespace
 
@@ -24,6 +31,8 @@ void configureApplication() {
     // Where the platform would keep the application's settings; none are kept.
     QApplication::setOrganizationName(QString::fromUtf8("应用程序向导生成的本地应用程序"));
     QApplication::setWindowIcon(ui::applicationIcon());
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(std::min(pool->maxThreadCount(), kPaintingThreads));
 }
 
 }  // namespace app

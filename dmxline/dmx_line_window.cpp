@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -31,6 +30,14 @@ constexpr std::array kInputChoices{
     InputChoice{"This interface's own output, looped back", InputSource::Loopback},
     InputChoice{"A test pattern: a chase over 32 channels", InputSource::TestPattern},
 };
+
+// Fields keep their own width: the style caches a drawn combo box as wide as
+// the field is.
+QFormLayout* newForm() {
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+    return form;
+}
 
 QLabel* addValueRow(QFormLayout& form, const QString& caption, const QString& objectName) {
     auto* value = new QLabel;
@@ -63,7 +70,7 @@ DmxLineWindow::DmxLineWindow(std::shared_ptr<sim::VirtualDmxInterface> device, Q
         QStringLiteral("Unplugs the virtual interface's cable, or plugs it in again"));
     layout->addWidget(pluggedIn_);
 
-    auto* interfaceForm = new QFormLayout;
+    auto* interfaceForm = newForm();
     mode_ = addValueRow(*interfaceForm, QStringLiteral("Interface"), QStringLiteral("mode"));
     framesPerSecond_ = addValueRow(*interfaceForm, QStringLiteral("Frames per second"),
                                    QStringLiteral("framesPerSecond"));
@@ -79,10 +86,13 @@ DmxLineWindow::DmxLineWindow(std::shared_ptr<sim::VirtualDmxInterface> device, Q
     description_->setObjectName(QStringLiteral("description"));
     description_->setAccessibleName(QStringLiteral("What the last frame says"));
     description_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    description_->setWordWrap(true);
     layout->addWidget(description_);
 
-    auto* input = new QGroupBox(QStringLiteral("DMX input, as the DMX Viewer receives it"));
-    auto* inputForm = new QFormLayout(input);
+    // A heading rather than a group box: Fusion draws a group box's frame from
+    // an image, and finding the reader for it loads every image-format plugin.
+    layout->addWidget(new QLabel(QStringLiteral("DMX input, as the DMX Viewer receives it")));
+    auto* inputForm = newForm();
     inputChoice_ = new QComboBox;
     inputChoice_->setObjectName(QStringLiteral("inputChoice"));
     inputChoice_->setAccessibleName(QStringLiteral("Input"));
@@ -92,7 +102,7 @@ DmxLineWindow::DmxLineWindow(std::shared_ptr<sim::VirtualDmxInterface> device, Q
     inputForm->addRow(QStringLiteral("Input:"), inputChoice_);
     inputFigures_ =
         addValueRow(*inputForm, QStringLiteral("Info reply"), QStringLiteral("inputFigures"));
-    layout->addWidget(input);
+    layout->addLayout(inputForm);
     layout->addStretch();
 
     showInputChoice();

@@ -1,6 +1,7 @@
 #include "dmxline/slot_grid.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <utility>
 
 #include "firmware/upgrade_frame.h"
@@ -12,16 +13,31 @@ namespace {
 // Room for "255" and a little air; rows for the longest frame, an upgrade frame.
 constexpr char kWidestValue[] = "255";
 constexpr char kWidestRowHeader[] = "545";
-constexpr int kCellPadding = 6;
+constexpr int kCellPadding = 4;
+constexpr int kRowGap = 1;
+// The grid's numbers are a size smaller than the window's text: the grid is
+// most of the window, and the window's every pixel is held in its backing
+// store for as long as it is open.
+constexpr double kFontScale = 0.8;
 constexpr int kMostRows =
     (static_cast<int>(firmware::kFrameLength) + SlotGrid::kColumns - 1) / SlotGrid::kColumns;
 constexpr int kFullLevel = 255;
+
+QFont smallerFont(QFont font) {
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * kFontScale);
+    } else {
+        font.setPixelSize(std::max(1, qRound(font.pixelSize() * kFontScale)));
+    }
+    return font;
+}
 
 }  // namespace
 
 SlotGrid::SlotGrid(QWidget* parent) : QWidget(parent) {
     setAccessibleName(QStringLiteral("Slots"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFont(smallerFont(font()));
 }
 
 void SlotGrid::setValues(std::vector<std::uint8_t> values) {
@@ -35,7 +51,7 @@ void SlotGrid::setValues(std::vector<std::uint8_t> values) {
 
 QSize SlotGrid::cellSize() const {
     return {fontMetrics().horizontalAdvance(QString::fromLatin1(kWidestValue)) + kCellPadding,
-            fontMetrics().height() + kCellPadding / 2};
+            fontMetrics().height() + kRowGap};
 }
 
 int SlotGrid::rowHeaderWidth() const {

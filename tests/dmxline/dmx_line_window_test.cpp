@@ -146,6 +146,26 @@ TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
               "Slot frame: 170 fixture slots\nselected: fixture 5\naddresses: fixture 5 at 300");
 }
 
+TEST_F(DmxLineWindowTest, ManyAddressesWrapInTheWindowInsteadOfWideningIt) {
+    constexpr int kFixtures = 14;
+    const int widthBefore = window_->sizeHint().width();
+    testing_support::TestTicks ticks;
+    setup::ManualAddressSetupDialog setup(nullptr, ticks.maker());
+    setup.show();
+    ticks.fire(200);
+    for (int fixture = 1; fixture <= kFixtures; ++fixture) {
+        control<QScrollBar>(setup, setup::manual_ids::kFixtureBar)->setValue(fixture - 1);
+        control<QScrollBar>(setup, setup::manual_ids::kAddressBar)->setValue(fixture * 10 - 1);
+        ticks.fire();
+        control<QPushButton>(setup, setup::manual_ids::kSetup)->click();
+        ticks.fire();
+    }
+    window_->refresh();
+
+    EXPECT_TRUE(text("description").endsWith("fixture 12 at 120, and 2 more"));
+    EXPECT_EQ(window_->sizeHint().width(), widthBefore);
+}
+
 TEST_F(DmxLineWindowTest, ShowsTheStandardSetupsBlankFrameSelectedButNeverSent) {
     testing_support::TestTicks ticks;
     setup::StandardSetupDialog setup(nullptr, ticks.maker());

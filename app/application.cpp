@@ -4,6 +4,8 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/main_menu_dialog.h"
 #include "app/orderly_termination.h"
@@ -47,7 +49,7 @@ bool app::Application::run() {
     if (opened == dmx::OpenedInterface::Kp30) {
         ui::showMessage(nullptr, QString::fromLatin1(dmx::kFoundKp30Message));
     } else if (opened == dmx::OpenedInterface::None) {
-        reportMissingInterface();
+        reportMissingInterface(held ? &*held : nullptr);
         exitCode_ = kExitNoInterface;
         return false;
     }
@@ -131,13 +133,31 @@ void app::Application::runMenu(dmx::HeldInterface* held) {
     }
 }
 
-void app::Application::reportMissingInterface() {
+namespace {
+
+std::vector<std::string> pluggedInPaths(const dmx::HeldInterface* held) {
+    std::vector<std::string> paths;
+    if (held != nullptr) {
+        for (const dmx::InterfaceIdentity& identity : held->present()) {
+            paths.push_back(identity.path);
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+void app::Application::reportMissingInterface(const dmx::HeldInterface* held) {
     const std::vector<dmx::InterfaceNode> nodes = dmx::findInterfaceNodes(hidraw_);
-    const std::string why = dmx::explainMissingInterface(nodes);
+    const std::string why =
+        devicePath_ ? dmx::explainMissingChosenInterface(*devicePath_, pluggedInPaths(held), nodes)
+                    : dmx::explainMissingInterface(nodes);
     std::fprintf(stderr, "ostrum: %s\nostrum: %s\n", dmx::kNotFoundMessage, why.c_str());
 
+    // With --device the box says why too: alone, its first line would deny an
+    // interface that is plugged in at another path.
     QString message = QString::fromLatin1(dmx::kNotFoundMessage);
-    if (dmx::someNodeInaccessible(nodes)) {
+    if (devicePath_ || dmx::someNodeInaccessible(nodes)) {
         message += QLatin1Char('\n') + QString::fromStdString(why);
     }
     ui::showMessage(nullptr, message);

@@ -44,7 +44,7 @@ private:
     dmx::OpenedInterface openAtStart(dmx::HeldInterface* held);
     dmx::OpenedInterface openChosenDevice(dmx::HeldInterface* held);
     void runMenu(dmx::HeldInterface* held);
-    void reportMissingInterface();
+    void reportMissingInterface(const dmx::HeldInterface* held);
 
     int exitCode_ = 0;
     dmx::HidrawLocations hidraw_;

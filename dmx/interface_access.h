@@ -37,6 +37,14 @@ std::vector<InterfaceNode> findInterfaceNodes(const HidrawLocations& locations =
 // fix that, or that no interface is plugged in.
 std::string explainMissingInterface(const std::vector<InterfaceNode>& nodes);
 
+// The same when the interface chosen at `chosenPath` did not open, knowing
+// where interfaces are plugged in (`pluggedIn`, their paths): that this user
+// may not open the chosen one, else where the others are, else what the
+// search as a whole would say.
+std::string explainMissingChosenInterface(const std::string& chosenPath,
+                                          const std::vector<std::string>& pluggedIn,
+                                          const std::vector<InterfaceNode>& nodes);
+
 // True when some node was found that this user may not open.
 bool someNodeInaccessible(const std::vector<InterfaceNode>& nodes);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/fake_hidraw.h"
 
@@ -38,6 +39,35 @@ TEST(InterfaceAccess, ExplanationNamesTheCauseAndTheFix) {
     EXPECT_NE(locked.find("udev rule 70-ostrum.rules"), std::string::npos);
     EXPECT_NE(locked.find("unplug the interface and plug it in again"), std::string::npos);
     EXPECT_FALSE(dmx::someNodeInaccessible({{"/dev/hidraw7", true}}));
+}
+
+TEST(InterfaceAccess, AChosenPathThatDidNotOpenIsToldFromWhereTheInterfacesAre) {
+    const std::vector<dmx::InterfaceNode> noNodes;
+    const std::vector<dmx::InterfaceNode> chosenLocked{{"/dev/hidraw7", false}};
+    struct Case {
+        const char* chosen;
+        std::vector<std::string> pluggedIn;
+        const std::vector<dmx::InterfaceNode>& nodes;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"/dev/hidraw9", {"/dev/hidraw3"}, noNodes,
+         "Nothing opens at /dev/hidraw9; an interface is plugged in at /dev/hidraw3."},
+        {"/dev/hidraw3", {"/dev/hidraw3", "/dev/hidraw5"}, noNodes,
+         "Nothing opens at /dev/hidraw3; an interface is plugged in at /dev/hidraw5."},
+        {"/dev/hidraw9", {"/dev/hidraw3", "/dev/hidraw5"}, noNodes,
+         "Nothing opens at /dev/hidraw9; interfaces are plugged in at /dev/hidraw3, "
+         "/dev/hidraw5."},
+        // What the search as a whole would say: the chosen one may not be
+        // opened, or nothing is plugged in.
+        {"/dev/hidraw7", {"/dev/hidraw7", "/dev/hidraw3"}, chosenLocked,
+         dmx::explainMissingInterface(chosenLocked)},
+        {"/dev/hidraw9", {}, noNodes, dmx::explainMissingInterface(noNodes)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dmx::explainMissingChosenInterface(c.chosen, c.pluggedIn, c.nodes), c.told)
+            << c.chosen;
+    }
 }
 
 TEST(InterfaceAccess, AMissingListingMeansNothingIsThere) {

@@ -166,7 +166,7 @@ TEST_F(InterfaceChoiceTest, TheMainMenuHoldsTheInterfaceAgainWhenItIsPluggedInAg
 }
 
 TEST_F(InterfaceChoiceTest, ADevicePathWithNoInterfaceEndsTheProgramWithStatus1) {
-    plugNumbered(1);
+    const auto pluggedIn = plugNumbered(1);
     sim::VirtualInterfaceWatch watch;
     ModalDriver driver;
     driver.then(clickOk);  // "Cound not find USB to DMX device"
@@ -176,7 +176,10 @@ TEST_F(InterfaceChoiceTest, ADevicePathWithNoInterfaceEndsTheProgramWithStatus1)
     program.run();
     EXPECT_EQ(program.exitCode(), 1);
     ASSERT_EQ(driver.seen().size(), 1U);
-    EXPECT_TRUE(driver.seen()[0].text.startsWith("Cound not find USB to DMX device"));
+    EXPECT_EQ(driver.seen()[0].text.toStdString(),
+              "Cound not find USB to DMX device\nNothing opens at /dev/no-such-hidraw; an "
+              "interface is plugged in at " +
+                  bus().pathOf(pluggedIn) + ".");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "app/command_line.h"
 #include "app/run_ostrum.h"
+#include "app/starting_console.h"
 #include "dmxline/dmx_line_window.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
@@ -85,6 +86,7 @@ std::unique_ptr<QWidget> lineWindow(const Interfaces& devices) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    app::useStartingConsole();
     app::StartOptions options;
     if (const std::optional<int> answered =
             app::answerCommandLine(argc, argv, &options, app::Program::OstrumVirtual)) {

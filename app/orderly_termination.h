@@ -1,19 +1,22 @@
 #pragma once
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
 
 namespace app {
 
-// Turns SIGINT and SIGTERM into the end a technician gets by closing the main
-// menu: the windows open at the time are closed from the top down, as if the
-// user closed each one, so every tool runs its own close steps, the main menu
-// its steps after the tool, and the program then closes the interface.
+class TerminationRequests;
+
+// Turns the system's requests to end the program (SIGINT and SIGTERM; on
+// Windows the session's end and the console's Ctrl-C, Ctrl-Break and close)
+// into the end a technician gets by closing the main menu: the windows open
+// at the time are closed from the top down, as if the user closed each one,
+// so every tool runs its own close steps, the main menu its steps after the
+// tool, and the program then closes the interface.
 //
-// One instance at a time; the signals' previous handling comes back when it is
-// destroyed.
+// One instance at a time; the system's previous handling comes back when it
+// is destroyed.
 class OrderlyTermination : public QObject {
 public:
     OrderlyTermination();
@@ -24,11 +27,11 @@ public:
     bool requested() const { return requested_; }
 
 private:
-    void onSignalArrived();
+    void onRequest();
     void closeTopWindow();
 
-    std::unique_ptr<QSocketNotifier> notifier_;
     QTimer closer_;
+    std::unique_ptr<TerminationRequests> requests_;
     bool requested_ = false;
 };
 

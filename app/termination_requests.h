@@ -17,8 +17,11 @@ public:
     TerminationRequests(const TerminationRequests&) = delete;
     TerminationRequests& operator=(const TerminationRequests&) = delete;
 
-private:
+    // Each platform's own state; public so that the platform's handlers,
+    // which the system calls, may name it.
     struct Listener;
+
+private:
     std::unique_ptr<Listener> listener_;
 };
 

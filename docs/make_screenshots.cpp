@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "app/application.h"
@@ -24,8 +23,8 @@ constexpr int kExitClipped = 1;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
     if (argc != 2) {

@@ -1,6 +1,7 @@
 #include "firmware/firmware_upgrade_dialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHideEvent>
 #include <QLabel>
@@ -101,7 +102,7 @@ bool firmware::FirmwareUpgradeDialog::initialise() {
 void firmware::FirmwareUpgradeDialog::onOpenClicked() {
     const QString path = chooseFile_(this);
     if (!path.isEmpty()) {
-        ui::setTextQuietly(pathEdit_, path);
+        ui::setTextQuietly(pathEdit_, QDir::toNativeSeparators(path));
     }
 }
 

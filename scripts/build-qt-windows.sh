@@ -83,7 +83,9 @@ mingw=x86_64-w64-mingw32
 
 # Tablet support is off: it includes the Wacom headers of src/3rdparty/wintab,
 # which Debian's source leaves out. Bundled zlib, libpng, PCRE2, HarfBuzz and
-# FreeType, so that the DLLs carry no other DLL with them.
+# FreeType, so that the DLLs carry no other DLL with them. OpenGL stays on:
+# the windows platform plugin of this version does not build without it (and
+# opengl32.dll is Windows' own).
 cmake -S "$source_dir" -B "$work/build" -G Ninja -Wno-dev \
   -DCMAKE_SYSTEM_NAME=Windows \
   -DCMAKE_SYSTEM_PROCESSOR=AMD64 \
@@ -114,7 +116,6 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja -Wno-dev \
   -DFEATURE_dbus=OFF \
   -DFEATURE_xml=OFF \
   -DFEATURE_concurrent=OFF \
-  -DFEATURE_opengl=OFF \
   -DFEATURE_vulkan=OFF \
   -DFEATURE_direct3d12=OFF \
   -DFEATURE_icu=OFF \

@@ -1,6 +1,11 @@
-// SIGINT and SIGTERM end the program as closing the main menu does: every open
-// window closes from the top down with its own close steps, then the interface
-// is put into stand-by and closed.
+// The system's requests to end the program (SIGINT and SIGTERM; on Windows the
+// session's end and Ctrl-Break) end it as closing the main menu does: every
+// open window closes from the top down with its own close steps, then the
+// interface is put into stand-by and closed.
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <QDialog>
 #include <csignal>
 #include <span>
@@ -46,13 +51,34 @@ protected:
     console_testing::TickTimerWatch consoleTick_;
 };
 
-struct SignalCase {
+// The ways the system asks the program to end.
+struct EndRequest {
     const char* name;
-    int signal;
+    void (*ask)();
 };
 
-TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenTheInterface) {
-    for (const SignalCase& c : {SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}}) {
+#ifdef _WIN32
+// Windows asks each top-level window of the program when the session ends.
+void endTheSession() {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+            SendMessageW(window, WM_QUERYENDSESSION, 0, 0);
+            return TRUE;
+        },
+        0);
+}
+void pressCtrlBreak() {
+    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0);
+}
+const EndRequest kEndRequests[] = {{"session end", endTheSession}, {"Ctrl-Break", pressCtrlBreak}};
+#else
+const EndRequest kEndRequests[] = {{"SIGTERM", [] { std::raise(SIGTERM); }},
+                                   {"SIGINT", [] { std::raise(SIGINT); }}};
+#endif
+
+TEST_F(OrderlyTerminationTest, AnEndAskedForWithAToolOpenClosesTheToolThenTheMenuThenTheInterface) {
+    for (const EndRequest& c : kEndRequests) {
         SCOPED_TRACE(c.name);
         ParlecClose();
         device_->clearRecords();
@@ -65,7 +91,7 @@ TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenT
         });
         driver.then([&](QWidget* viewer) {
             EXPECT_EQ(viewer->windowTitle(), "DMX Viewer V1.0");
-            std::raise(c.signal);
+            c.ask();
         });
         runProgram(driver);
 
@@ -81,7 +107,7 @@ TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenT
     }
 }
 
-TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsByThenCloses) {
+TEST_F(OrderlyTerminationTest, AnEndAskedForWithTheConsoleOpenStopsTheTickThenStandsByThenCloses) {
     std::vector<std::string> events;  // as the interface sees them
     device_->setReportObserver([&](std::span<const std::uint8_t> report) {
         const std::string bytes = hex({report.begin(), report.end()});
@@ -97,7 +123,7 @@ TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsBy
         QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection,
                                   Q_ARG(int, app::kDmxConsole));
     });
-    driver.then([&](QWidget*) { std::raise(SIGTERM); });
+    driver.then([&](QWidget*) { kEndRequests[0].ask(); });
     runProgram(driver);
     device_->setReportObserver(nullptr);
 
@@ -110,9 +136,9 @@ TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsBy
     EXPECT_EQ(bus().events().back().kind, sim::BusEventKind::Closed);
 }
 
-TEST_F(OrderlyTerminationTest, ASignalDuringTheStartUpMessageEndsWithoutShowingTheMenu) {
+TEST_F(OrderlyTerminationTest, AnEndAskedForDuringTheStartUpMessageEndsWithoutShowingTheMenu) {
     ModalDriver driver;
-    driver.then([](QWidget*) { std::raise(SIGTERM); });
+    driver.then([](QWidget*) { kEndRequests[0].ask(); });
     runProgram(driver);
     ASSERT_EQ(driver.seen().size(), 1U);
     EXPECT_EQ(driver.seen()[0].className, "QMessageBox");

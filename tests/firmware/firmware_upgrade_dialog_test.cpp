@@ -165,6 +165,13 @@ TEST_F(FirmwareUpgradeDialogTest, OpenPutsTheChosenPathInTheBoxAndCancelLeavesIt
     const Case cases[] = {
         {"cancelled", QString(), "/earlier/choice.mqv"},
         {"chosen", "/fixtures/spot 250/v2.ekl", "/fixtures/spot 250/v2.ekl"},
+        // The file dialog answers with forward slashes everywhere; the box
+        // shows the path as the system writes it.
+#ifdef _WIN32
+        {"chosen on a drive", "C:/users/tech/spot 250/v2.ekl", "C:\\users\\tech\\spot 250\\v2.ekl"},
+#else
+        {"chosen with a backslash in a name", "/fixtures/spot\\250.ekl", "/fixtures/spot\\250.ekl"},
+#endif
     };
     forgetTheLine();
     for (const Case& c : cases) {

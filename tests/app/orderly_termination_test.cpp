@@ -1,5 +1,5 @@
 // The system's requests to end the program (SIGINT and SIGTERM; on Windows the
-// session's end and Ctrl-Break) end it as closing the main menu does: every
+// session's end) end it as closing the main menu does: every
 // open window closes from the top down with its own close steps, then the
 // interface is put into stand-by and closed.
 #ifdef _WIN32
@@ -59,6 +59,8 @@ struct EndRequest {
 
 #ifdef _WIN32
 // Windows asks each top-level window of the program when the session ends.
+// (The console's Ctrl-C cannot be made here: Wine gives a program started
+// from a Unix shell no Windows console for GenerateConsoleCtrlEvent to reach.)
 void endTheSession() {
     EnumThreadWindows(
         GetCurrentThreadId(),
@@ -68,10 +70,7 @@ void endTheSession() {
         },
         0);
 }
-void pressCtrlBreak() {
-    GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, 0);
-}
-const EndRequest kEndRequests[] = {{"session end", endTheSession}, {"Ctrl-Break", pressCtrlBreak}};
+const EndRequest kEndRequests[] = {{"session end", endTheSession}};
 #else
 const EndRequest kEndRequests[] = {{"SIGTERM", [] { std::raise(SIGTERM); }},
                                    {"SIGINT", [] { std::raise(SIGINT); }}};

@@ -33,15 +33,18 @@ fail() {
 }
 
 wineboot --init >/dev/null 2>&1
+# Windows without a display: Wine's null graphics driver still makes the
+# windows a program creates (the session's-end listener among them).
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
 wineserver -w
 
-folder='C:\Program Files\Ostrum Test'
-unix_folder="$WINEPREFIX/drive_c/Program Files/Ostrum Test"
+# Where it installs by default: a folder with a space in its name.
+folder='C:\Program Files\Ostrum'
+unix_folder="$WINEPREFIX/drive_c/Program Files/Ostrum"
 start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
 shortcuts=("Ostrum.lnk" "Ostrum (virtual interface).lnk")
 
-# /D comes last and unquoted, as NSIS wants it.
-wine "$setup" /S "/D=$folder"
+wine "$setup" /S
 wineserver -w
 
 for file in ostrum.exe ostrum-virtual.exe ostrum-upgrade.exe parlec.dll uninstall.exe \
@@ -57,11 +60,14 @@ registry_value() { wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -nE 's
 [[ $(registry_value 'HKLM\Software\Classes\Ostrum.ChaseFile\shell\open\command') == \
   "\"$folder\\ostrum.exe\" \"%1\"" ]] || fail "installed: chase files do not open with ostrum.exe"
 
-# The installed program, offscreen, to its main menu and closed there.
-offscreen_plugins=$(winepath -w "$qt/plugins/platforms")
-if ! output=$(OSTRUM_CLOSE_AT_MENU=1 QT_QPA_PLATFORM=offscreen \
-  QT_QPA_PLATFORM_PLUGIN_PATH="$offscreen_plugins" \
-  wine "$folder\\ostrum-virtual.exe" 2>&1); then
+# The installed program, offscreen, to its main menu and closed there. Wine
+# hands no QT_ variable of the Unix environment on: the prefix's own
+# environment carries them.
+set_windows_variable() { wine reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null; }
+set_windows_variable QT_QPA_PLATFORM offscreen
+set_windows_variable QT_QPA_PLATFORM_PLUGIN_PATH "$(winepath -w "$qt/plugins/platforms")"
+wineserver -w
+if ! output=$(OSTRUM_CLOSE_AT_MENU=1 wine "$folder\\ostrum-virtual.exe" 2>&1); then
   fail "installed ostrum-virtual.exe did not end well: $output"
 fi
 grep -q 'main menu shown' <<<"$output" || fail "installed ostrum-virtual.exe showed no main menu: $output"

@@ -154,6 +154,11 @@ void VirtualHidDevice::setReportObserver(ReportObserver observer) {
     observer_ = std::move(observer);
 }
 
+void VirtualHidDevice::setReadGate(ReadGate gate) {
+    std::lock_guard lock(mutex_);
+    readGate_ = std::move(gate);
+}
+
 unsigned VirtualHidDevice::plugging() const {
     std::lock_guard lock(mutex_);
     return plugging_;
@@ -184,6 +189,14 @@ bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report,
 bool VirtualHidDevice::getFeatureReport(std::span<std::uint8_t> reply,
                                         std::optional<unsigned> plugging) {
     stallAsAsked();
+    ReadGate gate;
+    {
+        std::lock_guard lock(mutex_);
+        gate = readGate_;
+    }
+    if (gate) {
+        gate();
+    }
     std::lock_guard lock(mutex_);
     const ReportStatus status = (!reachableLocked(plugging) || transfersFail_ || readsFail_)
                                     ? ReportStatus::Failed

@@ -100,6 +100,11 @@ public:
     // thread; lets a test look at the rest of the system at that moment.
     using ReportObserver = std::function<void(std::span<const std::uint8_t>)>;
     void setReportObserver(ReportObserver observer);
+    // Called on the reader's thread before each get-feature transfer is taken,
+    // outside the device's lock; lets a test hold a read until something else
+    // has happened.
+    using ReadGate = std::function<void()>;
+    void setReadGate(ReadGate gate);
 
     // Handles the hidapi layer holds on this device.
     int openHandles() const;
@@ -156,6 +161,7 @@ private:
     std::size_t recordLimit_ = SIZE_MAX;
     std::deque<ReportRecord> reports_;
     ReportObserver observer_;
+    ReadGate readGate_;
 };
 
 }  // namespace sim

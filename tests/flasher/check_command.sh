@@ -112,6 +112,7 @@ head -c 65536 /dev/zero >&3
 code=0
 timeout 60 "$upgrade" "$scratch/medium.mqv" --virtual >&3 2> "$scratch/err" || code=$?
 exec 3>&-
+[[ $code != 124 ]] || fail "a run writing to a pipe nobody reads did not end within a minute"
 [[ $code == 0 ]] || fail "a pipe nobody reads ended the run with $code"
 [[ $(frames "$scratch/err") == "$full" ]] || fail "a pipe nobody reads cut the transfer short"
 

@@ -11,9 +11,10 @@ PACKAGES=(
   binutils
   clang libclang-rt-14-dev
   dpkg-dev debhelper lintian autopkgtest appstream desktop-file-utils man-db
-  dbus-daemon
+  dbus-daemon rtkit polkitd
   ola libola-dev
   xvfb xauth
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 
 missing=()

@@ -14,6 +14,7 @@ PACKAGES=(
   dbus-daemon rtkit polkitd
   ola libola-dev
   xvfb xauth
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 
 missing=()

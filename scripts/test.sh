@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the tests, builds the
-# Debian packages and checks them installed, then runs the tests again under
+# Installs what is missing, builds everything and runs the tests, cross-builds
+# for Windows and runs those tests under Wine, builds the Debian packages and checks them installed, then runs the tests again under
 # AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
 # and runs each fuzz target for a minute.
 set -euo pipefail
@@ -10,6 +10,10 @@ cd "$(dirname "$0")/.."
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+# The Windows build, cross-built with mingw-w64, and its tests under Wine.
+./scripts/build-windows.sh
+ctest --test-dir build/windows --output-on-failure -j2
 
 # The Debian packages, built by the Debian tools and checked by lintian, then
 # installed, used and purged.

@@ -7,11 +7,11 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libhidapi-dev libudev-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev
   binutils
   clang libclang-rt-14-dev
-  dpkg-dev debhelper lintian appstream desktop-file-utils man-db
-  dbus-daemon
+  dpkg-dev debhelper lintian autopkgtest appstream desktop-file-utils man-db
+  dbus-daemon rtkit polkitd
   ola libola-dev
   xvfb xauth
   # Windows: the cross compiler, Wine to run the programs and their tests,
@@ -19,7 +19,7 @@ PACKAGES=(
   # programs carry. Qt for Windows is built from Debian's qt6-base source
   # (scripts/build-qt-windows.sh), which apt-get source unpacks with dpkg-dev
   # and xz-utils, with Debian's own Qt host tools; its syncqt is perl.
-  g++-mingw-w64-x86-64-posix wine wine64 nsis zip perl xz-utils icoutils
+  g++-mingw-w64-x86-64-posix wine wine64 googletest nsis zip perl xz-utils icoutils
 )
 
 missing=()

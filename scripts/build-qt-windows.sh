@@ -19,7 +19,10 @@ if [[ -z "$host_version" ]]; then
   exit 1
 fi
 cache=${OSTRUM_CACHE:-/var/cache/ostrum}
-prefix="$cache/qt6-base-${host_version//[:~]/_}-mingw64"
+# Keyed by the source's version and by this script, so that a change of what
+# is built builds it again.
+recipe=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-8)
+prefix="$cache/qt6-base-${host_version//[:~]/_}-mingw64-$recipe"
 stamp="$prefix/.complete"
 
 case "${1:-}" in
@@ -105,7 +108,6 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja -Wno-dev \
   -DQT_BUILD_EXAMPLES=OFF \
   -DQT_BUILD_TESTS=OFF \
   -DQT_BUILD_BENCHMARKS=OFF \
-  -DQT_GENERATE_SBOM=OFF \
   -DFEATURE_accessibility=ON \
   -DFEATURE_style_windowsvista=ON \
   -DFEATURE_tabletevent=OFF \
@@ -117,12 +119,12 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja -Wno-dev \
   -DFEATURE_xml=OFF \
   -DFEATURE_concurrent=OFF \
   -DFEATURE_vulkan=OFF \
-  -DFEATURE_direct3d12=OFF \
   -DFEATURE_icu=OFF \
   -DFEATURE_zstd=OFF \
   -DFEATURE_jpeg=OFF \
   -DFEATURE_gif=OFF \
-  -DFEATURE_ico=ON \
+  -DFEATURE_ico=OFF \
+  -DFEATURE_direct2d=OFF \
   -DFEATURE_system_zlib=OFF \
   -DFEATURE_system_png=OFF \
   -DFEATURE_system_pcre2=OFF \

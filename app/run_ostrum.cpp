@@ -7,9 +7,8 @@
 
 #include "app/application.h"
 #include "app/main_menu_dialog.h"
+#include "app/realtime_priority.h"
 #include "app/start_check.h"
-#include "console/tick_scheduling.h"
-#include "realtime/realtimekit_client.h"
 
 namespace app {
 
@@ -47,9 +46,7 @@ int runOstrum(int argc, char** argv, const StartOptions& options, dmx::Interface
     QApplication application(argc, argv);
     configureApplication();
     closeAtMenuIfAsked();
-    // Where the system refuses SCHED_FIFO, the console's tick asks the
-    // desktop's RealtimeKit on the system bus.
-    console::setRealTimeBroker(realtime::realtimeKitBroker());
+    offerRealTimePriority();
     // Gone before the application is.
     const OpenedAfterMenu companion(besideTheMenu);
     app::Application ostrum;

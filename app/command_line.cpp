@@ -3,6 +3,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -58,7 +59,11 @@ void print(std::FILE* stream, const QString& text) {
 std::optional<int> answerCommandLine(int argc, char** argv, StartOptions* options, Program which) {
     const QStringList arguments = argumentsOf(argc, argv);
     const QString program = arguments.isEmpty() ? QStringLiteral("ostrum") : arguments.first();
-    const QString programName = program.section(QLatin1Char('/'), -1);
+    // Named as it was started, without its folder; on Windows without ".exe".
+    QString programName = QFileInfo(program).fileName();
+    if (programName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) {
+        programName.chop(4);
+    }
 
     QCommandLineParser parser;
     // Qt's options are written with one dash: -platform offscreen.

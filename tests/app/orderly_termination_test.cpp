@@ -3,6 +3,7 @@
 // open window closes from the top down with its own close steps, then the
 // interface is put into stand-by and closed.
 #ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN  // no COM: it defines "interface"
 #include <windows.h>
 #endif
 

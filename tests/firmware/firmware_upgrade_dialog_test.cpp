@@ -164,12 +164,13 @@ TEST_F(FirmwareUpgradeDialogTest, OpenPutsTheChosenPathInTheBoxAndCancelLeavesIt
     };
     const Case cases[] = {
         {"cancelled", QString(), "/earlier/choice.mqv"},
-        {"chosen", "/fixtures/spot 250/v2.ekl", "/fixtures/spot 250/v2.ekl"},
         // The file dialog answers with forward slashes everywhere; the box
         // shows the path as the system writes it.
 #ifdef _WIN32
+        {"chosen", "/fixtures/spot 250/v2.ekl", "\\fixtures\\spot 250\\v2.ekl"},
         {"chosen on a drive", "C:/users/tech/spot 250/v2.ekl", "C:\\users\\tech\\spot 250\\v2.ekl"},
 #else
+        {"chosen", "/fixtures/spot 250/v2.ekl", "/fixtures/spot 250/v2.ekl"},
         {"chosen with a backslash in a name", "/fixtures/spot\\250.ekl", "/fixtures/spot\\250.ekl"},
 #endif
     };
@@ -308,9 +309,9 @@ std::vector<RefusedCase> refusedFiles() {
         {"empty path", [](const auto&) { return QString(); },
          [](const QString&) { return QStringLiteral("Upgrade file no specify!"); }},
         {"missing file",
-         [](const auto& f) { return QString::fromStdString(f.path() / "gone.mqv"); },
+         [](const auto& f) { return QString::fromStdString((f.path() / "gone.mqv").string()); },
          [](const QString& p) { return openError(p, "No such file or directory"); }},
-        {"a folder", [](const auto& f) { return QString::fromStdString(f.path()); },
+        {"a folder", [](const auto& f) { return QString::fromStdString(f.path().string()); },
          [](const QString& p) { return openError(p, "Is a directory"); }},
     };
     for (const firmware_test::MalformedFile& malformed : firmware_test::malformedFiles()) {
@@ -365,8 +366,8 @@ TEST_F(FirmwareUpgradeDialogTest, UpgradeDuringATransferRestartsOnlyWithAnAccept
         {"malformed file", written(folder_, firmwareFile({})),
          formatError("The file holds no block after its 41-byte head."), "1024/2000",
          "data 01.01 @1024 n512 x2"},
-        {"missing file", QString::fromStdString(folder_.path() / "gone.mqv"),
-         openError(QString::fromStdString(folder_.path() / "gone.mqv"),
+        {"missing file", QString::fromStdString((folder_.path() / "gone.mqv").string()),
+         openError(QString::fromStdString((folder_.path() / "gone.mqv").string()),
                    "No such file or directory"),
          "1024/2000", "data 01.01 @1024 n512 x2"},
         {"empty path", QString(), QStringLiteral("Upgrade file no specify!"), "1024/2000",

@@ -1,5 +1,22 @@
 #pragma once
 
+#ifdef _WIN32
+
+namespace testing_support {
+
+// Windows has no user that passes over a file's access control list: the
+// thread obeys it already.
+class FilePermissionsEnforced {
+public:
+    FilePermissionsEnforced() = default;
+    FilePermissionsEnforced(const FilePermissionsEnforced&) = delete;
+    FilePermissionsEnforced& operator=(const FilePermissionsEnforced&) = delete;
+};
+
+}  // namespace testing_support
+
+#else
+
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,3 +51,5 @@ private:
 };
 
 }  // namespace testing_support
+
+#endif

@@ -1,19 +1,33 @@
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace testing_support {
 
+namespace {
+
+constexpr int kNameAttempts = 100;
+
+}  // namespace
+
+// A name nobody has taken: create_directory makes the folder only when it
+// was not there, so two tests never share one.
 TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ostrum-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot create a temporary folder";
+    std::random_device random;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::filesystem::path candidate = base / ("ostrum-test-" + std::to_string(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = std::move(candidate);
+            return;
+        }
     }
-    path_ = pattern;
+    ADD_FAILURE() << "cannot create a temporary folder in " << base;
 }
 
 TemporaryFolder::~TemporaryFolder() {

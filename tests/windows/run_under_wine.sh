@@ -14,6 +14,11 @@ gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 windows_path() { local path=$1; echo "Z:${path//\//\\}"; }
 # parlec.dll from the build's bin/, the runtime DLLs the tests share.
 export WINEPATH="$(windows_path "$build_root/bin");$(windows_path "$gcc_runtime");Z:\\usr\\x86_64-w64-mingw32\\lib"
+# The Qt DLLs of a build that has Qt (its plugins are found beside them).
+qt_dir=$(sed -n 's/^Qt6_DIR:PATH=//p' "$build_root/CMakeCache.txt" 2>/dev/null || true)
+if [[ -n $qt_dir && $qt_dir != *-NOTFOUND ]]; then
+  WINEPATH="$WINEPATH;$(windows_path "$(realpath "$qt_dir/../../../bin")")"
+fi
 
 wine=$(command -v wine64 || command -v wine)
 if [[ ! -f $WINEPREFIX/system.reg ]]; then
@@ -23,6 +28,9 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
     flock 9
     if [[ ! -f $WINEPREFIX/system.reg ]]; then
       WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1
+      # Windows without a display: Wine's null graphics driver still makes
+      # the windows a program creates (the widget tests run offscreen).
+      "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
       wineserver -w
     fi
   ) 9>"$build_root/wine-prefix.lock"

@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev
   binutils
   clang libclang-rt-14-dev
-  dpkg-dev debhelper lintian appstream desktop-file-utils man-db
+  dpkg-dev debhelper lintian autopkgtest appstream desktop-file-utils man-db
   dbus-daemon rtkit polkitd
   ola libola-dev
   xvfb xauth

@@ -4,10 +4,13 @@
 #include <functional>
 #include <memory>
 
+#include "dmx/file_reader.h"
+#include "firmware/background_load.h"
 #include "firmware/upgrade_session.h"
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
 
+class QEventLoop;
 class QHideEvent;
 class QLabel;
 class QPushButton;
@@ -33,6 +36,8 @@ public:
 
     // Replaces the file-open dialog that Open shows.
     void setFileChooser(FileChooser chooser);
+    // Replaces what reads the firmware file (the system's reader).
+    void setFileReader(dmx::FileReader reader);
 
 protected:
     bool initialise() override;
@@ -58,9 +63,14 @@ private:
     std::unique_ptr<ui::TickSource> ticks_;
     QPushButton* openButton_ = nullptr;
     QPushButton* upgradeButton_ = nullptr;
+    dmx::FileReader readFile_ = dmx::readRegularFile;
     // Set while a file is read; closing the dialog then stops the read.
     bool loading_ = false;
-    bool stopLoading_ = false;
+    bool loadStopped_ = false;
+    QEventLoop* waitForLoad_ = nullptr;
+    // Last, so that it is gone (its read over) before anything its end
+    // notice could reach.
+    std::unique_ptr<firmware::BackgroundLoad> load_;
 };
 
 }  // namespace firmware

@@ -1,8 +1,9 @@
 #include "firmware/firmware_upgrade_dialog.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QMetaObject>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,28 +151,16 @@ firmware::LoadResult firmware::FirmwareUpgradeDialog::loadKeepingTheWindowAlive(
     loading_ = true;
     openButton_->setEnabled(false);
     upgradeButton_->setEnabled(false);
-    QEventLoop wait;
-    waitForLoad_ = &wait;
     load_.reset();  // one closed before finished its read long ago: Upgrade was pressed again
-    load_ = std::make_unique<firmware::BackgroundLoad>(
-        QFile::encodeName(path).toStdString(), readFile_, [this] {
-            // On the loading thread: only a queued call crosses to the window's.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    // A notice can come after its own wait ended; it ends the
-                    // wait of no later load.
-                    if (waitForLoad_ != nullptr && load_ != nullptr && load_->over()) {
-                        waitForLoad_->quit();
-                    }
-                },
-                Qt::QueuedConnection);
-        });
     loadStopped_ = false;
-    if (!load_->over()) {
-        wait.exec();
+    // The loading thread only wakes this thread's event loop when it is over:
+    // a call that is thread-safe and hands nothing across.
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance(thread());
+    load_ = std::make_unique<firmware::BackgroundLoad>(QFile::encodeName(path).toStdString(),
+                                                       readFile_, [events] { events->wakeUp(); });
+    while (!load_->over() && !loadStopped_) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
-    waitForLoad_ = nullptr;
     std::optional<firmware::LoadResult> loaded;
     if (!loadStopped_) {
         loaded = load_->take();
@@ -192,9 +181,6 @@ void firmware::FirmwareUpgradeDialog::hideEvent(QHideEvent* event) {
     if (loading_) {
         loadStopped_ = true;
         load_->stop();
-        if (waitForLoad_ != nullptr) {
-            waitForLoad_->quit();
-        }
     }
     TemplateDialog::hideEvent(event);
 }

@@ -10,7 +10,6 @@
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
 
-class QEventLoop;
 class QHideEvent;
 class QLabel;
 class QPushButton;
@@ -67,9 +66,7 @@ private:
     // Set while a file is read; closing the dialog then stops the read.
     bool loading_ = false;
     bool loadStopped_ = false;
-    QEventLoop* waitForLoad_ = nullptr;
-    // Last, so that it is gone (its read over) before anything its end
-    // notice could reach.
+    // Last, so that its thread has ended before anything else goes.
     std::unique_ptr<firmware::BackgroundLoad> load_;
 };
 

@@ -14,6 +14,8 @@ PACKAGES=(
   dbus-daemon
   ola libola-dev
   xvfb xauth
+  weston qt6-wayland
+  shared-mime-info xdg-utils libglib2.0-bin
 )
 
 missing=()

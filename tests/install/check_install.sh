@@ -37,6 +37,10 @@ name=$(basename "$rule")
 for product in 0102 0101; do
   grep -E "^SUBSYSTEM==\"hidraw\".*ATTRS\{idVendor\}==\"8888\".*ATTRS\{idProduct\}==\"$product\".*TAG\+=\"uaccess\"" \
     "$rule" > /dev/null || fail "no uaccess rule for 8888:$product"
+  # Without a seat (a service, SSH) the group gives access: the node is the
+  # group's to read and write, and nobody else's.
+  grep -E "^SUBSYSTEM==\"hidraw\".*ATTRS\{idProduct\}==\"$product\".*GROUP=\"plugdev\".*MODE=\"0660\"" \
+    "$rule" > /dev/null || fail "no plugdev group access for 8888:$product"
 done
 grep -E 'MODE[:]?="[0-7]*[2367]"' "$rule" && fail "the rule makes the node world-writable"
 [[ $(( 8#$(stat -c %a "$rule") & 8#002 )) -eq 0 ]] || fail "the rule file is world-writable"

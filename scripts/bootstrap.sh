@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   dpkg-dev debhelper lintian autopkgtest appstream desktop-file-utils man-db
   dbus-daemon rtkit polkitd
+  umockdev
   ola libola-dev
   xvfb xauth
   weston qt6-wayland

@@ -15,6 +15,8 @@ PACKAGES=(
   umockdev
   ola libola-dev
   xvfb xauth
+  weston qt6-wayland
+  shared-mime-info xdg-utils libglib2.0-bin
   g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 

@@ -46,6 +46,12 @@ bool app::Application::run() {
         held.emplace(*watch_);
     }
     const dmx::OpenedInterface opened = openAtStart(held ? &*held : nullptr);
+    if (opened != dmx::OpenedInterface::None) {
+        // A program that ended without its stand-by (a flasher killed in the
+        // middle of an upgrade) leaves its last frame on the line; the fixtures
+        // would go on seeing it until a tool opens.
+        ParlecStandBy();
+    }
     if (opened == dmx::OpenedInterface::Kp30) {
         ui::showMessage(nullptr, QString::fromLatin1(dmx::kFoundKp30Message));
     } else if (opened == dmx::OpenedInterface::None) {

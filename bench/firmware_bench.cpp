@@ -323,7 +323,14 @@ void transferTicks(benchmark::State& state, const std::vector<std::uint8_t>& fil
 }
 
 void BM_TransferTickAMillionEmptyBlocks(benchmark::State& state) {
-    static const std::vector<std::uint8_t> file = blocksFile(1000000, 0);
+    // One byte of data in a last block, so that every empty block before it
+    // is sent: empty blocks after the last data never are.
+    static const std::vector<std::uint8_t> file = [] {
+        std::vector<std::uint8_t> bytes = blocksFile(1000000, 0);
+        const std::vector<std::uint8_t> last = blocksFile(1, 1);
+        bytes.insert(bytes.end(), last.begin() + firmware::kFileHeadSize, last.end());
+        return bytes;
+    }();
     transferTicks(state, file);
 }
 BENCHMARK(BM_TransferTickAMillionEmptyBlocks);

@@ -367,9 +367,15 @@ void console::ConsoleDialog::onOpenClicked() {
 }
 
 void console::ConsoleDialog::showChaseFileTitle(const QString& path) {
-    // The extension shown is always .mqk, whatever the file's own.
-    setWindowTitle(QStringLiteral("DMX Console V1.1 - ") + QFileInfo(path).completeBaseName() +
-                   QStringLiteral(".mqk"));
+    // A chase file's name shows as it is on disk, its extension's letters
+    // included; another extension shows as .mqk, the kind of file it was
+    // read or written as.
+    const QFileInfo file(path);
+    const QString shown =
+        file.suffix().compare(QStringLiteral("mqk"), Qt::CaseInsensitive) == 0
+            ? file.fileName()
+            : file.completeBaseName() + QStringLiteral(".mqk");
+    setWindowTitle(QStringLiteral("DMX Console V1.1 - ") + shown);
     if (session_.lost()) {
         showInterfaceState(true);
     }

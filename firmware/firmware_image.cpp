@@ -177,6 +177,10 @@ private:
         ++sums_.blockCount;
         sums_.dataLength += header.dataLength;
         sums_.dataFrameCount += dataFramesOfBlock(header.dataLength, header.chunkSize);
+        if (header.dataLength > 0 || sums_.blockCount == 1) {
+            sums_.sentBlockCount = sums_.blockCount;
+            sums_.sentDataFrameCount = sums_.dataFrameCount;
+        }
         nextHeader_ += kBlockHeaderSize + header.dataLength;
     }
 

@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libhidapi-dev libudev-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev
   binutils
   clang libclang-rt-14-dev
   dpkg-dev debhelper lintian appstream desktop-file-utils man-db

@@ -243,6 +243,29 @@ TEST_F(FirmwareUpgradeDialogTest, UpgradeSendsTheTypedFileThenShowsTheFinishOver
                          "data 02.02 @0 n10 x83", "end 02.02 L10 x2", "idle x2"}));
 }
 
+// The next block is started only while data is left: an empty first block
+// and one between blocks with data are sent, an empty block after the last
+// data never is, and the finish follows the last data block's end frame.
+TEST_F(FirmwareUpgradeDialogTest, EmptyBlocksAreSentOnlyBeforeTheLastData) {
+    const QString path = file(
+        "spot.mqv", firmwareFile({block(0x01, 0x01, 512, {}), block(0x02, 0x02, 512, patternedData(10)),
+                                  block(0x03, 0x03, 512, {}), block(0x04, 0x04, 512, patternedData(3)),
+                                  block(0x05, 0x05, 512, {})}));
+    forgetTheLine();
+    ASSERT_EQ(upgrade(path), std::nullopt);
+    ModalDriver driver;
+    driver.then(clickOk);
+    for (int ticks = 0; ticks < kTickLimit && driver.seen().empty(); ++ticks) {
+        tick(1);
+    }
+    ASSERT_EQ(driver.seen().size(), 1U);
+    EXPECT_EQ(driver.seen()[0].text, "    Firmware upgrade finish!");
+    EXPECT_EQ(summaries(slotsOnLine(*device_)),
+              (Summaries{"data 01.01 @0 n0 x83", "end 01.01 L0 x2", "data 02.02 @0 n10 x83",
+                         "end 02.02 L10 x2", "data 03.03 @0 n0 x83", "end 03.03 L0 x2",
+                         "data 04.04 @0 n3 x83", "end 04.04 L3 x2", "idle x0"}));
+}
+
 TEST_F(FirmwareUpgradeDialogTest, AFileWithoutDataKeepsADeterminateProgressBar) {
     EXPECT_EQ(upgrade(file("empty.mqv", firmwareFile({block(0x01, 0x01, 512, {})}))), std::nullopt);
     EXPECT_TRUE(progressBar()->isVisible());

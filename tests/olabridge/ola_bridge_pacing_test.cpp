@@ -162,16 +162,19 @@ TEST_F(OlaBridgePacingTest, AFloodOnASlowInterfaceLeavesTheLineAtOladsLastValueA
         ++change;
         ASSERT_TRUE(client_->send(kOutputUniverse, numberedUniverse(change)));
     }
-    const auto floodEnd = Clock::now();
     const auto last = numberedUniverse(change);
-    ASSERT_EQ(client_->fetch(kOutputUniverse), last) << "olad does not hold the last change";
+    // On a loaded machine olad itself may take the last change a little
+    // after the flood: the line is timed from when olad holds it.
+    ASSERT_TRUE(within(kOladAnswer, [&] { return client_->fetch(kOutputUniverse) == last; }))
+        << "olad did not take the flood's last change";
+    const auto oladHolds = Clock::now();
     ASSERT_TRUE(within(kOladAnswer, [&] { return lineShows(last); }))
         << "olad's last value did not reach the line\n"
         << bridge_->transcript();
     const auto frame = device_->lastFrame();
-    EXPECT_LE(frame->time - floodEnd, kCaughtUpWithin)
-        << "the line reached olad's last value " << milliseconds(frame->time - floodEnd)
-        << " ms after the flood ended";
+    EXPECT_LE(frame->time - oladHolds, kCaughtUpWithin)
+        << "the line reached olad's last value " << milliseconds(frame->time - oladHolds)
+        << " ms after olad held it";
 }
 
 TEST_F(OlaBridgePacingTest, AListenerThatRegistersLaterGetsTheCurrentInput) {

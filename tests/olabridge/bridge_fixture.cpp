@@ -1,5 +1,8 @@
 #include "tests/olabridge/bridge_fixture.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <csignal>
 
 #include "parlec/parlec.h"
@@ -8,6 +11,8 @@ namespace testing_support {
 
 namespace {
 constexpr auto kPollPeriod = 1ms;
+// As the service's unit asks for it.
+constexpr int kRealTimePriority = 20;
 }  // namespace
 
 bool within(std::chrono::steady_clock::duration bound, const std::function<bool()>& condition) {
@@ -39,11 +44,15 @@ RunningBridge::~RunningBridge() {
     stop();
 }
 
-bool RunningBridge::start() {
+bool RunningBridge::start(bool realTime) {
     if (!bridge_.connectToOlad()) {
         return false;
     }
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, realTime] {
+        if (realTime) {
+            const sched_param priority{kRealTimePriority};
+            (void)pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
+        }
         bridge_.run();
         finished_ = true;
     });
@@ -115,7 +124,7 @@ void OlaBridgeTest::start(std::optional<unsigned> output, std::optional<unsigned
     settings.inputUniverse = input;
     settings.oladPort = olad_.rpcPort();
     bridge_ = std::make_unique<RunningBridge>(settings, *watch_, interface_, std::move(frameTimer));
-    ASSERT_TRUE(bridge_->start()) << "the bridge did not connect to olad";
+    ASSERT_TRUE(bridge_->start(realTimeBridge_)) << "the bridge did not connect to olad";
 }
 
 void OlaBridgeTest::startBridge(std::optional<unsigned> output, std::optional<unsigned> input) {

@@ -48,7 +48,9 @@ public:
                   std::unique_ptr<olabridge::FrameTimer> frameTimer);
     ~RunningBridge();
 
-    bool start();
+    // With `realTime`, the bridge's thread asks for SCHED_FIFO, as the
+    // service runs it; where the system refuses, it runs as it is.
+    bool start(bool realTime = false);
     // The loop may not be running yet: ask until it has ended.
     void stop();
     bool said(const std::string& words) const;
@@ -91,6 +93,7 @@ protected:
     std::unique_ptr<OlaTestClient> client_;
     SteppedFrameTimer frameClock_;
     std::unique_ptr<RunningBridge> bridge_;
+    bool realTimeBridge_ = false;
 
 private:
     void start(std::optional<unsigned> output, std::optional<unsigned> input,

@@ -4,7 +4,9 @@
 // promises (a frame period, two of them, 100 ms) with room only where the
 // test's own sending needs it. Sanitizer builds change every timing by
 // design; there the rate checks are left out and the behaviour they time is
-// checked by the frame-clock tests beside them.
+// checked by the frame-clock tests beside them. The bridge runs at real-time
+// priority where the system grants it, as its service does, so that a busy
+// machine's other work does not stand in its frames' way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +48,7 @@ protected:
         if (!kTimingIsTrue) {
             GTEST_SKIP() << "a sanitizer build: its timing is not the program's";
         }
+        realTimeBridge_ = true;
         OlaBridgeTest::SetUp();
     }
 

@@ -15,8 +15,9 @@ namespace app {
 
 namespace {
 
-// Opens the companion window once the main menu has been shown: the menu
-// comes first, and nothing it does not need is built before it.
+// Opens the companion window once the main menu has first been painted: the
+// menu comes first, and nothing it does not need is built before its first
+// paint (a window built on its show would be built before it is drawn).
 class OpenedAfterMenu : public QObject {
 public:
     explicit OpenedAfterMenu(CompanionWindow open) : open_(std::move(open)) {
@@ -27,7 +28,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && qobject_cast<MainMenuDialog*>(watched) != nullptr) {
+        if (event->type() == QEvent::Paint && qobject_cast<MainMenuDialog*>(watched) != nullptr) {
             QApplication::instance()->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] { window_ = std::exchange(open_, {})(); });
         }

@@ -247,7 +247,9 @@ bool requestRealTimeScheduling() {
 
 bool runsRealTime() {
     const int policy = sched_getscheduler(0);
-    return policy != -1 && (policy & ~SCHED_RESET_ON_FORK) == SCHED_FIFO;
+    // RealtimeKit grants SCHED_RR; the system's own grant is SCHED_FIFO.
+    const int held = policy & ~SCHED_RESET_ON_FORK;
+    return policy != -1 && (held == SCHED_FIFO || held == SCHED_RR);
 }
 
 }  // namespace console

@@ -11,7 +11,7 @@ PACKAGES=(
   binutils
   clang libclang-rt-14-dev
   dpkg-dev debhelper lintian appstream desktop-file-utils man-db
-  dbus-daemon systemd
+  dbus-daemon rtkit polkitd systemd
   ola libola-dev
   xvfb xauth
 )

@@ -310,6 +310,23 @@ TEST_F(SeveralInterfacesTest, AllNamesTheInterfaceThatRefusedAndTheOneThatWouldN
     EXPECT_NE(out_.str().find(labelOf(1) + ": Firmware upgrade finish!\n"), std::string::npos);
 }
 
+// Every other interface finishes: the one that would not open alone fails the run.
+TEST_F(SeveralInterfacesTest, AllFailsAndNamesTheOneInterfaceThatWouldNotOpen) {
+    const std::vector<LineFrame> plain = framesOfAPlainRun();
+    devices_[1]->setOpenFails(true);
+    EXPECT_EQ(run({file_, "--all"}), flasher::kExitFailed);
+    EXPECT_EQ(framesOf(*devices_[0]), plain);
+    EXPECT_EQ(framesOf(*devices_[2]), plain);
+    EXPECT_TRUE(devices_[1]->reports().empty());
+    EXPECT_EQ(err_.str(), "ostrum-upgrade: " + labelOf(1) +
+                              ": it could not be opened (was it unplugged?); nothing was sent to "
+                              "it\n");
+    for (const std::size_t finished : {0U, 2U}) {
+        EXPECT_NE(out_.str().find(labelOf(finished) + ": Firmware upgrade finish!\n"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(SeveralInterfacesTest, APulledInterfacePluggedInAgainIsNotResumed) {
     onTick_[pathOf(1)] = [this](int tick) {
         if (tick == 30) {

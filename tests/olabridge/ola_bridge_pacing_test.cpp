@@ -154,7 +154,8 @@ TEST_F(OlaBridgePacingTest, AFloodOnASlowInterfaceLeavesTheLineAtOladsLastValueA
     constexpr auto kFlood = 2s;
     constexpr auto kBetweenChanges = 1ms;  // 1000 changes a second
     constexpr auto kCaughtUpWithin = 100ms;
-    device_->setTransferDelay(kReportTakes);
+    // Each report is held up on its way in, on the bridge's thread.
+    device_->setReportObserver([&](auto) { std::this_thread::sleep_for(kReportTakes); });
     startBridge(kOutputUniverse, std::nullopt);
     sendUntilOnLine(universeAt(0));
 

@@ -150,17 +150,17 @@ int bridgeMain(int argc, char** argv, dmx::InterfaceWatch& watch, const char* pr
     if (!bridge.connectToOlad()) {
         ParlecClose();
         say("cannot connect to olad on port " + std::to_string(options.bridge.oladPort) + ": " +
-                kOladHint);
+            kOladHint);
         return kExitFailed;
     }
     say("bridging with " + describe(*interface));
     if (options.bridge.outputUniverse.has_value()) {
         say("universe " + std::to_string(*options.bridge.outputUniverse) +
-                " goes to the interface's DMX output");
+            " goes to the interface's DMX output");
     }
     if (options.bridge.inputUniverse.has_value()) {
         say("the interface's DMX input goes to universe " +
-                std::to_string(*options.bridge.inputUniverse));
+            std::to_string(*options.bridge.inputUniverse));
     }
     bridge.stopWhenReadable(stopDescriptor);
     bridge.run();

@@ -24,8 +24,7 @@ int main(int argc, char** argv) {
     const int status = olabridge::bridgeMain(argc, argv, watch, kVirtualProgram);
     if (device->framesPutOnLine() > 0) {
         std::fprintf(stderr, "%s: virtual interface: %llu frames put on the line\n",
-                     kVirtualProgram,
-                     static_cast<unsigned long long>(device->framesPutOnLine()));
+                     kVirtualProgram, static_cast<unsigned long long>(device->framesPutOnLine()));
     }
     return status;
 }

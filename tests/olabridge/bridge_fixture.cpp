@@ -37,8 +37,9 @@ std::vector<std::uint8_t> universeAt(std::uint8_t level) {
 RunningBridge::RunningBridge(olabridge::BridgeSettings settings, dmx::InterfaceWatch& watch,
                              dmx::InterfaceIdentity interface,
                              std::unique_ptr<olabridge::FrameTimer> frameTimer)
-    : bridge_(settings, watch, std::move(interface),
-              [this](const std::string& line) { keep(line); }, std::move(frameTimer)) {}
+    : bridge_(
+          settings, watch, std::move(interface), [this](const std::string& line) { keep(line); },
+          std::move(frameTimer)) {}
 
 RunningBridge::~RunningBridge() {
     stop();
@@ -143,9 +144,9 @@ bool OlaBridgeTest::lineShows(const std::vector<std::uint8_t>& values) const {
 }
 
 void OlaBridgeTest::sendUntilOnLine(const std::vector<std::uint8_t>& values) {
-    EXPECT_TRUE(within(kOladAnswer, [&] {
-        return client_->send(kOutputUniverse, values) && lineShows(values);
-    })) << "the universe sent to olad did not reach the line\n"
+    EXPECT_TRUE(within(kOladAnswer,
+                       [&] { return client_->send(kOutputUniverse, values) && lineShows(values); }))
+        << "the universe sent to olad did not reach the line\n"
         << bridge_->transcript();
 }
 

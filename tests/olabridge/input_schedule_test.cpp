@@ -24,17 +24,17 @@ TEST(InputScheduleTest, PublishesChangesAtOnceAndAnUnchangedFrameOnceASecond) {
     const ReceivedFrame a{1, 2, 3};
     const ReceivedFrame b{1, 2, 4};
     const std::vector<Poll> polls{
-        {0ms, a, false, true},       // the first frame
-        {23ms, a, false, false},     // unchanged
-        {999ms, a, false, false},    // unchanged, not yet a second
-        {1000ms, a, false, true},    // a second without publishing: again
-        {1023ms, a, false, false},   // counted from the repeat
-        {1046ms, b, false, true},    // changed: at once
-        {1069ms, a, false, true},    // changed back: at once
-        {1092ms, a, true, true},     // a new listener: at once, unchanged
-        {2091ms, a, false, false},   // a second from the new listener's frame, less 1 ms
+        {0ms, a, false, true},      // the first frame
+        {23ms, a, false, false},    // unchanged
+        {999ms, a, false, false},   // unchanged, not yet a second
+        {1000ms, a, false, true},   // a second without publishing: again
+        {1023ms, a, false, false},  // counted from the repeat
+        {1046ms, b, false, true},   // changed: at once
+        {1069ms, a, false, true},   // changed back: at once
+        {1092ms, a, true, true},    // a new listener: at once, unchanged
+        {2091ms, a, false, false},  // a second from the new listener's frame, less 1 ms
         {2092ms, a, false, true},
-        {60000ms, a, false, true},   // long silence (a stopped bridge): once
+        {60000ms, a, false, true},  // long silence (a stopped bridge): once
         {60001ms, a, false, false},
     };
     InputSchedule schedule;

@@ -155,7 +155,8 @@ TEST_F(OlaBridgePacingTest, AFloodOnASlowInterfaceLeavesTheLineAtOladsLastValueA
     constexpr auto kBetweenChanges = 1ms;  // 1000 changes a second
     constexpr auto kCaughtUpWithin = 100ms;
     // Each report is held up on its way in, on the bridge's thread.
-    device_->setReportObserver([&](auto) { std::this_thread::sleep_for(kReportTakes); });
+    device_->setReportObserver(
+        [delay = kReportTakes](auto) { std::this_thread::sleep_for(delay); });
     startBridge(kOutputUniverse, std::nullopt);
     sendUntilOnLine(universeAt(0));
 
@@ -188,7 +189,8 @@ TEST_F(OlaBridgePacingTest, AListenerThatRegistersLaterGetsTheCurrentInput) {
     sim::DmxInput input;
     input.dmxSlots = universeAt(5);
     device_->setDmxInput(input);
-    ASSERT_TRUE(within(kOladAnswer, [&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
+    ASSERT_TRUE(
+        within(kOladAnswer, [&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
         << "what the interface received is not in the input universe\n"
         << bridge_->transcript();
 

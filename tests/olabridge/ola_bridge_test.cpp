@@ -56,9 +56,12 @@ TEST_F(OlaBridgeTest, EveryFrameOfABurstIsAWholeUniverseInOrderEndingWithTheLast
 // no frame; the next frame carries the newest universe alone.
 TEST_F(OlaBridgeTest, OneFrameStartsPerFramePeriodCarryingTheNewestUniverse) {
     startSteppedBridge(kOutputUniverse, std::nullopt);
-    ASSERT_TRUE(within(kOladAnswer, [&] {
-        return client_->send(kOutputUniverse, universeAt(0)) && stepUntilOnLine(universeAt(0));
-    })) << "the first universe did not reach the line\n"
+    ASSERT_TRUE(within(kOladAnswer,
+                       [&] {
+                           return client_->send(kOutputUniverse, universeAt(0)) &&
+                                  stepUntilOnLine(universeAt(0));
+                       }))
+        << "the first universe did not reach the line\n"
         << bridge_->transcript();
     device_->clearFrames();
     const auto before = device_->framesPutOnLine();
@@ -85,13 +88,15 @@ TEST_F(OlaBridgeTest, WhatTheInterfaceReceivesAppearsInTheInputUniverseBesideThe
     sim::DmxInput input;
     input.dmxSlots = universeAt(7);
     device_->setDmxInput(input);
-    ASSERT_TRUE(within(kOladAnswer, [&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
+    ASSERT_TRUE(
+        within(kOladAnswer, [&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
         << "what the interface received is not in the input universe\n"
         << bridge_->transcript();
 
     input.dmxSlots = testing_support::receivedSlots(24, {{1, 255}, {24, 9}});
     device_->setDmxInput(input);
-    ASSERT_TRUE(within(kOladAnswer, [&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
+    ASSERT_TRUE(
+        within(kOladAnswer, [&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
         << "a shorter frame received is not in the input universe\n"
         << bridge_->transcript();
 
@@ -156,9 +161,10 @@ TEST_F(OlaBridgeTest, OladStoppedPutsTheInterfaceIntoStandByUntilItIsBack) {
 TEST_F(OlaBridgeTest, AnInterfacePulledAndPluggedAgainGoesOnWithTheCurrentUniverse) {
     startSteppedBridge(kOutputUniverse, std::nullopt);
     const auto values = universeAt(30);
-    ASSERT_TRUE(within(kOladAnswer, [&] {
-        return client_->send(kOutputUniverse, values) && stepUntilOnLine(values);
-    })) << "the universe did not reach the line\n"
+    ASSERT_TRUE(
+        within(kOladAnswer,
+               [&] { return client_->send(kOutputUniverse, values) && stepUntilOnLine(values); }))
+        << "the universe did not reach the line\n"
         << bridge_->transcript();
 
     bus().unplug(device_);
@@ -183,9 +189,9 @@ TEST_F(OlaBridgeTest, AnInterfacePulledAndPluggedAgainGoesOnWithTheCurrentUniver
     }
 
     const auto next = universeAt(31);
-    ASSERT_TRUE(within(kOladAnswer, [&] {
-        return client_->send(kOutputUniverse, next) && stepUntilOnLine(next);
-    })) << "a change after the return did not reach the line\n"
+    ASSERT_TRUE(within(
+        kOladAnswer, [&] { return client_->send(kOutputUniverse, next) && stepUntilOnLine(next); }))
+        << "a change after the return did not reach the line\n"
         << bridge_->transcript();
     bridge_->stop();
     EXPECT_EQ(device_->mode(), VirtualDmxInterface::Mode::StandBy);

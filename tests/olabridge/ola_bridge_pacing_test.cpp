@@ -126,8 +126,15 @@ TEST_F(OlaBridgePacingTest, ABurstOfChangesStartsFramesAFramePeriodApartEndingWi
     for (int level = 1; level <= kChanges; ++level) {
         ASSERT_TRUE(client_->send(kOutputUniverse, universeAt(static_cast<std::uint8_t>(level))));
     }
-    const auto lastSent = Clock::now();
     const auto last = universeAt(kChanges);
+    // olad takes the burst in its own time (on a loaded machine, tens of
+    // milliseconds): the line is timed from the last question to olad that
+    // found it holding the last change, no earlier.
+    Clock::time_point oladHolds{};
+    ASSERT_TRUE(within(kOladAnswer, [&] {
+        oladHolds = Clock::now();
+        return client_->fetch(kOutputUniverse) == last;
+    })) << "olad did not take the burst's last change";
     ASSERT_TRUE(within(kOladAnswer, [&] { return lineShows(last); }))
         << "the burst's last change did not reach the line\n"
         << bridge_->transcript();
@@ -143,9 +150,9 @@ TEST_F(OlaBridgePacingTest, ABurstOfChangesStartsFramesAFramePeriodApartEndingWi
     const auto lastOnLine = std::find_if(frames.begin(), frames.end(),
                                          [&](const auto& frame) { return frame.dmxSlots == last; });
     ASSERT_NE(lastOnLine, frames.end());
-    EXPECT_LE(lastOnLine->time - lastSent, kLastChangeWithin)
-        << "the last change reached the line " << milliseconds(lastOnLine->time - lastSent)
-        << " ms after it was sent";
+    EXPECT_LE(lastOnLine->time - oladHolds, kLastChangeWithin)
+        << "the last change reached the line " << milliseconds(lastOnLine->time - oladHolds)
+        << " ms after olad held it";
 }
 
 // A slow USB host: each report takes 1 ms, a whole universe 4 ms or 5 ms.

@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
@@ -117,6 +119,9 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held
 void app::Application::runMenu(dmx::HeldInterface* held) {
     app::MainMenuDialog menu(consoleStorage_);
     menu.setConsoleTickStarter(startConsoleTick_);
+    if (chaseFile_) {
+        menu.openChaseFileWhenShown(QFile::decodeName(QByteArray::fromStdString(*chaseFile_)));
+    }
     std::unique_ptr<ui::InterfaceWatchNotifier> notifier;
     if (held != nullptr) {
         menu.followInterfaces(*held);

@@ -39,6 +39,9 @@ public:
     void setInterfaceWatch(dmx::InterfaceWatch* watch) { watch_ = watch; }
     // The interface to open at start-up (--device), by its path.
     void setDevicePath(std::optional<std::string> path) { devicePath_ = std::move(path); }
+    // A chase file to open in the console once the menu is shown (from the
+    // command line, as the file manager starts the program), by its path.
+    void setChaseFile(std::optional<std::string> path) { chaseFile_ = std::move(path); }
 
 private:
     dmx::OpenedInterface openAtStart(dmx::HeldInterface* held);
@@ -53,6 +56,7 @@ private:
     console::TickTimerStarter startConsoleTick_ = console::startTickTimer;
     dmx::InterfaceWatch* watch_ = nullptr;
     std::optional<std::string> devicePath_;
+    std::optional<std::string> chaseFile_;
 };
 
 // Name, organisation and icon of the running application.

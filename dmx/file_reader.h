@@ -20,9 +20,10 @@ struct ByteBlockRelease {
 using ByteBlock = std::unique_ptr<std::uint8_t[], ByteBlockRelease>;
 
 // A block of at least `size` bytes, not cleared, or nothing when memory ran
-// out. A large one is private anonymous memory in large pages where the system
-// grants them, faulted in before it is returned: filling it then costs no page
-// fault per 4 KiB, which would otherwise take longer than the fill itself.
+// out. A large one is private anonymous memory faulted in before it is
+// returned: filling it then costs no page fault per 4 KiB, which would
+// otherwise take as long as the fill itself. The last large block released is
+// kept for the next one (the system may take its pages back meanwhile).
 ByteBlock allocateByteBlock(std::size_t size);
 
 // The bytes read from a file, in one block of memory that is never cleared

@@ -3,7 +3,9 @@
 #include "parlec/hid_backend.h"
 
 #include <hidapi.h>
+#ifndef _WIN32
 #include <locale.h>
+#endif
 
 #include <array>
 #include <cwchar>
@@ -20,6 +22,7 @@ namespace {
 
 constexpr int kHidError = -1;  // hidapi's only failure value; byte counts differ by backend
 
+#ifndef _WIN32
 locale_t utf8Locale() {
     static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
     return locale;
@@ -46,6 +49,14 @@ public:
 private:
     locale_t previous_;
 };
+#else
+// In the Windows build this backend serves the virtual interface alone, whose
+// strings do not pass through a locale.
+class [[maybe_unused]] Utf8Conversions {
+public:
+    Utf8Conversions() {}
+};
+#endif
 
 using StringReader = int (*)(hid_device*, wchar_t*, size_t);
 

@@ -97,8 +97,19 @@ for entry in ostrum ostrum-virtual; do
   file=/usr/share/applications/$entry.desktop
   [[ -f $file ]] || fail "no $file"
   desktop-file-validate "$file" || fail "$file does not validate"
-  grep -qx "Exec=$entry" "$file" || fail "$file does not start $entry"
+  grep -qx "Exec=$entry %f" "$file" || fail "$file does not start $entry"
 done
+# A chase file is of ostrum's type where the desktop asks (GNOME's way: gio),
+# and ostrum's desktop entry opens that type.
+chase_file="$scratch/show.mqk"
+printf 'Lighting Chase File 1.1' > "$chase_file"
+head -c 13 /dev/zero >> "$chase_file"
+chase_type=$(XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype "$chase_file")
+[[ $chase_type == application/x-ostrum-chase ]] || fail "a chase file is of type '$chase_type'"
+grep -qx 'MimeType=application/x-ostrum-chase;' /usr/share/applications/ostrum.desktop ||
+  fail "ostrum.desktop does not open chase files"
+dpkg-query -W -f='${Recommends}\n' ostrum | grep -q 'qt6-wayland' ||
+  fail "ostrum does not recommend Qt's Wayland platform plugin"
 appstreamcli validate --no-net /usr/share/metainfo/*.metainfo.xml > /dev/null || fail "metainfo"
 # Some minimal systems keep no manual pages (a dpkg path-exclude).
 if [[ -e /usr/share/man/man1/ostrum.1.gz ]]; then

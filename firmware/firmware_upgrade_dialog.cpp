@@ -2,11 +2,8 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-<<<<<<< HEAD
 #include <QDir>
-=======
 #include <QEventLoop>
->>>>>>> main
 #include <QFile>
 #include <QHideEvent>
 #include <QLabel>

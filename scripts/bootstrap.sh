@@ -15,18 +15,14 @@ PACKAGES=(
   umockdev
   ola libola-dev
   xvfb xauth
-<<<<<<< HEAD
+  weston qt6-wayland
+  shared-mime-info xdg-utils libglib2.0-bin
   # Windows: the cross compiler, Wine to run the programs and their tests,
   # NSIS and zip for the installer and the archive, icotool for the icon the
   # programs carry. Qt for Windows is built from Debian's qt6-base source
   # (scripts/build-qt-windows.sh), which apt-get source unpacks with dpkg-dev
   # and xz-utils, with Debian's own Qt host tools; its syncqt is perl.
   g++-mingw-w64-x86-64-posix wine wine64 googletest nsis zip perl xz-utils icoutils
-=======
-  weston qt6-wayland
-  shared-mime-info xdg-utils libglib2.0-bin
-  g++-mingw-w64-x86-64-posix wine wine64 googletest
->>>>>>> main
 )
 
 missing=()

@@ -124,7 +124,6 @@ cmake -S "$source_dir" -B "$work/build" -G Ninja -Wno-dev \
   -DFEATURE_jpeg=OFF \
   -DFEATURE_gif=OFF \
   -DFEATURE_ico=OFF \
-  -DFEATURE_direct2d=OFF \
   -DFEATURE_system_zlib=OFF \
   -DFEATURE_system_png=OFF \
   -DFEATURE_system_pcre2=OFF \

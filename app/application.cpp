@@ -11,6 +11,7 @@
 
 #include "app/main_menu_dialog.h"
 #include "app/orderly_termination.h"
+#include "app/painting_threads.h"
 #include "dmx/interface_ids.h"
 #include "parlec/parlec.h"
 #include "ui/interface_watch_notifier.h"
@@ -20,6 +21,7 @@
 namespace {
 
 constexpr int kExitNoInterface = 1;
+constexpr int kExitNoPaintingThreads = 1;
 // Qt spreads a large fill over its global thread pool, a thread for every
 // CPU, and each thread keeps a stack and a heap arena of its own for half a
 // minute after the paint. This program's windows are small, and two helpers
@@ -42,6 +44,10 @@ void configureApplication() {
 }  // namespace app
 
 bool app::Application::run() {
+    if (!startPaintingThreads()) {
+        exitCode_ = kExitNoPaintingThreads;
+        return false;
+    }
     const app::OrderlyTermination termination;
     std::optional<dmx::HeldInterface> held;
     if (watch_ != nullptr) {

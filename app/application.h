@@ -19,7 +19,8 @@ public:
     // instead of entering a message loop of its own.
     bool run();
 
-    // 0 when the program ran its course, 1 when no interface was found.
+    // 0 when the program ran its course, 1 when no interface was found or the
+    // system refused the threads it paints with.
     int exitCode() const { return exitCode_; }
 
     // Where the start-up looks for the interface's hidraw nodes when the device

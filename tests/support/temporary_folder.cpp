@@ -1,34 +1,42 @@
 #include "tests/support/temporary_folder.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 #include <fstream>
-#include <random>
 #include <system_error>
 
 namespace testing_support {
 
-namespace {
-
-constexpr int kNameAttempts = 100;
-
-}  // namespace
-
-// A name nobody has taken: create_directory makes the folder only when it
-// was not there, so two tests never share one.
+#ifdef _WIN32
+// Windows has no mkdtemp: a name of the process's own, made or refused whole.
 TemporaryFolder::TemporaryFolder() {
-    std::random_device random;
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::filesystem::path candidate = base / ("ostrum-test-" + std::to_string(random()));
-        std::error_code error;
+    static int made = 0;
+    std::error_code error;
+    for (int tries = 0; tries < 100 && path_.empty(); ++tries) {
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() /
+            ("ostrum-test-" + std::to_string(::_getpid()) + "-" + std::to_string(made++));
         if (std::filesystem::create_directory(candidate, error)) {
-            path_ = std::move(candidate);
-            return;
+            path_ = candidate;
         }
     }
-    ADD_FAILURE() << "cannot create a temporary folder in " << base;
+    if (path_.empty()) {
+        ADD_FAILURE() << "cannot create a temporary folder";
+    }
 }
+#else
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ostrum-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot create a temporary folder";
+    }
+    path_ = pattern;
+}
+#endif
 
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;

@@ -14,15 +14,11 @@
 #     it measures with the Linux build's fonts; Wine's are neither.
 # Single tests left out are named beside their program, with the reason.
 include(GoogleTest)
-set(widget_test_dir ${CMAKE_BINARY_DIR}/tests-bin)
-set(tests_root ${PROJECT_SOURCE_DIR}/tests)
+set(widget_test_dir ${CMAKE_BINARY_DIR}/widget-tests-bin)
 
-add_library(ostrum_test_support STATIC
-    ${tests_root}/support/bus_fixture.cpp ${tests_root}/support/temporary_folder.cpp)
+# Beside what the logic tests' support offers (logic_tests.cmake).
 ostrum_offer_headers(ostrum_test_support PUBLIC
-    ../support/bus_fixture.h ../support/fake_hidraw.h ../support/file_permissions.h
-    ../support/temporary_folder.h)
-target_link_libraries(ostrum_test_support PUBLIC ostrum_logic parlec_virtual ostrum_sim GTest::gtest)
+    ../support/fake_hidraw.h ../support/file_permissions.h)
 
 add_library(ostrum_widget_test_support STATIC
     ${tests_root}/support/modal_driver.cpp ${tests_root}/support/qt_test_main.cpp
@@ -34,10 +30,6 @@ target_link_libraries(ostrum_widget_test_support PUBLIC ostrum_app ostrum_test_s
 add_library(console_test_support STATIC ${tests_root}/console/console_fixture.cpp)
 ostrum_offer_headers(console_test_support PUBLIC ../console/console_fixture.h)
 target_link_libraries(console_test_support PUBLIC ostrum_logic ostrum_test_support)
-
-add_library(firmware_test_files STATIC ${tests_root}/firmware/firmware_files.cpp)
-ostrum_offer_headers(firmware_test_files PUBLIC ../firmware/firmware_files.h)
-target_link_libraries(firmware_test_files PUBLIC ostrum_test_support)
 
 add_library(setup_test_support STATIC ${tests_root}/setup/setup_calls.cpp)
 ostrum_offer_headers(setup_test_support PUBLIC ../setup/setup_calls.h ../setup/setup_logic_fixture.h)

@@ -42,6 +42,9 @@ public:
     virtual std::vector<InterfaceIdentity> present() const = 0;
     // Readable while events wait; -1 when this watch has none to watch.
     virtual int fileDescriptor() const = 0;
+    // On Windows, which has no descriptor to give: an event handle that is set
+    // while events wait; nullptr when there is none.
+    virtual void* eventHandle() const { return nullptr; }
     // Drains the waiting events, oldest first. Only interfaces (both products)
     // are reported; other devices never show.
     virtual std::vector<InterfaceEvent> takeEvents() = 0;

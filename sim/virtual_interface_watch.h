@@ -21,6 +21,7 @@ public:
 
     std::vector<dmx::InterfaceIdentity> present() const override;
     int fileDescriptor() const override;
+    void* eventHandle() const override;
     std::vector<dmx::InterfaceEvent> takeEvents() override;
 
 private:

@@ -5,6 +5,14 @@ namespace ui {
 InterfaceWatchNotifier::InterfaceWatchNotifier(dmx::InterfaceWatch& watch, QObject* parent)
     : QObject(parent), watch_(watch) {
     qRegisterMetaType<dmx::InterfaceIdentity>();
+#ifdef Q_OS_WIN
+    if (void* handle = watch_.eventHandle(); handle != nullptr) {
+        eventNotifier_ = std::make_unique<QWinEventNotifier>(handle);
+        connect(eventNotifier_.get(), &QWinEventNotifier::activated, this,
+                &InterfaceWatchNotifier::deliverEvents);
+        return;
+    }
+#endif
     if (watch_.fileDescriptor() < 0) {
         return;  // nothing to watch: no event ever comes
     }

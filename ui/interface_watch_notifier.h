@@ -3,6 +3,9 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <memory>
+#ifdef Q_OS_WIN
+#include <QWinEventNotifier>
+#endif
 
 #include "dmx/interface_watch.h"
 
@@ -11,7 +14,8 @@ Q_DECLARE_METATYPE(dmx::InterfaceIdentity)
 namespace ui {
 
 // Brings the interface watch into the event loop: when the watch's descriptor
-// turns readable, its events go out as signals, oldest first.
+// turns readable (on Windows, its event handle is set), its events go out as
+// signals, oldest first.
 class InterfaceWatchNotifier : public QObject {
     Q_OBJECT
 public:
@@ -30,6 +34,9 @@ signals:
 private:
     dmx::InterfaceWatch& watch_;
     std::unique_ptr<QSocketNotifier> notifier_;
+#ifdef Q_OS_WIN
+    std::unique_ptr<QWinEventNotifier> eventNotifier_;
+#endif
 };
 
 }  // namespace ui

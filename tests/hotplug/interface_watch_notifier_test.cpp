@@ -9,6 +9,7 @@
 
 #include "sim/virtual_interface_watch.h"
 #include "tests/support/bus_fixture.h"
+#include "tests/support/modal_driver.h"
 
 namespace {
 
@@ -47,6 +48,9 @@ TEST_F(InterfaceWatchNotifierTest, TheEventLoopDeliversWhenTheDescriptorWakes) {
     QSignalSpy removed(&notifier, &ui::InterfaceWatchNotifier::removed);
     auto device = plugInterface(sim::kKp30ProductId);
     bus().unplug(device);
+    // On Windows the event handle's wait is a pool thread's, which posts to
+    // the loop: more than one pass may go by.
+    ASSERT_TRUE(testing_support::processEventsUntil([&] { return removed.count() == 1; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(removed.count(), 1);
     EXPECT_EQ(removed.at(0).at(0).value<dmx::InterfaceIdentity>().productId, sim::kKp30ProductId);

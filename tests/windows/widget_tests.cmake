@@ -6,6 +6,8 @@
 # Left out whole, with the reason:
 #   the udev watch's tests (tests/hotplug/udev_interface_watch_test.cpp):
 #     libudev is Linux's;
+#   the access diagnosis from the kernel's hidraw listing
+#     (tests/app/interface_access_test.cpp): hidraw is Linux's;
 #   the RealtimeKit tests (tests/realtime/): RealtimeKit is Linux's;
 #   the OLA bridge's tests (tests/olabridge/): Debian has no Windows OLA;
 #   the command-line scripts (tests/app/check_command_line.sh): they run the
@@ -62,7 +64,7 @@ set(permission_tests
     FirmwareUpgradeDialogTest.AFileWithoutReadPermissionSaysSo)
 
 ostrum_widget_test(app_widget_tests
-    app/application_icon_test.cpp app/interface_access_test.cpp app/interface_choice_test.cpp
+    app/application_icon_test.cpp app/interface_choice_test.cpp
     app/main_menu_test.cpp app/orderly_termination_test.cpp app/startup_test.cpp
     app/tool_session_test.cpp
     LIBRARIES console_test_support ostrum_sim_watch

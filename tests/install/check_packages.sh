@@ -71,7 +71,8 @@ done
 left=()
 while read -r path; do
   # Folders other packages share stay; what the packages brought must go.
-  [[ -d $path && ! -L $path ]] && continue
+  # (/lib itself is a link to usr/lib on a merged /usr.)
+  [[ -d $path ]] && continue
   [[ -e $path || -L $path ]] && left+=("$path")
 done < "$scratch/files"
 ((${#left[@]} == 0)) || fail "left after purge: ${left[*]}"

@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "app/main_menu_dialog.h"
 #include "app/orderly_termination.h"
+#include "app/painting_threads.h"
 #include "dmx/interface_ids.h"
 #include "parlec/parlec.h"
 #include "ui/interface_watch_notifier.h"
@@ -18,6 +21,7 @@
 namespace {
 
 constexpr int kExitNoInterface = 1;
+constexpr int kExitNoPaintingThreads = 1;
 // Qt spreads a large fill over its global thread pool, a thread for every
 // CPU, and each thread keeps a stack and a heap arena of its own for half a
 // minute after the paint. This program's windows are small, and two helpers
@@ -40,6 +44,10 @@ void configureApplication() {
 }  // namespace app
 
 bool app::Application::run() {
+    if (!startPaintingThreads()) {
+        exitCode_ = kExitNoPaintingThreads;
+        return false;
+    }
     const app::OrderlyTermination termination;
     std::optional<dmx::HeldInterface> held;
     if (watch_ != nullptr) {
@@ -117,6 +125,9 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held
 void app::Application::runMenu(dmx::HeldInterface* held) {
     app::MainMenuDialog menu(consoleStorage_);
     menu.setConsoleTickStarter(startConsoleTick_);
+    if (chaseFile_) {
+        menu.openChaseFileWhenShown(QFile::decodeName(QByteArray::fromStdString(*chaseFile_)));
+    }
     std::unique_ptr<ui::InterfaceWatchNotifier> notifier;
     if (held != nullptr) {
         menu.followInterfaces(*held);

@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
 #include "app/application.h"
+#include "app/display_check.h"
 #include "app/main_menu_dialog.h"
 #include "app/start_check.h"
 #include "console/tick_scheduling.h"
@@ -44,7 +46,12 @@ private:
 
 int runOstrum(int argc, char** argv, const StartOptions& options, dmx::InterfaceWatch* watch,
               const CompanionWindow& besideTheMenu) {
+    if (!displayNamed(argc, argv)) {
+        return kExitNoDisplay;
+    }
+    std::optional<DisplayFailureGuard> displayGuard(std::in_place, argc > 0 ? argv[0] : nullptr);
     QApplication application(argc, argv);
+    displayGuard.reset();
     configureApplication();
     closeAtMenuIfAsked();
     // Where the system refuses SCHED_FIFO, the console's tick asks the
@@ -55,6 +62,7 @@ int runOstrum(int argc, char** argv, const StartOptions& options, dmx::Interface
     app::Application ostrum;
     ostrum.setInterfaceWatch(watch);
     ostrum.setDevicePath(options.devicePath);
+    ostrum.setChaseFile(options.chaseFile);
     ostrum.run();
     return ostrum.exitCode();
 }

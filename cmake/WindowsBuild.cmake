@@ -13,8 +13,27 @@ find_path(HIDAPI_INCLUDE_DIRS hidapi.h PATHS /usr/include/hidapi NO_DEFAULT_PATH
 # HID DLLs beside them in tests-bin/.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# CLI11's header alone (Debian's, header-only), through a folder that holds
+# nothing else: the build machine's /usr/include must stay out of a mingw build.
+set(cli11_root ${CMAKE_BINARY_DIR}/cli11-include)
+file(MAKE_DIRECTORY ${cli11_root})
+file(CREATE_LINK /usr/include/CLI ${cli11_root}/CLI SYMBOLIC)
+add_library(CLI11::CLI11 INTERFACE IMPORTED)
+target_include_directories(CLI11::CLI11 SYSTEM INTERFACE ${cli11_root})
+
 add_subdirectory(parlec)
 add_subdirectory(sim)
+
+# The tools' logic, as on Linux, without Qt; the tool folders add to it.
+add_library(ostrum_logic STATIC)
+target_link_libraries(ostrum_logic PUBLIC parlec_api)
+add_subdirectory(dmx)
+add_subdirectory(console)
+add_subdirectory(firmware)
+add_subdirectory(setup)
+add_subdirectory(viewer)
+add_subdirectory(hotplug)
+add_subdirectory(flasher)
 
 if(OSTRUM_BUILD_TESTS)
     # GoogleTest from Debian's sources (package googletest), built with mingw.

@@ -346,9 +346,12 @@ void console::ConsoleDialog::onSaveClicked() {
 
 void console::ConsoleDialog::onOpenClicked() {
     const QString file = chooseFile_(this, QFileDialog::AcceptOpen);
-    if (file.isEmpty()) {
-        return;
+    if (!file.isEmpty()) {
+        openChaseFile(file);
     }
+}
+
+void console::ConsoleDialog::openChaseFile(const QString& file) {
     const console::ChaseFileStatus status = console_.open(toPath(file), [this, &file] {
         return ui::askYesNo(this, QStringLiteral("\"%1\" does not look like a chase file. Open it "
                                                  "anyway?")

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -75,5 +76,10 @@ inline constexpr std::size_t kLargestChunkSize = std::size_t{1} << 20;
 FileReadResult readRegularFile(const std::filesystem::path& path,
                                std::size_t limit = std::numeric_limits<std::size_t>::max(),
                                ChunkConsumer* consumer = nullptr);
+
+// What reads a whole file for a caller that may be handed another reader than
+// the system's (readRegularFile), with the same arguments and results.
+using FileReader = std::function<FileReadResult(const std::filesystem::path& path,
+                                                std::size_t limit, ChunkConsumer* consumer)>;
 
 }  // namespace dmx

@@ -113,7 +113,8 @@ using LoadResult = std::variant<FirmwareImage, LoadError>;
 // open or touched. `stopRequested` is asked after every chunk; when it says
 // yes the load ends there with LoadError::Kind::Stopped.
 LoadResult loadFirmwareFile(const std::string& path,
-                            const std::function<bool()>& stopRequested = {});
+                            const std::function<bool()>& stopRequested = {},
+                            const dmx::FileReader& reader = dmx::readRegularFile);
 
 // Checks bytes already in memory as if they were the file `path`, and makes a
 // copy of them the image when they pass.

@@ -63,7 +63,6 @@ bool InterfaceLink::sendChangedPages(const dmx::UniverseBuffer& buffer) {
         return false;
     }
     sentImage_ = buffer;
-    lastFrame_ = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -71,17 +70,6 @@ bool InterfaceLink::sendUniverse(const Channels& channels) {
     dmx::UniverseBuffer buffer{};
     std::copy(channels.begin(), channels.end(), buffer.begin());
     return selectTransmit() && sendChangedPages(buffer);
-}
-
-bool InterfaceLink::keepLineFed(std::chrono::steady_clock::time_point now) {
-    if (!sentImage_.has_value() || now - lastFrame_ < kFramePeriod) {
-        return true;
-    }
-    if (!selectTransmit() || !record(ParlecTransmitStart() == PARLEC_TRANSFER_DONE)) {
-        return false;
-    }
-    lastFrame_ = now;
-    return true;
 }
 
 std::optional<ReceivedFrame> InterfaceLink::pollInput() {
@@ -105,10 +93,9 @@ std::optional<ReceivedFrame> InterfaceLink::pollInput() {
         const auto count = std::min(dmx::kPageSize, length - first);
         std::copy_n(reply.begin(), count, frame.begin() + static_cast<std::ptrdiff_t>(first));
     }
-    if (length == 0 || lastReceived_ == frame) {
+    if (length == 0) {
         return std::nullopt;
     }
-    lastReceived_ = frame;
     return frame;
 }
 

@@ -1,7 +1,6 @@
 #include "olabridge/ola_bridge.h"
 
 #include <ola/Callback.h>
-#include <ola/Clock.h>
 #include <ola/DmxBuffer.h>
 #include <ola/client/OlaClient.h>
 #include <ola/io/Descriptor.h>
@@ -13,6 +12,7 @@
 #include <chrono>
 #include <utility>
 
+#include "olabridge/input_schedule.h"
 #include "olabridge/interface_link.h"
 #include "parlec/parlec.h"
 
@@ -25,23 +25,23 @@ namespace {
 constexpr unsigned kRetryMilliseconds = 1000;
 constexpr std::chrono::milliseconds kRetryPeriod{kRetryMilliseconds};
 
-ola::TimeInterval asInterval(std::chrono::microseconds period) {
-    constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
-    return ola::TimeInterval(static_cast<std::int32_t>(period.count() / kMicrosecondsPerSecond),
-                             static_cast<std::int32_t>(period.count() % kMicrosecondsPerSecond));
-}
+// A frame reads no more of olad's messages than this before it goes out, so
+// an olad that sends faster than the bridge reads cannot hold the line back.
+constexpr unsigned kMostReadsPerFrame = 4096;
 
 }  // namespace
 
 class OlaBridge::Loop {
 public:
     Loop(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::InterfaceIdentity interface,
-         Say say)
+         Say say, std::unique_ptr<FrameTimer> frameTimer)
         : settings_(settings),
           watch_(watch),
           interface_(std::move(interface)),
           say_(std::move(say)),
-          watchDescriptor_(watch.fileDescriptor()) {}
+          watchDescriptor_(watch.fileDescriptor()),
+          frameTimer_(std::move(frameTimer)),
+          frameDescriptor_(frameTimer_->fileDescriptor()) {}
 
     ~Loop() {
         closing_ = true;
@@ -51,6 +51,9 @@ public:
         }
         if (stopDescriptor_) {
             ss_.RemoveReadDescriptor(stopDescriptor_.get());
+        }
+        if (frameTimerWatched_) {
+            ss_.RemoveReadDescriptor(&frameDescriptor_);
         }
     }
 
@@ -73,8 +76,9 @@ public:
             watchDescriptor_.SetOnData(ola::NewCallback(this, &Loop::onWatchReadable));
             ss_.AddReadDescriptor(&watchDescriptor_);
         }
-        ss_.RegisterRepeatingTimeout(asInterval(kFramePeriod),
-                                     ola::NewCallback(this, &Loop::onFrameTick));
+        frameDescriptor_.SetOnData(ola::NewCallback(this, &Loop::onFrameTimer));
+        ss_.AddReadDescriptor(&frameDescriptor_);
+        frameTimerWatched_ = true;
         ss_.Run();
         if (present_) {
             link_.standBy();
@@ -119,7 +123,7 @@ private:
             client_->FetchDMX(*settings_.outputUniverse,
                               ola::NewSingleCallback(this, &Loop::onFetched));
         }
-        link_.forgetReceived();
+        inputSchedule_.forget();
         return true;
     }
 
@@ -168,9 +172,6 @@ private:
         unsigned length = universe_.size();
         buffer.Get(universe_.data(), &length);
         haveUniverse_ = true;
-        if (present_) {
-            link_.sendUniverse(universe_);
-        }
     }
 
     void onDmx(const ola::client::DMXMetadata& metadata, const ola::DmxBuffer& buffer) {
@@ -193,27 +194,47 @@ private:
         client_->SendDMX(*settings_.inputUniverse, buffer, ola::client::SendDMXArgs());
     }
 
-    // The interface's side.
+    // Reads what olad has handed over and the event loop has not read yet:
+    // the frame then carries the newest universe, not one from a backlog.
+    void takeWhatOladSent() {
+        for (unsigned reads = 0;
+             connected_ && socket_ && socket_->DataRemaining() > 0 && reads < kMostReadsPerFrame;
+             ++reads) {
+            socket_->PerformRead();
+        }
+    }
 
-    bool onFrameTick() {
-        const auto now = std::chrono::steady_clock::now();
+    // The frame clock's side.
+
+    void onFrameTimer() {
+        if (const auto due = frameTimer_->takeDue()) {
+            onFrameDue(*due);
+        }
+    }
+
+    // One frame start per frame period, carrying the newest universe; then
+    // the input, published when it changed or has gone a while unpublished.
+    void onFrameDue(std::chrono::steady_clock::time_point now) {
         if (!present_) {
             retryArrival(now);
-            return true;
+            return;
         }
+        takeWhatOladSent();
         if (!connected_) {
-            return true;
+            return;
         }
         if (settings_.outputUniverse.has_value() && haveUniverse_) {
-            link_.keepLineFed(now);
+            link_.sendUniverse(universe_);
         }
         if (settings_.inputUniverse.has_value()) {
-            if (const auto frame = link_.pollInput()) {
+            const auto frame = link_.pollInput();
+            if (frame.has_value() && inputSchedule_.due(*frame, now)) {
                 publish(*frame);
             }
         }
-        return true;
     }
+
+    // The interface's side.
 
     void onWatchReadable() {
         for (const dmx::InterfaceEvent& event : watch_.takeEvents()) {
@@ -250,9 +271,9 @@ private:
         arrived_.reset();
         present_ = true;
         say_("the interface is back");
-        if (connected_ && haveUniverse_) {
-            link_.sendUniverse(universe_);
-        }
+        // The next frame puts the whole universe on the line again: the
+        // interface lost its frame image with its power.
+        link_.forgetInterface();
     }
 
     BridgeSettings settings_;
@@ -269,7 +290,11 @@ private:
 
     ola::io::UnmanagedFileDescriptor watchDescriptor_;
     std::unique_ptr<ola::io::UnmanagedFileDescriptor> stopDescriptor_;
+    std::unique_ptr<FrameTimer> frameTimer_;
+    ola::io::UnmanagedFileDescriptor frameDescriptor_;
+    bool frameTimerWatched_ = false;
     InterfaceLink link_;
+    InputSchedule inputSchedule_;
     Channels universe_{};
     bool haveUniverse_ = false;
     bool present_ = true;
@@ -278,8 +303,10 @@ private:
 };
 
 OlaBridge::OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch,
-                     dmx::InterfaceIdentity interface, Say say)
-    : loop_(std::make_unique<Loop>(settings, watch, std::move(interface), std::move(say))) {}
+                     dmx::InterfaceIdentity interface, Say say,
+                     std::unique_ptr<FrameTimer> frameTimer)
+    : loop_(std::make_unique<Loop>(settings, watch, std::move(interface), std::move(say),
+                                   std::move(frameTimer))) {}
 
 OlaBridge::~OlaBridge() = default;
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dmx/interface_watch.h"
+#include "olabridge/frame_timer.h"
 
 namespace olabridge {
 
@@ -30,11 +31,14 @@ using Say = std::function<void(const std::string&)>;
 // puts the interface into stand-by, connects again every second) and the
 // interface (through the watch: unplugged, it says so and waits; back, it
 // takes it again and goes on with the current universe).
+// The frame timer paces the line: each frame it takes what olad has handed
+// over, starts one frame with the newest universe (so the line is never more
+// than a frame behind olad, however fast olad sends), and reads the input.
 class OlaBridge {
 public:
     // `interface` is the interface the default handle holds at the start.
     OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::InterfaceIdentity interface,
-              Say say);
+              Say say, std::unique_ptr<FrameTimer> frameTimer = lineFrameTimer());
     ~OlaBridge();
     OlaBridge(const OlaBridge&) = delete;
     OlaBridge& operator=(const OlaBridge&) = delete;

@@ -10,10 +10,13 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev
   binutils
   clang libclang-rt-14-dev
-  dpkg-dev debhelper lintian appstream desktop-file-utils man-db
-  dbus-daemon rtkit polkitd
+  dpkg-dev debhelper lintian autopkgtest appstream desktop-file-utils man-db
+  dbus-daemon rtkit polkitd systemd
+  umockdev
   ola libola-dev
   xvfb xauth
+  weston qt6-wayland
+  shared-mime-info xdg-utils libglib2.0-bin
   g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 

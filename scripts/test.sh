@@ -15,9 +15,11 @@ ctest --preset default
 ./scripts/build-windows.sh
 ctest --test-dir build/windows --output-on-failure -j2
 
-# The Debian packages, built by the Debian tools and checked by lintian, then
-# installed, used and purged.
+# The Debian packages, source and binary, built by the Debian tools and checked
+# by lintian; their own tests run by Debian's autopkgtest on the installed
+# packages; then installed, used and purged.
 ./scripts/package.sh
+./tests/install/run_autopkgtest.sh build-deb
 ./tests/install/check_packages.sh build-deb
 
 cmake --preset asan

@@ -3,6 +3,9 @@
 #include "parlec/hid_backend.h"
 
 #include <hidapi.h>
+#ifndef _WIN32
+#include <locale.h>
+#endif
 
 #include <array>
 #include <cwchar>
@@ -18,6 +21,42 @@ namespace parlec::hid {
 namespace {
 
 constexpr int kHidError = -1;  // hidapi's only failure value; byte counts differ by backend
+
+#ifndef _WIN32
+locale_t utf8Locale() {
+    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    return locale;
+}
+
+// hidapi's Linux backend turns the UTF-8 strings the system gives for a device
+// into wide text with mbstowcs, which follows the calling thread's locale. In
+// the C locale (a program that sets none, as the flasher and the bridge) a
+// string with any character beyond ASCII comes back empty, and would read as
+// one the device does not report. So hidapi is called in a UTF-8 locale of
+// the calling thread's own for as long as this lives, whatever the program's
+// locale is, and the thread's own is put back after.
+class Utf8Conversions {
+public:
+    Utf8Conversions() : previous_(utf8Locale() != locale_t{} ? ::uselocale(utf8Locale()) : locale_t{}) {}
+    ~Utf8Conversions() {
+        if (previous_ != locale_t{}) {
+            ::uselocale(previous_);
+        }
+    }
+    Utf8Conversions(const Utf8Conversions&) = delete;
+    Utf8Conversions& operator=(const Utf8Conversions&) = delete;
+
+private:
+    locale_t previous_;
+};
+#else
+// In the Windows build this backend serves the virtual interface alone, whose
+// strings do not pass through a locale.
+class [[maybe_unused]] Utf8Conversions {
+public:
+    Utf8Conversions() {}
+};
+#endif
 
 using StringReader = int (*)(hid_device*, wchar_t*, size_t);
 
@@ -55,6 +94,7 @@ std::optional<std::string> listedSerial(hid_device* device) {
 }  // namespace
 
 std::vector<Entry> listDevices() {
+    const Utf8Conversions conversions;
     std::vector<Entry> entries;
     hid_device_info* devices = hid_enumerate(0, 0);
     for (const hid_device_info* entry = devices; entry != nullptr; entry = entry->next) {
@@ -68,6 +108,7 @@ std::vector<Entry> listDevices() {
 }
 
 Device* openDevice(const char* path) {
+    const Utf8Conversions conversions;
     hid_device* handle = hid_open_path(path);
     if (handle == nullptr) {
         return nullptr;
@@ -84,6 +125,7 @@ void closeDevice(Device* device) {
 }
 
 std::optional<Ids> deviceIds(Device* device) {
+    const Utf8Conversions conversions;
     const hid_device_info* info = hid_get_device_info(device->handle);
     if (info == nullptr) {
         return std::nullopt;
@@ -92,6 +134,7 @@ std::optional<Ids> deviceIds(Device* device) {
 }
 
 std::optional<std::string> deviceString(Device* device, DeviceString which) {
+    const Utf8Conversions conversions;
     switch (which) {
         case DeviceString::Manufacturer:
             return readString(device->handle, hid_get_manufacturer_string,

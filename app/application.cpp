@@ -10,7 +10,6 @@
 #include "app/main_menu_dialog.h"
 #include "app/orderly_termination.h"
 #include "dmx/interface_ids.h"
-#include "parlec/parlec.h"
 #include "ui/interface_watch_notifier.h"
 #include "ui/message_box.h"
 #include "ui/template_dialog.h"
@@ -41,11 +40,13 @@ void configureApplication() {
 
 bool app::Application::run() {
     const app::OrderlyTermination termination;
+    // The one interface every tool the menu opens drives, for the program's life.
+    dmx::DrivenInterface interface;
     std::optional<dmx::HeldInterface> held;
     if (watch_ != nullptr) {
-        held.emplace(*watch_);
+        held.emplace(*watch_, interface);
     }
-    const dmx::OpenedInterface opened = openAtStart(held ? &*held : nullptr);
+    const dmx::OpenedInterface opened = openAtStart(interface, held ? &*held : nullptr);
     if (opened == dmx::OpenedInterface::Kp30) {
         ui::showMessage(nullptr, QString::fromLatin1(dmx::kFoundKp30Message));
     } else if (opened == dmx::OpenedInterface::None) {
@@ -55,9 +56,9 @@ bool app::Application::run() {
     }
 
     if (!termination.requested()) {
-        runMenu(held && held->holds() ? &*held : nullptr);
+        runMenu(interface, held && held->holds() ? &*held : nullptr);
     }
-    ParlecClose();
+    interface.close();
     return false;
 }
 
@@ -73,21 +74,31 @@ dmx::OpenedInterface kindOf(const dmx::InterfaceIdentity& identity) {
 // With a watch, the first interface plugged in that opens, in the device
 // search's order, is the one held; an interface the watch does not see (a
 // system without device events) is still taken, but not followed.
-dmx::OpenedInterface app::Application::openAtStart(dmx::HeldInterface* held) {
+dmx::OpenedInterface app::Application::openAtStart(dmx::DrivenInterface& interface,
+                                                   dmx::HeldInterface* held) {
     if (devicePath_) {
-        return openChosenDevice(held);
+        return openChosenDevice(interface, held);
     }
     if (held != nullptr) {
         for (const dmx::InterfaceIdentity& identity : held->present()) {
-            if (held->switchTo(identity)) {
+            const dmx::OpenResult result = held->switchTo(identity);
+            if (result.opened()) {
                 return kindOf(identity);
             }
+            noteRefusal(result);
         }
     }
-    return dmx::openInterface();
+    return dmx::openInterface(interface, &inUse_);
 }
 
-dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held) {
+void app::Application::noteRefusal(const dmx::OpenResult& result) {
+    if (result.outcome == dmx::OpenOutcome::InUse && inUse_.empty()) {
+        inUse_ = result.message;
+    }
+}
+
+dmx::OpenedInterface app::Application::openChosenDevice(dmx::DrivenInterface& interface,
+                                                        dmx::HeldInterface* held) {
     dmx::InterfaceIdentity chosen;
     chosen.path = *devicePath_;
     if (held != nullptr) {
@@ -97,7 +108,9 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held
             }
         }
     }
-    if (!dmx::openOnDefaultHandle(chosen.path)) {
+    const dmx::OpenResult result = interface.open(chosen.path);
+    noteRefusal(result);
+    if (!result.opened()) {
         std::fprintf(stderr, "ostrum: no USB-to-DMX interface opens at %s (--device)\n",
                      chosen.path.c_str());
         return dmx::OpenedInterface::None;
@@ -108,13 +121,13 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held
     return kindOf(chosen);
 }
 
-void app::Application::runMenu(dmx::HeldInterface* held) {
-    app::MainMenuDialog menu(consoleStorage_);
+void app::Application::runMenu(dmx::DrivenInterface& interface, dmx::HeldInterface* held) {
+    app::MainMenuDialog menu(interface, consoleStorage_);
     menu.setConsoleTickStarter(startConsoleTick_);
     std::unique_ptr<ui::InterfaceWatchNotifier> notifier;
     if (held != nullptr) {
         menu.followInterfaces(*held);
-        held->setChangeListener([&menu] { menu.showInterfaces(); });
+        interface.setChangeListener([&menu] { menu.showInterfaces(); });
         // The watch's events reach the held interface from the event loop,
         // also while a tool's window runs modally over the menu.
         notifier = std::make_unique<ui::InterfaceWatchNotifier>(*watch_);
@@ -128,9 +141,7 @@ void app::Application::runMenu(dmx::HeldInterface* held) {
                          });
     }
     menu.exec();
-    if (held != nullptr) {
-        held->setChangeListener({});
-    }
+    interface.setChangeListener({});
 }
 
 namespace {
@@ -148,6 +159,11 @@ std::vector<std::string> pluggedInPaths(const dmx::HeldInterface* held) {
 }  // namespace
 
 void app::Application::reportMissingInterface(const dmx::HeldInterface* held) {
+    if (!inUse_.empty()) {
+        std::fprintf(stderr, "ostrum: %s\n", inUse_.c_str());
+        ui::showMessage(nullptr, QString::fromStdString(inUse_));
+        return;
+    }
     const std::vector<dmx::InterfaceNode> nodes = dmx::findInterfaceNodes(hidraw_);
     const std::string why =
         devicePath_ ? dmx::explainMissingChosenInterface(*devicePath_, pluggedInPaths(held), nodes)

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <utility>
 
+#include "dmx/held_interface.h"
 #include "olabridge/interface_link.h"
-#include "parlec/parlec.h"
 
 namespace olabridge {
 
@@ -33,15 +33,19 @@ ola::TimeInterval asInterval(std::chrono::microseconds period) {
 
 }  // namespace
 
-class OlaBridge::Loop {
+class OlaBridge::Loop : public dmx::InterfaceFollower {
 public:
-    Loop(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::InterfaceIdentity interface,
-         Say say)
+    Loop(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::DrivenInterface& interface,
+         dmx::InterfaceIdentity identity, Say say)
         : settings_(settings),
           watch_(watch),
-          interface_(std::move(interface)),
+          interface_(interface),
+          held_(watch, interface),
           say_(std::move(say)),
-          watchDescriptor_(watch.fileDescriptor()) {}
+          watchDescriptor_(watch.fileDescriptor()),
+          link_(interface) {
+        held_.hold(std::move(identity));
+    }
 
     ~Loop() {
         closing_ = true;
@@ -76,7 +80,7 @@ public:
         ss_.RegisterRepeatingTimeout(asInterval(kFramePeriod),
                                      ola::NewCallback(this, &Loop::onFrameTick));
         ss_.Run();
-        if (present_) {
+        if (present()) {
             link_.standBy();
         }
     }
@@ -137,7 +141,7 @@ private:
         connected_ = false;
         haveUniverse_ = false;
         say_("olad went away; the interface is in stand-by until olad is back");
-        if (present_) {
+        if (present()) {
             link_.standBy();
         }
         // Not from inside the client's own call.
@@ -168,8 +172,8 @@ private:
         unsigned length = universe_.size();
         buffer.Get(universe_.data(), &length);
         haveUniverse_ = true;
-        if (present_) {
-            link_.sendUniverse(universe_);
+        if (present()) {
+            noteTransfer(link_.sendUniverse(universe_));
         }
     }
 
@@ -195,69 +199,71 @@ private:
 
     // The interface's side.
 
+    bool present() const { return !interface_.lost(); }
+
     bool onFrameTick() {
         const auto now = std::chrono::steady_clock::now();
-        if (!present_) {
-            retryArrival(now);
+        if (!present()) {
+            retryReturn(now);
             return true;
         }
         if (!connected_) {
             return true;
         }
         if (settings_.outputUniverse.has_value() && haveUniverse_) {
-            link_.keepLineFed(now);
+            noteTransfer(link_.keepLineFed(now));
         }
-        if (settings_.inputUniverse.has_value()) {
-            if (const auto frame = link_.pollInput()) {
+        if (settings_.inputUniverse.has_value() && present()) {
+            const auto frame = link_.pollInput();
+            noteTransfer(!link_.failed());
+            if (frame) {
                 publish(*frame);
             }
         }
         return true;
     }
 
-    void onWatchReadable() {
-        for (const dmx::InterfaceEvent& event : watch_.takeEvents()) {
-            if (!event.identity.sameInterfaceAs(interface_)) {
-                continue;  // another interface: not this bridge's
-            }
-            if (event.kind == dmx::InterfaceEventKind::Removed && present_) {
-                interfaceRemoved();
-            } else if (event.kind == dmx::InterfaceEventKind::Arrived && !present_) {
-                arrived_ = event.identity;
-                lastArrivalTry_ = {};
-                retryArrival(std::chrono::steady_clock::now());
-            }
+    void onWatchReadable() { held_.handle(watch_.takeEvents()); }
+
+    // A refused transfer with no word of a removal: the interface looks
+    // whether it is still plugged in (a system without device events must
+    // not leave the bridge writing into nothing).
+    void noteTransfer(bool done) {
+        if (!done) {
+            interface_.transferRefused();
         }
     }
 
-    void interfaceRemoved() {
-        present_ = false;
-        arrived_.reset();
-        ParlecClose();
+    void interfaceLost() override {
         link_.forgetInterface();
+        lastReturnTry_ = std::chrono::steady_clock::now();
         say_("the interface was unplugged; waiting for it to be plugged in again");
     }
 
-    void retryArrival(std::chrono::steady_clock::time_point now) {
-        if (!arrived_.has_value() || now - lastArrivalTry_ < kRetryPeriod) {
-            return;
-        }
-        lastArrivalTry_ = now;
-        if (ParlecOpenPath(arrived_->path.c_str()) != PARLEC_OPEN_OK) {
-            return;  // not ready yet (its node's permissions, say): next try in a second
-        }
-        interface_ = *arrived_;
-        arrived_.reset();
-        present_ = true;
+    void interfaceBack() override {
+        link_.forgetInterface();
         say_("the interface is back");
         if (connected_ && haveUniverse_) {
-            link_.sendUniverse(universe_);
+            noteTransfer(link_.sendUniverse(universe_));
+        }
+    }
+
+    // A return that did not open at its arrival (its node's permissions not
+    // set yet, say) is tried again every second while it is plugged in.
+    void retryReturn(std::chrono::steady_clock::time_point now) {
+        if (now - lastReturnTry_ < kRetryPeriod) {
+            return;
+        }
+        lastReturnTry_ = now;
+        for (const dmx::InterfaceIdentity& plugged : watch_.present()) {
+            held_.handle({dmx::InterfaceEventKind::Arrived, plugged});
         }
     }
 
     BridgeSettings settings_;
     dmx::InterfaceWatch& watch_;
-    dmx::InterfaceIdentity interface_;
+    dmx::DrivenInterface& interface_;
+    dmx::HeldInterface held_;
     Say say_;
 
     ola::io::SelectServer ss_;
@@ -272,14 +278,15 @@ private:
     InterfaceLink link_;
     Channels universe_{};
     bool haveUniverse_ = false;
-    bool present_ = true;
-    std::optional<dmx::InterfaceIdentity> arrived_;
-    std::chrono::steady_clock::time_point lastArrivalTry_{};
+    std::chrono::steady_clock::time_point lastReturnTry_{};
+    // Last, so that it is the first to go.
+    dmx::DrivenInterface::Following following_{interface_, *this};
 };
 
 OlaBridge::OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch,
-                     dmx::InterfaceIdentity interface, Say say)
-    : loop_(std::make_unique<Loop>(settings, watch, std::move(interface), std::move(say))) {}
+                     dmx::DrivenInterface& interface, dmx::InterfaceIdentity identity, Say say)
+    : loop_(std::make_unique<Loop>(settings, watch, interface, std::move(identity),
+                                   std::move(say))) {}
 
 OlaBridge::~OlaBridge() = default;
 

@@ -60,8 +60,8 @@ std::vector<std::uint8_t> universeAt(std::uint8_t level) {
 class RunningBridge {
 public:
     RunningBridge(olabridge::BridgeSettings settings, dmx::InterfaceWatch& watch,
-                  dmx::InterfaceIdentity interface)
-        : bridge_(settings, watch, std::move(interface),
+                  dmx::DrivenInterface& interface, dmx::InterfaceIdentity identity)
+        : bridge_(settings, watch, interface, std::move(identity),
                   [this](const std::string& line) { keep(line); }) {}
 
     ~RunningBridge() { stop(); }
@@ -133,8 +133,8 @@ protected:
         watch_ = std::make_unique<sim::VirtualInterfaceWatch>();
         const auto present = watch_->present();
         ASSERT_EQ(present.size(), 1U);
-        interface_ = present.front();
-        ASSERT_EQ(ParlecOpenPath(interface_.path.c_str()), PARLEC_OPEN_OK);
+        identity_ = present.front();
+        ASSERT_TRUE(interface_.open(identity_.path).opened());
         client_ = std::make_unique<OlaTestClient>(olad_.rpcPort());
     }
 
@@ -151,7 +151,7 @@ protected:
         settings.outputUniverse = output;
         settings.inputUniverse = input;
         settings.oladPort = olad_.rpcPort();
-        bridge_ = std::make_unique<RunningBridge>(settings, *watch_, interface_);
+        bridge_ = std::make_unique<RunningBridge>(settings, *watch_, interface_, identity_);
         ASSERT_TRUE(bridge_->start());
     }
 
@@ -171,7 +171,7 @@ protected:
     OladProcess olad_;
     std::unique_ptr<sim::VirtualInterfaceWatch> watch_;
     std::shared_ptr<VirtualDmxInterface> device_;
-    dmx::InterfaceIdentity interface_;
+    dmx::InterfaceIdentity identity_;
     std::unique_ptr<OlaTestClient> client_;
     std::unique_ptr<RunningBridge> bridge_;
 };
@@ -232,7 +232,7 @@ TEST_F(OlaBridgeTest, WhatTheInterfaceReceivesAppearsInTheInputUniverseBesideThe
 }
 
 TEST_F(OlaBridgeTest, InputFramesThatDidNotChangeAreNotPublishedAgain) {
-    olabridge::InterfaceLink link;
+    olabridge::InterfaceLink link(interface_);
     sim::DmxInput input;
     input.dmxSlots = universeAt(3);
     device_->setDmxInput(input);

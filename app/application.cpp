@@ -1,6 +1,8 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +11,9 @@
 
 #include "app/main_menu_dialog.h"
 #include "app/orderly_termination.h"
+#include "app/painting_threads.h"
 #include "dmx/interface_ids.h"
+#include "parlec/parlec.h"
 #include "ui/interface_watch_notifier.h"
 #include "ui/message_box.h"
 #include "ui/template_dialog.h"
@@ -17,6 +21,7 @@
 namespace {
 
 constexpr int kExitNoInterface = 1;
+constexpr int kExitNoPaintingThreads = 1;
 // Qt spreads a large fill over its global thread pool, a thread for every
 // CPU, and each thread keeps a stack and a heap arena of its own for half a
 // minute after the paint. This program's windows are small, and two helpers
@@ -39,6 +44,10 @@ void configureApplication() {
 }  // namespace app
 
 bool app::Application::run() {
+    if (!startPaintingThreads()) {
+        exitCode_ = kExitNoPaintingThreads;
+        return false;
+    }
     const app::OrderlyTermination termination;
     // The one interface every tool the menu opens drives, for the program's life.
     dmx::DrivenInterface interface;
@@ -47,6 +56,12 @@ bool app::Application::run() {
         held.emplace(*watch_, interface);
     }
     const dmx::OpenedInterface opened = openAtStart(interface, held ? &*held : nullptr);
+    if (opened != dmx::OpenedInterface::None) {
+        // A program that ended without its stand-by (a flasher killed in the
+        // middle of an upgrade) leaves its last frame on the line; the fixtures
+        // would go on seeing it until a tool opens.
+        ParlecInterfaceStandBy(interface.handle());
+    }
     if (opened == dmx::OpenedInterface::Kp30) {
         ui::showMessage(nullptr, QString::fromLatin1(dmx::kFoundKp30Message));
     } else if (opened == dmx::OpenedInterface::None) {
@@ -124,6 +139,9 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::DrivenInterface& in
 void app::Application::runMenu(dmx::DrivenInterface& interface, dmx::HeldInterface* held) {
     app::MainMenuDialog menu(interface, consoleStorage_);
     menu.setConsoleTickStarter(startConsoleTick_);
+    if (chaseFile_) {
+        menu.openChaseFileWhenShown(QFile::decodeName(QByteArray::fromStdString(*chaseFile_)));
+    }
     std::unique_ptr<ui::InterfaceWatchNotifier> notifier;
     if (held != nullptr) {
         menu.followInterfaces(*held);

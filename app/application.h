@@ -19,7 +19,8 @@ public:
     // instead of entering a message loop of its own.
     bool run();
 
-    // 0 when the program ran its course, 1 when no interface was found.
+    // 0 when the program ran its course, 1 when no interface was found or the
+    // system refused the threads it paints with.
     int exitCode() const { return exitCode_; }
 
     // Where the start-up looks for the interface's hidraw nodes when the device
@@ -39,6 +40,9 @@ public:
     void setInterfaceWatch(dmx::InterfaceWatch* watch) { watch_ = watch; }
     // The interface to open at start-up (--device), by its path.
     void setDevicePath(std::optional<std::string> path) { devicePath_ = std::move(path); }
+    // A chase file to open in the console once the menu is shown (from the
+    // command line, as the file manager starts the program), by its path.
+    void setChaseFile(std::optional<std::string> path) { chaseFile_ = std::move(path); }
 
 private:
     dmx::OpenedInterface openAtStart(dmx::DrivenInterface& interface, dmx::HeldInterface* held);
@@ -55,6 +59,7 @@ private:
     console::TickTimerStarter startConsoleTick_ = console::startTickTimer;
     dmx::InterfaceWatch* watch_ = nullptr;
     std::optional<std::string> devicePath_;
+    std::optional<std::string> chaseFile_;
     // Why the interface found did not open, when another program has it.
     std::string inUse_;
 };

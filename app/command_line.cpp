@@ -75,6 +75,9 @@ std::optional<int> answerCommandLine(int argc, char** argv, StartOptions* option
                        "instead of the first one found."),
         QStringLiteral("PATH"));
     parser.addOption(device);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"), QStringLiteral("A chase file (.mqk) to open in the DMX console."),
+        QStringLiteral("[FILE]"));
     const QCommandLineOption virtualInterfaces(
         QStringLiteral("virtual-interfaces"),
         QStringLiteral("Plugs in N virtual interfaces (1 to %1), each with a serial number "
@@ -100,12 +103,16 @@ std::optional<int> answerCommandLine(int argc, char** argv, StartOptions* option
               QStringLiteral("%1 %2\n").arg(programName, QString::fromLatin1(OSTRUM_VERSION)));
         return kExitShown;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
         print(stderr, QStringLiteral("%1: unexpected argument '%2'\nTry '%1 --help'.\n")
-                          .arg(program, parser.positionalArguments().first()));
+                          .arg(program, files.at(1)));
         return kExitUsage;
     }
     StartOptions chosen;
+    if (!files.isEmpty()) {
+        chosen.chaseFile = QFile::encodeName(files.first()).toStdString();
+    }
     if (parser.isSet(device)) {
         chosen.devicePath = QFile::encodeName(parser.value(device)).toStdString();
     }

@@ -10,6 +10,8 @@ struct StartOptions {
     // --device PATH: the interface to hold at start, by its hidraw path, in
     // place of the first one found.
     std::optional<std::string> devicePath;
+    // FILE: a chase file to open in the DMX console once the menu is shown.
+    std::optional<std::string> chaseFile;
     // --virtual-interfaces N (ostrum-virtual only): how many virtual
     // interfaces are plugged in at start.
     int virtualInterfaces = 1;

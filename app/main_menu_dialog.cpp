@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
+#include <utility>
 
 #include "app/about_dialog.h"
 #include "app/menu_ids.h"
@@ -74,6 +75,12 @@ bool app::MainMenuDialog::initialise() {
                                [this] { onWindowMenuCommand(app::kAboutCommand); });
     }
     setDialogIcon();
+    if (!chaseFileAtStart_.isEmpty()) {
+        // After the menu has been shown, and outside of its showing.
+        QMetaObject::invokeMethod(
+            this, [this] { openConsole(std::exchange(chaseFileAtStart_, {})); },
+            Qt::QueuedConnection);
+    }
     return true;
 }
 
@@ -177,9 +184,15 @@ void app::MainMenuDialog::onWindowMenuCommand(int id) {
 
 // Each tool runs modally, owned by the menu while it runs.
 
-void app::MainMenuDialog::openConsole() {
+void app::MainMenuDialog::openConsole(const QString& chaseFile) {
     console::ConsoleDialog dmxConsole(interface_, consoleStorage_, this);
     dmxConsole.setTickTimerStarter(startConsoleTick_);
+    if (!chaseFile.isEmpty()) {
+        // Once the console is shown, so that its messages stand over it.
+        QMetaObject::invokeMethod(
+            &dmxConsole, [&dmxConsole, chaseFile] { dmxConsole.openChaseFile(chaseFile); },
+            Qt::QueuedConnection);
+    }
     dmxConsole.exec();
 }
 

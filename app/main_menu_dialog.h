@@ -39,6 +39,9 @@ public:
     void followInterfaces(dmx::HeldInterface& held);
     // Brings the title and the window menu's list up to date.
     void showInterfaces();
+    // Once the menu is shown, opens the console with `file` loaded, as if the
+    // technician opened the console and then the file.
+    void openChaseFileWhenShown(const QString& file) { chaseFileAtStart_ = file; }
 
 public slots:
     // Opens the tool of a menu command (app/menu_ids.h), whether a button or the
@@ -51,7 +54,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void openConsole();
+    void openConsole(const QString& chaseFile = {});
     void openViewer();
     void openFixtureSetup();
     void openFirmwareUpgrade();
@@ -68,6 +71,7 @@ private:
     ui::TickSourceMaker makeTicks_ = ui::makeWindowTimer;
     console::ConsoleStorage& consoleStorage_;
     console::TickTimerStarter startConsoleTick_;
+    QString chaseFileAtStart_;
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/display_check.h"
 #include "app/run_ostrum.h"
 #include "dmxline/dmx_line_window.h"
 #include "sim/virtual_bus.h"
@@ -89,6 +90,10 @@ int main(int argc, char** argv) {
     if (const std::optional<int> answered =
             app::answerCommandLine(argc, argv, &options, app::Program::OstrumVirtual)) {
         return *answered;
+    }
+    // Before anything is said about the interfaces: this is all the run shows.
+    if (!app::displayNamed(argc, argv)) {
+        return app::kExitNoDisplay;
     }
     Interfaces devices;
     for (int number = 1; number <= options.virtualInterfaces; ++number) {

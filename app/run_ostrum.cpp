@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <optional>
 #include <utility>
 
 #include "app/application.h"
+#include "app/display_check.h"
 #include "app/main_menu_dialog.h"
 #include "app/start_check.h"
 #include "console/tick_scheduling.h"
@@ -15,8 +17,9 @@ namespace app {
 
 namespace {
 
-// Opens the companion window once the main menu has been shown: the menu
-// comes first, and nothing it does not need is built before it.
+// Opens the companion window once the main menu has first been painted: the
+// menu comes first, and nothing it does not need is built before its first
+// paint (a window built on its show would be built before it is drawn).
 class OpenedAfterMenu : public QObject {
 public:
     explicit OpenedAfterMenu(CompanionWindow open) : open_(std::move(open)) {
@@ -27,7 +30,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && qobject_cast<MainMenuDialog*>(watched) != nullptr) {
+        if (event->type() == QEvent::Paint && qobject_cast<MainMenuDialog*>(watched) != nullptr) {
             QApplication::instance()->removeEventFilter(this);
             QTimer::singleShot(0, this, [this] { window_ = std::exchange(open_, {})(); });
         }
@@ -43,7 +46,12 @@ private:
 
 int runOstrum(int argc, char** argv, const StartOptions& options, dmx::InterfaceWatch* watch,
               const CompanionWindow& besideTheMenu) {
+    if (!displayNamed(argc, argv)) {
+        return kExitNoDisplay;
+    }
+    std::optional<DisplayFailureGuard> displayGuard(std::in_place, argc > 0 ? argv[0] : nullptr);
     QApplication application(argc, argv);
+    displayGuard.reset();
     configureApplication();
     closeAtMenuIfAsked();
     // Where the system refuses SCHED_FIFO, the console's tick asks the
@@ -54,6 +62,7 @@ int runOstrum(int argc, char** argv, const StartOptions& options, dmx::Interface
     app::Application ostrum;
     ostrum.setInterfaceWatch(watch);
     ostrum.setDevicePath(options.devicePath);
+    ostrum.setChaseFile(options.chaseFile);
     ostrum.run();
     return ostrum.exitCode();
 }

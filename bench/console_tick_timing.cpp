@@ -9,9 +9,25 @@
 // the last); then the median over the rounds of the tick's p99 divided by the
 // timerfd loop's.
 //
+// --load keeps every core this process may run on busy (a spinner pinned to
+// each: `taskset -c 0-3 console_tick_timing --load` loads four cores, not the
+// machine). --realtimekit, as root, starts Debian's rtkit-daemon and polkitd
+// on a private system bus with a rule allowing it, and runs the passes as an
+// unprivileged user (nobody), to whom the system refuses SCHED_FIFO: the tick
+// gets real-time scheduling from RealtimeKit as it does on a desktop, and the
+// timerfd and sleep loops ask it the same way.
+//
 //   console_tick_timing [--passes N] [--seconds S] [--load] [--compare-realtime]
+//                       [--realtimekit]
+#include <pthread.h>
+#include <sched.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -19,6 +35,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -29,6 +46,9 @@
 #include "console/console_storage.h"
 #include "console/console_tick.h"
 #include "console/periodic_timer.h"
+#include "console/tick_scheduling.h"
+#include "realtime/realtimekit_client.h"
+#include "tests/realtime/realtimekit_services.h"
 
 namespace {
 
@@ -64,7 +84,24 @@ struct Settings {
     double seconds = kDefaultSeconds;
     bool load = false;
     bool compareRealTime = false;
+    bool realtimeKit = false;     // start the services and run the passes as nobody
+    bool askRealtimeKit = false;  // the passes themselves, as nobody, on the private bus
 };
+
+// Set once in main: whether a refused loop asks RealtimeKit on the system bus.
+bool gAskRealtimeKit = false;
+
+// The calling thread's policy, as the system says.
+std::string heldPolicy() {
+    switch (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) {
+        case SCHED_FIFO:
+            return "SCHED_FIFO";
+        case SCHED_RR:
+            return "SCHED_RR";
+        default:
+            return "ordinary";
+    }
+}
 
 // Wake times of one pass, recorded without allocating.
 class WakeLog {
@@ -89,7 +126,7 @@ private:
 
 struct PassResult {
     Loop loop;
-    bool realTime;
+    std::string policy;
     std::size_t wakes = 0;
     double p50us = 0;
     double p99us = 0;
@@ -120,9 +157,9 @@ double microseconds(Nanoseconds duration) {
 // period late counts the deadlines before as skipped); the sleep loop has no
 // deadlines of its own, so each wake is measured against the previous one
 // plus a period, and its slips add up in the drift.
-PassResult analyse(Loop loop, bool realTime, Clock::time_point start,
+PassResult analyse(Loop loop, std::string policy, Clock::time_point start,
                    const std::vector<Clock::time_point>& wakes) {
-    PassResult result{loop, realTime};
+    PassResult result{loop, std::move(policy)};
     result.wakes = wakes.size();
     if (wakes.empty()) {
         return result;
@@ -158,8 +195,12 @@ PassResult analyse(Loop loop, bool realTime, Clock::time_point start,
     return result;
 }
 
-bool applyScheduling(bool realTime) {
-    return realTime && console::requestRealTimeScheduling();
+// As the tick asks: directly, then from RealtimeKit where the run uses it.
+void applyScheduling(bool realTime) {
+    if (realTime && !console::requestRealTimeScheduling() && gAskRealtimeKit) {
+        realtime::askRealtimeKit(QDBusConnection::systemBus(), ::gettid(),
+                                 console::kTickRealTimePriority);
+    }
 }
 
 std::size_t wakeCapacity(double seconds) {
@@ -169,7 +210,7 @@ std::size_t wakeCapacity(double seconds) {
 
 PassResult runConsoleTick(console_bench::PlayingConsole& chase, double seconds, bool realTime) {
     WakeLog log(wakeCapacity(seconds));
-    std::atomic<bool> grantedRealTime{false};
+    std::string policy;
     std::atomic<bool> first{true};
     const auto start = Clock::now();
     console::PeriodicTimer timer(
@@ -177,14 +218,14 @@ PassResult runConsoleTick(console_bench::PlayingConsole& chase, double seconds, 
         [&] {
             log.record(Clock::now());
             if (first.exchange(false)) {
-                grantedRealTime = console::runsRealTime();
+                policy = heldPolicy();
             }
             console::runConsoleTick(chase.storage(), chase.handle());
         },
         realTime ? console::TickScheduling::RealTimeIfAllowed : console::TickScheduling::Ordinary);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     timer.stop();
-    return analyse(Loop::ConsoleTick, grantedRealTime, start, log.wakes());
+    return analyse(Loop::ConsoleTick, policy, start, log.wakes());
 }
 
 // Runs `body` on a thread of its own with the scheduling asked for, for
@@ -195,16 +236,17 @@ using LoopBody =
 PassResult runOnThread(Loop loop, double seconds, bool realTime, const LoopBody& body) {
     WakeLog log(wakeCapacity(seconds));
     std::atomic<bool> stop{false};
-    std::atomic<bool> granted{false};
+    std::string policy;
     const auto start = Clock::now();
     std::thread thread([&] {
-        granted = applyScheduling(realTime);
+        applyScheduling(realTime);
+        policy = heldPolicy();
         body(start, log, stop);
     });
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     stop = true;
     thread.join();
-    return analyse(loop, granted, start, log.wakes());
+    return analyse(loop, policy, start, log.wakes());
 }
 
 timespec timespecOf(Nanoseconds duration) {
@@ -249,23 +291,34 @@ PassResult runPass(console_bench::PlayingConsole& chase, Loop loop, double secon
     return {};
 }
 
-// Keeps every core busy at ordinary priority while it lives.
+// Keeps every core this process may run on busy at ordinary priority while it
+// lives: one spinner pinned to each.
 class CpuLoad {
 public:
     explicit CpuLoad(bool enabled) {
-        if (!enabled) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (!enabled || sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
             return;
         }
-        const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < cores; ++i) {
-            spinners_.emplace_back([this] {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) {
+                continue;
+            }
+            std::thread& spinner = spinners_.emplace_back([this] {
                 std::uint64_t counter = 0;
                 while (!stop_.load(std::memory_order_relaxed)) {
                     ++counter;
                 }
                 sink_.fetch_add(counter, std::memory_order_relaxed);
             });
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(spinner.native_handle(), sizeof one, &one);
         }
+        std::printf("load: %zu spinners, one pinned to each core this process may use\n",
+                    spinners_.size());
     }
     ~CpuLoad() {
         stop_ = true;
@@ -285,7 +338,7 @@ private:
 void printPass(int round, const PassResult& r) {
     std::printf("%-13s %5d %6zu %9.1f %9.1f %9.1f %8ld %9.3f  %s\n", loopName(r.loop), round,
                 r.wakes, r.p50us, r.p99us, r.maxUs, r.skipped, r.driftMs,
-                r.realTime ? "SCHED_FIFO" : "ordinary");
+                r.policy.c_str());
 }
 
 void runConfiguration(console_bench::PlayingConsole& chase, const Settings& settings,
@@ -344,6 +397,39 @@ void runConfiguration(console_bench::PlayingConsole& chase, const Settings& sett
     std::printf(")\n");
 }
 
+// Starts the services and runs this program again as nobody, with the same
+// options, on their bus; what it prints comes out here.
+int runAsNobodyWithRealtimeKit(int argc, char** argv) {
+    if (const QString why = realtime_test::RealRealtimeKit::unavailableBecause(); !why.isEmpty()) {
+        std::fprintf(stderr, "console_tick_timing: %s\n", qPrintable(why));
+        return 1;
+    }
+    QTemporaryDir folder;
+    const realtime_test::RealRealtimeKit services(folder.path());
+    if (!services.failure().isEmpty()) {
+        std::fprintf(stderr, "console_tick_timing: %s\n", qPrintable(services.failure()));
+        return 1;
+    }
+    QStringList arguments{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                          QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                          QString::fromLocal8Bit(argv[0])};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--realtimekit") != 0) {
+            arguments << QString::fromLocal8Bit(argv[i]);
+        }
+    }
+    arguments << QStringLiteral("--ask-realtimekit");
+    QProcess passes;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), services.busAddress());
+    passes.setProcessEnvironment(environment);
+    passes.setProcessChannelMode(QProcess::ForwardedChannels);
+    std::fflush(stdout);
+    passes.start(QStringLiteral("setpriv"), arguments);
+    passes.waitForFinished(-1);
+    return passes.exitStatus() == QProcess::NormalExit ? passes.exitCode() : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,7 +441,20 @@ int main(int argc, char** argv) {
     app.add_flag("--load", settings.load, "keep every core busy meanwhile");
     app.add_flag("--compare-realtime", settings.compareRealTime,
                  "run every round with and without real-time scheduling");
+    app.add_flag("--realtimekit", settings.realtimeKit,
+                 "as root: run the passes as nobody, with rtkit-daemon granting");
+    app.add_flag("--ask-realtimekit", settings.askRealtimeKit,
+                 "(set by --realtimekit) ask RealtimeKit on the system bus");
     CLI11_PARSE(app, argc, argv);
+    // Qt D-Bus wants an application object.
+    QCoreApplication application(argc, argv);
+    if (settings.realtimeKit) {
+        return runAsNobodyWithRealtimeKit(argc, argv);
+    }
+    if (settings.askRealtimeKit) {
+        gAskRealtimeKit = true;
+        console::setRealTimeBroker(realtime::realtimeKitBroker());
+    }
 
     console_bench::PlayingConsole console(kChaseSpeed, kFadeTime);
     const CpuLoad load(settings.load);

@@ -31,56 +31,20 @@
 #include <variant>
 #include <vector>
 
+#include "bench/firmware_file.h"
 #include "firmware/firmware_image.h"
 #include "firmware/upgrade_frame.h"
 #include "firmware/upgrade_transfer.h"
 
 namespace {
 
-constexpr std::size_t kFirmwareFileSize = 64 * 1024 * 1024;
-constexpr std::uint32_t kBlockDataLength = 60000;
-constexpr std::uint16_t kChunkSize = 512;
-constexpr char kSignature[] = "Torvan product firmware upgrade file\0\n";
+constexpr std::size_t kFirmwareFileSize = bench_support::kFirmwareFileSize;
+constexpr std::uint16_t kChunkSize = bench_support::kFirmwareChunkSize;
+constexpr const char* kSignature = bench_support::kFirmwareSignature;
+using bench_support::appendLittleEndian;
 
-void appendLittleEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value, int size) {
-    for (int i = 0; i < size; ++i) {
-        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
-// A well-formed 64 MiB firmware file in the temporary folder, made once and
-// removed at exit.
-class FirmwareFile {
-public:
-    FirmwareFile() : path_(std::filesystem::temp_directory_path() / "ostrum-bench-64mib.mqv") {
-        std::vector<std::uint8_t> bytes(kSignature, kSignature + firmware::kSignatureSize);
-        bytes.insert(bytes.end(), {0x0A, 0x0B, 0x0C});
-        bytes.reserve(kFirmwareFileSize);
-        while (bytes.size() < kFirmwareFileSize) {
-            const std::size_t left = kFirmwareFileSize - bytes.size() - firmware::kBlockHeaderSize;
-            const auto length =
-                static_cast<std::uint32_t>(std::min<std::size_t>(left, kBlockDataLength));
-            bytes.insert(bytes.end(), {0x01, 0x02});
-            appendLittleEndian(bytes, length, 4);
-            appendLittleEndian(bytes, kChunkSize, 2);
-            bytes.insert(bytes.end(), {0x00, 0x11, 0x22, 0x33, 0x44});
-            for (std::uint32_t i = 0; i < length; ++i) {
-                bytes.push_back(static_cast<std::uint8_t>(i * 31));
-            }
-        }
-        std::ofstream(path_, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
-    ~FirmwareFile() { std::filesystem::remove(path_); }
-    std::string path() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-const FirmwareFile& firmwareFile() {
-    static const FirmwareFile file;
+const bench_support::FirmwareFile& firmwareFile() {
+    static const bench_support::FirmwareFile file;
     return file;
 }
 
@@ -323,7 +287,14 @@ void transferTicks(benchmark::State& state, const std::vector<std::uint8_t>& fil
 }
 
 void BM_TransferTickAMillionEmptyBlocks(benchmark::State& state) {
-    static const std::vector<std::uint8_t> file = blocksFile(1000000, 0);
+    // One byte of data in a last block, so that every empty block before it
+    // is sent: empty blocks after the last data never are.
+    static const std::vector<std::uint8_t> file = [] {
+        std::vector<std::uint8_t> bytes = blocksFile(1000000, 0);
+        const std::vector<std::uint8_t> last = blocksFile(1, 1);
+        bytes.insert(bytes.end(), last.begin() + firmware::kFileHeadSize, last.end());
+        return bytes;
+    }();
     transferTicks(state, file);
 }
 BENCHMARK(BM_TransferTickAMillionEmptyBlocks);

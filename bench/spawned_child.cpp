@@ -5,12 +5,39 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+
 extern char** environ;
 
 namespace bench_support {
 
-std::optional<SpawnedChild> spawnChild(const char* self,
-                                       const std::vector<std::string>& arguments) {
+namespace {
+
+std::vector<char*> environmentWith(const std::vector<std::string>& changes) {
+    std::vector<char*> result;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const std::string_view name = text.substr(0, text.find('='));
+        const bool replaced = std::any_of(changes.begin(), changes.end(), [&](const auto& change) {
+            return change.size() > name.size() && change.compare(0, name.size(), name) == 0 &&
+                   change[name.size()] == '=';
+        });
+        if (!replaced) {
+            result.push_back(*entry);
+        }
+    }
+    for (const std::string& change : changes) {
+        result.push_back(const_cast<char*>(change.c_str()));
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace
+
+std::optional<SpawnedChild> spawnChild(const char* self, const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& environment) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) {
         return std::nullopt;
@@ -27,7 +54,9 @@ std::optional<SpawnedChild> spawnChild(const char* self,
     childArgv.push_back(nullptr);
 
     SpawnedChild child;
-    const int spawned = posix_spawn(&child.pid, self, &actions, nullptr, childArgv.data(), environ);
+    std::vector<char*> childEnvironment = environmentWith(environment);
+    const int spawned =
+        posix_spawn(&child.pid, self, &actions, nullptr, childArgv.data(), childEnvironment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     if (spawned != 0) {

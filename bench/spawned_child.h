@@ -16,9 +16,11 @@ struct SpawnedChild {
     int output = -1;  // read end of the child's standard output
 };
 
-// Starts `self` with `arguments` after the program name. Nothing when it could
-// not be started.
-std::optional<SpawnedChild> spawnChild(const char* self, const std::vector<std::string>& arguments);
+// Starts `self` with `arguments` after the program name, in this process's
+// environment with `environment` ("NAME=value" each) added or put in place.
+// Nothing when it could not be started.
+std::optional<SpawnedChild> spawnChild(const char* self, const std::vector<std::string>& arguments,
+                                       const std::vector<std::string>& environment = {});
 
 // Closes the pipe and waits for the child. True when it exited with status 0.
 bool finishChild(const SpawnedChild& child);

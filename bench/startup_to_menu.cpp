@@ -1,129 +1,45 @@
-// Time from starting the program to a shown main menu on the virtual KP-30
-// interface (its "find device" message answered at once), next to the fair
-// baseline from the same run: a small Qt program that shows a message box with
-// a line of text, then a dialog with the menu's texts and the same icon
-// (bench/fair_baseline.h). An empty dialog, which draws no text and shows no
-// message box, is timed too, for reference. Each figure is a fresh process;
-// the kinds run interleaved, in an order that turns each round, and each
-// round's ratio to the baseline of the same round is taken, so that the
-// machine's neighbours move both sides of a ratio alike.
+// Time from starting a shipped program to its main menu, next to the
+// baseline program (bench/baseline_program.cpp), built apart, from the same
+// run: the shipped ostrum on a virtual KP-30 (its "find device" message
+// answered at once) to its menu shown, and the shipped ostrum-virtual to its
+// menu's first paint, each beside the baseline to its dialog shown or first
+// painted. Every figure is a fresh process with the same probe loaded
+// (bench/menu_probe.cpp); the kinds run interleaved, in an order that turns
+// each round, and each round's ratio to the baseline of the same round is
+// taken, so that the machine's neighbours move both sides of a ratio alike.
 //
 //   startup_to_menu [runs]
 //
 // Offscreen unless a display is set: under X, `xvfb-run -a startup_to_menu`.
-#include <unistd.h>
-
-#include <QApplication>
-#include <QDialog>
-#include <QMessageBox>
-#include <QTimer>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/main_menu_dialog.h"
-#include "bench/fair_baseline.h"
 #include "bench/median.h"
-#include "bench/spawned_child.h"
-#include "sim/virtual_bus.h"
-#include "sim/virtual_dmx_interface.h"
+#include "bench/shipped_programs.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench_support::Shipped;
 
 constexpr int kDefaultRuns = 21;
-constexpr char kShownLine = '\n';
 
-enum Kind { kOstrum, kFairBaseline, kEmptyDialog, kKinds };
-constexpr std::array<const char*, kKinds> kModes{"--child-menu", "--child-fair-baseline",
-                                                 "--child-empty-dialog"};
-
-void reportShownAndExit() {
-    std::fputc(kShownLine, stdout);
-    std::fflush(stdout);
-    std::_Exit(0);
-}
-
-// Answers the start-up message at once and reports the main menu as soon as
-// it is shown.
-class MenuWatcher : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            if (qobject_cast<app::MainMenuDialog*>(watched) != nullptr) {
-                reportShownAndExit();
-            }
-            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
-                QTimer::singleShot(0, box, &QDialog::accept);
-            }
-        }
-        return false;
-    }
+struct Kind {
+    Shipped program;
+    const char* probe;
+    const char* what;
 };
 
-class DialogWatcher : public QObject {
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) != nullptr) {
-            reportShownAndExit();
-        }
-        return false;
-    }
+constexpr std::array kKinds{
+    Kind{Shipped::Ostrum, "OSTRUM_PROBE=shown", "ostrum (virtual KP-30), main menu shown"},
+    Kind{Shipped::Baseline, "OSTRUM_PROBE=shown", "baseline, its dialog shown"},
+    Kind{Shipped::OstrumVirtual, "OSTRUM_PROBE=painted",
+         "ostrum-virtual, main menu first painted"},
+    Kind{Shipped::Baseline, "OSTRUM_PROBE=painted", "baseline, its dialog first painted"},
 };
-
-int runMenuChild(int argc, char** argv) {
-    sim::Bus::instance().plug(std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId));
-    QApplication application(argc, argv);
-    app::configureApplication();
-    MenuWatcher watcher;
-    application.installEventFilter(&watcher);
-    app::Application app;
-    app.run();
-    return 1;  // the menu never showed
-}
-
-int runFairBaselineChild(int argc, char** argv) {
-    QApplication application(argc, argv);
-    bench_support::runFairBaseline([](QDialog&) { reportShownAndExit(); });
-    return 1;
-}
-
-int runEmptyDialogChild(int argc, char** argv) {
-    QApplication application(argc, argv);
-    DialogWatcher watcher;
-    application.installEventFilter(&watcher);
-    QDialog dialog;
-    dialog.exec();
-    return 1;
-}
-
-// Starts this program in `mode` and returns the milliseconds until it reported
-// its window shown, or a negative value when it failed.
-double timeChild(const char* self, const char* mode) {
-    const auto start = Clock::now();
-    const std::optional<bench_support::SpawnedChild> child =
-        bench_support::spawnChild(self, {mode});
-    if (!child) {
-        return -1;
-    }
-    char line = 0;
-    const ssize_t got = read(child->output, &line, 1);
-    const auto shown = Clock::now();
-    const bool exited = bench_support::finishChild(*child);
-    if (got != 1 || line != kShownLine || !exited) {
-        return -1;
-    }
-    return std::chrono::duration<double, std::milli>(shown - start).count();
-}
 
 }  // namespace
 
@@ -131,49 +47,37 @@ int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
-    if (argc > 1 && std::strcmp(argv[1], kModes[kOstrum]) == 0) {
-        return runMenuChild(argc, argv);
-    }
-    if (argc > 1 && std::strcmp(argv[1], kModes[kFairBaseline]) == 0) {
-        return runFairBaselineChild(argc, argv);
-    }
-    if (argc > 1 && std::strcmp(argv[1], kModes[kEmptyDialog]) == 0) {
-        return runEmptyDialogChild(argc, argv);
-    }
-
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
-    std::array<std::vector<double>, kKinds> times;
-    std::vector<double> ratios;
+    std::array<std::vector<double>, kKinds.size()> times;
+    std::vector<double> shownRatios;
+    std::vector<double> paintedRatios;
     for (int round = 0; round < runs; ++round) {
-        std::array<double, kKinds> thisRound{};
-        for (int k = 0; k < kKinds; ++k) {
-            const int kind = (k + round) % kKinds;
-            thisRound[kind] = timeChild(argv[0], kModes[kind]);
-            if (thisRound[kind] < 0) {
-                std::fprintf(stderr, "a child failed to show its window (%s)\n", kModes[kind]);
+        std::array<double, kKinds.size()> thisRound{};
+        for (std::size_t k = 0; k < kKinds.size(); ++k) {
+            const std::size_t kind = (k + static_cast<std::size_t>(round)) % kKinds.size();
+            const auto run = bench_support::runProbed(kKinds[kind].program, {kKinds[kind].probe});
+            if (!run) {
+                std::fprintf(stderr, "startup_to_menu: a child failed (%s)\n", kKinds[kind].what);
                 return 1;
             }
+            thisRound[kind] = run->millisecondsToFirstLine;
             times[kind].push_back(thisRound[kind]);
         }
-        ratios.push_back(thisRound[kOstrum] / thisRound[kFairBaseline]);
+        shownRatios.push_back(thisRound[0] / thisRound[1]);
+        paintedRatios.push_back(thisRound[2] / thisRound[3]);
     }
-    std::sort(ratios.begin(), ratios.end());
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     std::printf("platform: %s, runs: %d, medians\n",
                 platform != nullptr      ? platform
                 : std::getenv("DISPLAY") ? "xcb"
                                          : "default",
                 runs);
-    std::printf("start to shown main menu (ostrum, virtual KP-30):  %7.1f ms\n",
-                bench_support::median(times[kOstrum]));
-    std::printf("fair baseline (message box, then a dialog):        %7.1f ms\n",
-                bench_support::median(times[kFairBaseline]));
-    std::printf("empty dialog (for reference):                      %7.1f ms\n",
-                bench_support::median(times[kEmptyDialog]));
-    std::printf(
-        "ratio to the fair baseline, round by round: median %.3f, spread %.3f-%.3f,"
-        " middle half %.3f-%.3f\n",
-        bench_support::median(ratios), ratios.front(), ratios.back(), ratios[ratios.size() / 4],
-        ratios[(ratios.size() * 3) / 4]);
+    for (std::size_t kind = 0; kind < kKinds.size(); ++kind) {
+        std::printf("%-44s %7.1f ms\n", kKinds[kind].what, bench_support::median(times[kind]));
+    }
+    std::printf("ostrum to the baseline, shown, round by round: %s\n",
+                bench_support::spreadOf(shownRatios, "%.3f").c_str());
+    std::printf("ostrum-virtual to the baseline, first paint:   %s\n",
+                bench_support::spreadOf(paintedRatios, "%.3f").c_str());
     return 0;
 }

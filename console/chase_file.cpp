@@ -1,12 +1,6 @@
 #include "console/chase_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -14,26 +8,19 @@
 
 #include "console/console_storage.h"
 #include "dmx/byte_order.h"
-#include "dmx/file_descriptor.h"
 #include "dmx/file_reader.h"
+#include "dmx/file_replacement.h"
 
 namespace console {
 
 namespace {
 
 namespace fs = std::filesystem;
-using dmx::FileDescriptor;
 
 constexpr std::size_t kStepCountOffset = kChaseFileTypeSize;
 constexpr std::size_t kChaseSpeedOffset = 32;
 constexpr std::size_t kFadeTimeOffset = 34;
 constexpr std::size_t kMaxChaseFileSize = kChaseFileHeaderSize + kMaxStepCount * kChaseChannelCount;
-
-// A new file gets what the umask leaves of read and write for everybody, as
-// any program's new file does.
-constexpr mode_t kNewFileMode = 0666;
-constexpr mode_t kPermissionBits = 07777;
-constexpr int kTemporaryNameAttempts = 100;
 
 ChaseFileStatus systemFault(int error) {
     return {ChaseFileFault::System, error};
@@ -47,107 +34,6 @@ std::uint16_t wordAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return dmx::getLittleEndian16(bytes, offset);
 }
 
-int writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
-// A hidden name beside the target that no other save uses at the same time.
-fs::path temporaryNameFor(const fs::path& target) {
-    static std::atomic<unsigned> counter{0};
-    const std::string name = "." + target.filename().string() + ".saving-" +
-                             std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    return target.parent_path() / name;
-}
-
-FileDescriptor createTemporaryBeside(const fs::path& target, fs::path& temporary) {
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        temporary = temporaryNameFor(target);
-        FileDescriptor file(
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
-        if (file.valid() || errno != EEXIST) {
-            return file;
-        }
-    }
-    errno = EEXIST;
-    return FileDescriptor();
-}
-
-// The file being replaced keeps its owner and permissions where the system
-// lets us; a file that keeps neither is still written whole.
-void keepAttributes(int fd, const struct stat& existing) {
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-        // Only the owner's own group, or root, may keep them.
-    }
-    if (::fchmod(fd, existing.st_mode & kPermissionBits) != 0) {
-        // The umask's default stays.
-    }
-}
-
-// Makes the rename itself durable. The file is already in place when this
-// runs, so a folder that cannot be synced does not undo the save.
-void syncFolder(const fs::path& folder) {
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.valid() && ::fsync(directory.get()) != 0) {
-        // Some file systems cannot sync a folder; the data is on disk already.
-    }
-}
-
-fs::path resolvedTarget(const fs::path& chosen) {
-    // Saving through a symbolic link replaces the file it points to, not the link.
-    std::error_code error;
-    if (fs::is_symlink(chosen, error)) {
-        fs::path resolved = fs::weakly_canonical(chosen, error);
-        if (!error) {
-            return resolved;
-        }
-    }
-    return chosen;
-}
-
-ChaseFileStatus replaceFile(const fs::path& chosen, std::span<const std::uint8_t> bytes) {
-    const fs::path target = fs::absolute(resolvedTarget(chosen));
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        return {ChaseFileFault::NotAFile};
-    }
-
-    fs::path temporary;
-    FileDescriptor file = createTemporaryBeside(target, temporary);
-    if (!file.valid()) {
-        return systemFault(errno);
-    }
-    if (exists) {
-        keepAttributes(file.get(), existing);
-    }
-    int error = writeAll(file.get(), bytes);
-    if (error == 0 && ::fsync(file.get()) != 0) {
-        error = errno;
-    }
-    if (const int closeError = file.close(); error == 0) {
-        error = closeError;
-    }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = errno;
-    }
-    if (error != 0) {
-        ::unlink(temporary.c_str());
-        return systemFault(error);
-    }
-    syncFolder(target.parent_path());
-    return {};
-}
-
 // The file type as the console writes it: the text, then zero bytes.
 bool hasChaseFileType(std::span<const std::uint8_t> bytes) {
     const std::string_view type(kChaseFileType);
@@ -155,6 +41,24 @@ bool hasChaseFileType(std::span<const std::uint8_t> bytes) {
     return std::equal(type.begin(), type.end(), field.begin()) &&
            std::all_of(field.begin() + static_cast<std::ptrdiff_t>(type.size()), field.end(),
                        [](std::uint8_t byte) { return byte == 0; });
+}
+
+ChaseFileFault faultOf(dmx::ReplacementFault fault) {
+    switch (fault) {
+        case dmx::ReplacementFault::None:
+            return ChaseFileFault::None;
+        case dmx::ReplacementFault::System:
+            return ChaseFileFault::System;
+        case dmx::ReplacementFault::NotAFile:
+            return ChaseFileFault::NotAFile;
+        case dmx::ReplacementFault::FileNotWritable:
+            return ChaseFileFault::FileNotWritable;
+        case dmx::ReplacementFault::FolderNotWritable:
+            return ChaseFileFault::FolderNotWritable;
+        case dmx::ReplacementFault::AttributesNotKept:
+            return ChaseFileFault::AttributesNotKept;
+    }
+    return ChaseFileFault::System;
 }
 
 }  // namespace
@@ -171,6 +75,15 @@ std::string describe(const ChaseFileStatus& status) {
             return "the file is shorter than a chase with its step count";
         case ChaseFileFault::Declined:
             return "it is not a chase file";
+        case ChaseFileFault::FileNotWritable:
+            return "you may not write to this file, so it was left as it was";
+        case ChaseFileFault::FolderNotWritable:
+            return "the folder does not let the program write its temporary file beside the "
+                   "chase, so nothing was saved";
+        case ChaseFileFault::AttributesNotKept:
+            return "the file's access list or extended attributes could not be kept on the new "
+                   "file (" + std::generic_category().message(status.error) +
+                   "), so the file was left as it was";
     }
     return {};
 }
@@ -213,7 +126,8 @@ ChaseFileStatus decodeChaseFile(std::span<const std::uint8_t> bytes, ChaseFileCo
 }
 
 ChaseFileStatus writeChaseFile(const fs::path& path, const ChaseFileContent& content) {
-    return replaceFile(path, encodeChaseFile(content));
+    const dmx::ReplacementStatus replaced = dmx::replaceFileContent(path, encodeChaseFile(content));
+    return {faultOf(replaced.fault), replaced.error};
 }
 
 ChaseFileStatus readChaseFile(const fs::path& path, ChaseFileContent& content) {

@@ -33,11 +33,14 @@ enum class ChaseFileFault {
     NotAFile,   // a folder or a device
     Truncated,  // shorter than its header, or than its step count says
     Declined,   // not a chase file's type, and the technician chose not to open it
+    FileNotWritable,    // the file is there, and this user may not write it
+    FolderNotWritable,  // the folder does not let the save write its temporary file
+    AttributesNotKept,  // the new file could not keep the old one's access list or attributes
 };
 
 struct ChaseFileStatus {
     ChaseFileFault fault = ChaseFileFault::None;
-    int error = 0;  // errno, for ChaseFileFault::System
+    int error = 0;  // errno, for the faults the system reports
 
     bool ok() const { return fault == ChaseFileFault::None; }
 };
@@ -53,7 +56,8 @@ ChaseFileStatus decodeChaseFile(std::span<const std::uint8_t> bytes, ChaseFileCo
 
 // Writes the whole file beside `path` and then puts it in the place of `path`
 // in one step, so the file holds exactly the new chase, or, when anything
-// fails, is left as it was. A file that exists keeps its permissions.
+// fails, is left as it was (dmx::replaceFileContent). A file that exists keeps
+// its owner, permissions, access list and extended attributes.
 ChaseFileStatus writeChaseFile(const std::filesystem::path& path, const ChaseFileContent& content);
 
 // Reads an existing regular file only, and never waits for what it opens;

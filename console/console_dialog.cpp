@@ -339,9 +339,12 @@ void console::ConsoleDialog::onSaveClicked() {
 
 void console::ConsoleDialog::onOpenClicked() {
     const QString file = chooseFile_(this, QFileDialog::AcceptOpen);
-    if (file.isEmpty()) {
-        return;
+    if (!file.isEmpty()) {
+        openChaseFile(file);
     }
+}
+
+void console::ConsoleDialog::openChaseFile(const QString& file) {
     const console::ChaseFileStatus status = console_.open(toPath(file), [this, &file] {
         return ui::askYesNo(this, QStringLiteral("\"%1\" does not look like a chase file. Open it "
                                                  "anyway?")
@@ -360,9 +363,15 @@ void console::ConsoleDialog::onOpenClicked() {
 }
 
 void console::ConsoleDialog::showChaseFileTitle(const QString& path) {
-    // The extension shown is always .mqk, whatever the file's own.
-    setWindowTitle(QStringLiteral("DMX Console V1.1 - ") + QFileInfo(path).completeBaseName() +
-                   QStringLiteral(".mqk"));
+    // A chase file's name shows as it is on disk, its extension's letters
+    // included; another extension shows as .mqk, the kind of file it was
+    // read or written as.
+    const QFileInfo file(path);
+    const QString shown =
+        file.suffix().compare(QStringLiteral("mqk"), Qt::CaseInsensitive) == 0
+            ? file.fileName()
+            : file.completeBaseName() + QStringLiteral(".mqk");
+    setWindowTitle(QStringLiteral("DMX Console V1.1 - ") + shown);
     if (session_.lost()) {
         showInterfaceState(true);
     }

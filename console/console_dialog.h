@@ -41,6 +41,10 @@ public:
     }
     void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
+    // Opens a chase file as Open does with the file chosen, with the same
+    // question and messages: for a file the program was started with.
+    void openChaseFile(const QString& file);
+
 signals:
     // Emitted on the tick's thread, delivered on the dialog's: the tick never
     // waits for the dialog.

@@ -75,7 +75,8 @@ private:
 // Returns whether the system granted it; a refusal changes nothing.
 bool requestRealTimeScheduling();
 
-// Whether the calling thread runs under SCHED_FIFO.
+// Whether the calling thread runs under a real-time policy (SCHED_FIFO, or
+// SCHED_RR as RealtimeKit grants it).
 bool runsRealTime();
 
 }  // namespace console

@@ -39,6 +39,41 @@ std::string directRefusal(int error) {
     return std::string("the system refused SCHED_FIFO (") + std::strerror(error) + ")";
 }
 
+struct HeldPolicy {
+    int policy = SCHED_OTHER;
+    int priority = 0;
+};
+
+HeldPolicy heldPolicy() {
+    HeldPolicy held;
+    const int policy = sched_getscheduler(0);
+    sched_param param{};
+    if (policy != -1 && sched_getparam(0, &param) == 0) {
+        held.policy = policy & ~SCHED_RESET_ON_FORK;
+        held.priority = param.sched_priority;
+    }
+    return held;
+}
+
+bool isRealTime(int policy) {
+    return policy == SCHED_FIFO || policy == SCHED_RR;
+}
+
+std::string policyName(int policy) {
+    switch (policy) {
+        case SCHED_FIFO:
+            return "SCHED_FIFO";
+        case SCHED_RR:
+            return "SCHED_RR";
+        case SCHED_BATCH:
+            return "SCHED_BATCH";
+        case SCHED_IDLE:
+            return "SCHED_IDLE";
+        default:
+            return "SCHED_OTHER";
+    }
+}
+
 TickSchedulingReport decide(int directError, const RealTimeBroker& broker) {
     if (directError == 0) {
         return {TickSchedulingKind::RealTime,
@@ -53,6 +88,19 @@ TickSchedulingReport decide(int directError, const RealTimeBroker& broker) {
         return {TickSchedulingKind::RealTimeFromService, grant.why + "; " + refused};
     }
     return {TickSchedulingKind::Ordinary, refused + "; " + grant.why};
+}
+
+// What was granted is checked against what the thread now holds: a grant that
+// left the thread ordinary is told as such.
+TickSchedulingReport withHeldPolicy(TickSchedulingReport report) {
+    const HeldPolicy held = heldPolicy();
+    report.policy = policyName(held.policy);
+    report.priority = held.priority;
+    if (report.kind != TickSchedulingKind::Ordinary && !isRealTime(held.policy)) {
+        report.why += ", but the thread still holds " + report.policy;
+        report.kind = TickSchedulingKind::Ordinary;
+    }
+    return report;
 }
 
 }  // namespace
@@ -77,7 +125,7 @@ TickSchedulingReport obtainTickScheduling() {
     }
     // The broker may take a while (a bus round trip): no lock is held meanwhile.
     const int directError = direct ? direct() : requestFifoDirectly();
-    TickSchedulingReport report = decide(directError, broker);
+    TickSchedulingReport report = withHeldPolicy(decide(directError, broker));
     std::fprintf(stderr, "ostrum: console tick: %s\n", describe(report).c_str());
     std::lock_guard lock(ways().mutex);
     ways().last = report;
@@ -90,11 +138,11 @@ std::optional<TickSchedulingReport> lastTickScheduling() {
 }
 
 std::string describe(const TickSchedulingReport& report) {
-    const std::string priority = std::to_string(kTickRealTimePriority);
     switch (report.kind) {
         case TickSchedulingKind::RealTime:
         case TickSchedulingKind::RealTimeFromService:
-            return "real-time scheduling (SCHED_FIFO, priority " + priority + "), " + report.why;
+            return "real-time scheduling (" + report.policy + ", priority " +
+                   std::to_string(report.priority) + "), " + report.why;
         case TickSchedulingKind::Ordinary:
             break;
     }

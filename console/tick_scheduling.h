@@ -13,15 +13,20 @@ namespace console {
 inline constexpr int kTickRealTimePriority = 1;
 
 enum class TickSchedulingKind {
-    RealTime,             // SCHED_FIFO, granted by the system directly
-    RealTimeFromService,  // SCHED_FIFO, granted by a service such as RealtimeKit
+    RealTime,             // a real-time policy, granted by the system directly
+    RealTimeFromService,  // a real-time policy, granted by a service such as RealtimeKit
     Ordinary,             // both refused: the tick runs as any thread does
 };
 
-// Which scheduling the tick's thread got, and why, in one line.
+// Which scheduling the tick's thread got, and why, in one line. The policy
+// and priority are what the thread holds once asked, as the system says, not
+// what was asked for: RealtimeKit grants SCHED_RR where the system would have
+// given SCHED_FIFO.
 struct TickSchedulingReport {
     TickSchedulingKind kind = TickSchedulingKind::Ordinary;
     std::string why;
+    std::string policy = "SCHED_OTHER";
+    int priority = 0;
 };
 
 // What a service answered when asked for real-time priority for a thread.

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <mutex>
 #include <new>
-#include <string>
+#include <utility>
 
 #include "dmx/file_descriptor.h"
 
@@ -22,56 +22,73 @@ FileReadFailure systemFailure(int error) {
     return {FileReadFailure::Kind::System, error};
 }
 
-// The size of a large page on x86-64 and most other 64-bit systems; a block
-// smaller than one gains nothing from being mapped.
-constexpr std::size_t kLargePageSize = std::size_t{2} << 20;
+// Below this a block comes from the ordinary allocator; above it, a mapping
+// of its own, so that it goes back to the system whole when released.
+constexpr std::size_t kMappedBlockSize = std::size_t{2} << 20;
 
 std::size_t roundedUp(std::size_t size, std::size_t multiple) {
     return (size + multiple - 1) / multiple * multiple;
 }
 
-// False when the system's transparent large pages are switched off, so that
-// asking for them on a block gains nothing.
-bool largePagesGranted() {
-    static const bool granted = [] {
-        std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-        std::string text;
-        std::getline(setting, text);
-        return !text.empty() && text.find("[never]") == std::string::npos;
-    }();
-    return granted;
-}
-
-// Anonymous memory of `length` bytes (a multiple of the large page size)
-// aligned to a large page, so that the system can back all of it with large
-// pages; the unaligned ends of a larger mapping are given back.
-std::uint8_t* mapAlignedLargePages(std::size_t length) {
-    const std::size_t mapped = length + kLargePageSize;
+// Anonymous memory of `length` bytes, faulted in before it is returned, in
+// one call: filling it then costs no page fault per 4 KiB, which would
+// otherwise take as long as the read itself. Small pages, as the first load
+// of a process measured: large pages (MADV_HUGEPAGE) fill a warm loop at
+// memory speed, but the first large pages a process takes come from memory
+// nobody has touched for a while, and on a virtual machine they then took 3
+// to 5 times as long as a plain read() of the file.
+std::uint8_t* mapFaultedIn(std::size_t length) {
     void* start =
-        ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (start == MAP_FAILED) {
         return nullptr;
     }
-    const auto address = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t aligned = roundedUp(address, kLargePageSize);
-    const std::size_t head = aligned - address;
-    if (head > 0) {
-        ::munmap(start, head);
-    }
-    const std::size_t tail = mapped - head - length;
-    if (tail > 0) {
-        ::munmap(reinterpret_cast<void*>(aligned + length), tail);
-    }
-    auto* block = reinterpret_cast<std::uint8_t*>(aligned);
-    // Large pages fault in 512 times fewer than small ones, as the read fills
-    // them; faulting them in first measured slower. Where the system never
-    // grants large pages, the small ones are faulted in up front, in one call.
-    ::madvise(block, length, MADV_HUGEPAGE);
-    if (!largePagesGranted()) {
-        ::madvise(block, length, MADV_POPULATE_WRITE);
-    }
-    return block;
+    ::madvise(start, length, MADV_POPULATE_WRITE);
+    return static_cast<std::uint8_t*>(start);
 }
+
+// The last large block given back, kept for the next one taken: a file loaded
+// again, or the next of several, then fills memory that is already faulted
+// in. Its pages are marked free, so the system takes them back when it needs
+// them, rather than the block holding them for good.
+class SpareBlock {
+public:
+    static SpareBlock& instance() {
+        static SpareBlock spare;
+        return spare;
+    }
+
+    // The spare block when it holds `length` bytes or more, given away.
+    std::pair<std::uint8_t*, std::size_t> take(std::size_t length) {
+        std::lock_guard lock(mutex_);
+        if (block_ == nullptr || length_ < length) {
+            return {nullptr, 0};
+        }
+        return {std::exchange(block_, nullptr), std::exchange(length_, 0)};
+    }
+
+    // Keeps `block` as the spare, or gives back the one that is smaller.
+    void keep(std::uint8_t* block, std::size_t length) {
+        ::madvise(block, length, MADV_FREE);
+        std::uint8_t* released = block;
+        std::size_t releasedLength = length;
+        {
+            std::lock_guard lock(mutex_);
+            if (block_ == nullptr || length_ < length) {
+                std::swap(released, block_);
+                std::swap(releasedLength, length_);
+            }
+        }
+        if (released != nullptr) {
+            ::munmap(released, releasedLength);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::uint8_t* block_ = nullptr;
+    std::size_t length_ = 0;
+};
 
 // Moves the bytes read so far into a block of `capacity` bytes.
 bool grow(FileBytes& bytes, std::size_t capacity) {
@@ -90,16 +107,19 @@ bool grow(FileBytes& bytes, std::size_t capacity) {
 
 void ByteBlockRelease::operator()(std::uint8_t* bytes) const {
     if (mappedLength > 0) {
-        ::munmap(bytes, mappedLength);
+        SpareBlock::instance().keep(bytes, mappedLength);
     } else {
         delete[] bytes;
     }
 }
 
 ByteBlock allocateByteBlock(std::size_t size) {
-    if (size >= kLargePageSize) {
-        const std::size_t length = roundedUp(size, kLargePageSize);
-        if (std::uint8_t* mapped = mapAlignedLargePages(length)) {
+    if (size >= kMappedBlockSize) {
+        const std::size_t length = roundedUp(size, kMappedBlockSize);
+        if (const auto [spare, spareLength] = SpareBlock::instance().take(length); spare) {
+            return ByteBlock(spare, ByteBlockRelease{spareLength});
+        }
+        if (std::uint8_t* mapped = mapFaultedIn(length)) {
             return ByteBlock(mapped, ByteBlockRelease{length});
         }
         return nullptr;

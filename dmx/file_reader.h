@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -20,9 +21,10 @@ struct ByteBlockRelease {
 using ByteBlock = std::unique_ptr<std::uint8_t[], ByteBlockRelease>;
 
 // A block of at least `size` bytes, not cleared, or nothing when memory ran
-// out. A large one is private anonymous memory in large pages where the system
-// grants them, faulted in before it is returned: filling it then costs no page
-// fault per 4 KiB, which would otherwise take longer than the fill itself.
+// out. A large one is private anonymous memory faulted in before it is
+// returned: filling it then costs no page fault per 4 KiB, which would
+// otherwise take as long as the fill itself. The last large block released is
+// kept for the next one (the system may take its pages back meanwhile).
 ByteBlock allocateByteBlock(std::size_t size);
 
 // The bytes read from a file, in one block of memory that is never cleared
@@ -74,5 +76,10 @@ inline constexpr std::size_t kLargestChunkSize = std::size_t{1} << 20;
 FileReadResult readRegularFile(const std::filesystem::path& path,
                                std::size_t limit = std::numeric_limits<std::size_t>::max(),
                                ChunkConsumer* consumer = nullptr);
+
+// What reads a whole file for a caller that may be handed another reader than
+// the system's (readRegularFile), with the same arguments and results.
+using FileReader = std::function<FileReadResult(const std::filesystem::path& path,
+                                                std::size_t limit, ChunkConsumer* consumer)>;
 
 }  // namespace dmx

@@ -177,6 +177,10 @@ private:
         ++sums_.blockCount;
         sums_.dataLength += header.dataLength;
         sums_.dataFrameCount += dataFramesOfBlock(header.dataLength, header.chunkSize);
+        if (header.dataLength > 0 || sums_.blockCount == 1) {
+            sums_.sentBlockCount = sums_.blockCount;
+            sums_.sentDataFrameCount = sums_.dataFrameCount;
+        }
         nextHeader_ += kBlockHeaderSize + header.dataLength;
     }
 
@@ -239,10 +243,10 @@ std::string describe(const LoadError& error) {
     return error.reason;
 }
 
-LoadResult loadFirmwareFile(const std::string& path, const std::function<bool()>& stopRequested) {
+LoadResult loadFirmwareFile(const std::string& path, const std::function<bool()>& stopRequested,
+                            const dmx::FileReader& reader) {
     ImageChecker checker(path, stopRequested);
-    dmx::FileReadResult read =
-        dmx::readRegularFile(path, std::numeric_limits<std::size_t>::max(), &checker);
+    dmx::FileReadResult read = reader(path, std::numeric_limits<std::size_t>::max(), &checker);
     if (const auto* failure = std::get_if<dmx::FileReadFailure>(&read)) {
         return checker.refusedRead(*failure);
     }

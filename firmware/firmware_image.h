@@ -45,6 +45,12 @@ struct ImageSums {
     std::size_t blockCount = 0;
     // Data frames of all blocks: one per chunk, one for an empty block.
     std::uint64_t dataFrameCount = 0;
+    // What the transfer sends: every block up to the last that holds data (at
+    // least the first), and their data frames. The transfer starts a block
+    // only while data is left, so empty blocks after the last data stay
+    // unsent.
+    std::size_t sentBlockCount = 0;
+    std::uint64_t sentDataFrameCount = 0;
 };
 
 // Data frames a block is sent as: one per chunk, and one without data for an
@@ -72,8 +78,6 @@ public:
 
     // Offset of the first block's header.
     static constexpr std::size_t firstBlockOffset() { return kFileHeadSize; }
-    // True when `offset` is the end of the image, after the last block.
-    bool isEnd(std::size_t offset) const { return offset == file_.size; }
     // The header of the block that starts at `offset`, which must be the first
     // block's offset or the end of a block before it.
     BlockHeader blockAt(std::size_t offset) const;
@@ -109,7 +113,8 @@ using LoadResult = std::variant<FirmwareImage, LoadError>;
 // open or touched. `stopRequested` is asked after every chunk; when it says
 // yes the load ends there with LoadError::Kind::Stopped.
 LoadResult loadFirmwareFile(const std::string& path,
-                            const std::function<bool()>& stopRequested = {});
+                            const std::function<bool()>& stopRequested = {},
+                            const dmx::FileReader& reader = dmx::readRegularFile);
 
 // Checks bytes already in memory as if they were the file `path`, and makes a
 // copy of them the image when they pass.

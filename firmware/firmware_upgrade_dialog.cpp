@@ -1,6 +1,8 @@
 #include "firmware/firmware_upgrade_dialog.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QHideEvent>
 #include <QLabel>
@@ -84,10 +86,17 @@ firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(dmx::DrivenInterface& int
 
 firmware::FirmwareUpgradeDialog::~FirmwareUpgradeDialog() {
     ticks_->stop();
+    // A read still in flight (the window was closed during it) ends before
+    // the dialog does; its end notice is then never delivered.
+    load_.reset();
 }
 
 void firmware::FirmwareUpgradeDialog::setFileChooser(FileChooser chooser) {
     chooseFile_ = std::move(chooser);
+}
+
+void firmware::FirmwareUpgradeDialog::setFileReader(dmx::FileReader reader) {
+    readFile_ = std::move(reader);
 }
 
 bool firmware::FirmwareUpgradeDialog::initialise() {
@@ -134,29 +143,46 @@ void firmware::FirmwareUpgradeDialog::onUpgradeClicked() {
     progress_->show();
 }
 
-// A large file takes a while to read. Between its chunks the window goes on:
-// it redraws, the transfer timer ticks, and closing it (by hand, or on a
-// signal) stops the read. Open and Upgrade wait until the read is over.
+// The file is read on a thread of its own, so that however long one read
+// takes (a large file, a slow or stalled file system) the window goes on: it
+// redraws, the transfer timer ticks, and closing it (by hand, or on a signal)
+// stops the read at once, with nothing of the file sent. Open and Upgrade
+// wait until the read is over.
 firmware::LoadResult firmware::FirmwareUpgradeDialog::loadKeepingTheWindowAlive(
     const QString& path) {
     loading_ = true;
-    stopLoading_ = false;
     openButton_->setEnabled(false);
     upgradeButton_->setEnabled(false);
-    firmware::LoadResult loaded =
-        firmware::loadFirmwareFile(QFile::encodeName(path).toStdString(), [this] {
-            QCoreApplication::processEvents();
-            return stopLoading_;
-        });
+    load_.reset();  // one closed before finished its read long ago: Upgrade was pressed again
+    loadStopped_ = false;
+    // The loading thread only wakes this thread's event loop when it is over:
+    // a call that is thread-safe and hands nothing across.
+    QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance(thread());
+    load_ = std::make_unique<firmware::BackgroundLoad>(QFile::encodeName(path).toStdString(),
+                                                       readFile_, [events] { events->wakeUp(); });
+    while (!load_->over() && !loadStopped_) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    std::optional<firmware::LoadResult> loaded;
+    if (!loadStopped_) {
+        loaded = load_->take();
+        load_.reset();
+    }
     openButton_->setEnabled(true);
     upgradeButton_->setEnabled(!session_.lost());
     loading_ = false;
-    return loaded;
+    if (!loaded.has_value()) {
+        // Closed during the read: it ends after the read in flight.
+        return firmware::LoadError{firmware::LoadError::Kind::Stopped, path.toStdString(),
+                                   "The load was stopped."};
+    }
+    return std::move(*loaded);
 }
 
 void firmware::FirmwareUpgradeDialog::hideEvent(QHideEvent* event) {
     if (loading_) {
-        stopLoading_ = true;
+        loadStopped_ = true;
+        load_->stop();
     }
     TemplateDialog::hideEvent(event);
 }

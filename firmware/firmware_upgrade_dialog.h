@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 
+#include "dmx/file_reader.h"
+#include "firmware/background_load.h"
 #include "firmware/upgrade_session.h"
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
@@ -33,6 +35,8 @@ public:
 
     // Replaces the file-open dialog that Open shows.
     void setFileChooser(FileChooser chooser);
+    // Replaces what reads the firmware file (the system's reader).
+    void setFileReader(dmx::FileReader reader);
 
 protected:
     bool initialise() override;
@@ -58,9 +62,12 @@ private:
     std::unique_ptr<ui::TickSource> ticks_;
     QPushButton* openButton_ = nullptr;
     QPushButton* upgradeButton_ = nullptr;
+    dmx::FileReader readFile_ = dmx::readRegularFile;
     // Set while a file is read; closing the dialog then stops the read.
     bool loading_ = false;
-    bool stopLoading_ = false;
+    bool loadStopped_ = false;
+    // Last, so that its thread has ended before anything else goes.
+    std::unique_ptr<firmware::BackgroundLoad> load_;
 };
 
 }  // namespace firmware

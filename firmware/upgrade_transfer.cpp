@@ -43,7 +43,8 @@ void UpgradeTransfer::start(FirmwareImage image) {
     progress_ = {0, image_->dataLength()};
     readPosition_ = FirmwareImage::firstBlockOffset();
     blockNumber_ = 0;
-    blockCount_ = image_->sums().blockCount;
+    notStarted_ = image_->dataLength();
+    blockCount_ = image_->sums().sentBlockCount;
     dataFramesThroughBlock_ = 0;
     ticksElapsed_ = 0;
     startBlock();
@@ -87,9 +88,9 @@ TickResult UpgradeTransfer::loadNextFrame() {
         loadDataFrame();
     } else if (!endFrameSent_) {
         loadBlockEndFrame();
-    } else if (!image_->isEnd(readPosition_)) {
-        // Walking to the image's end, not counting down its data, so that
-        // blocks without data after the last one with data are sent too.
+    } else if (notStarted_ > 0) {
+        // Only while data is left: blocks without data after the last one
+        // with data are never started, so the fixtures get no frames for them.
         startBlock();
     } else {
         image_.reset();
@@ -116,8 +117,8 @@ TransferPosition UpgradeTransfer::position() const {
 // the file has.
 std::uint64_t UpgradeTransfer::ticksOfLaterBlocks() const {
     const ImageSums& sums = image_->sums();
-    const std::uint64_t laterBlocks = sums.blockCount - blockNumber_;
-    const std::uint64_t laterDataFrames = sums.dataFrameCount - dataFramesThroughBlock_;
+    const std::uint64_t laterBlocks = sums.sentBlockCount - blockNumber_;
+    const std::uint64_t laterDataFrames = sums.sentDataFrameCount - dataFramesThroughBlock_;
     return laterBlocks * kBlockStartSlotTicks + laterDataFrames * speed_;
 }
 
@@ -128,6 +129,7 @@ void UpgradeTransfer::startBlock() {
     header_.blockCodeA = block_.codeA;
     header_.blockCodeB = block_.codeB;
     readPosition_ += kBlockHeaderSize;
+    notStarted_ -= block_.dataLength;
     blockOffset_ = 0;
     loadDataFrame();
     tickCountdown_ = reload_ = kBlockStartSlotTicks;

@@ -125,7 +125,8 @@ private:
     std::optional<FirmwareImage> image_;
     std::size_t readPosition_ = 0;  // in the image: the next data byte or block header
     std::size_t blockNumber_ = 0;   // of the current block, from 1
-    std::size_t blockCount_ = 0;
+    std::size_t blockCount_ = 0;    // of the blocks that will be sent
+    std::uint64_t notStarted_ = 0;  // data bytes of the blocks not yet started
     std::uint64_t dataFramesThroughBlock_ = 0;  // of the blocks up to the current one
     std::uint64_t ticksElapsed_ = 0;
     FrameHeader header_;

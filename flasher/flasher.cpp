@@ -141,9 +141,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         ->excludes(device)
         ->excludes(all);
     all->excludes(device);
-    // ostrum-upgrade-virtual names itself.
+    // ostrum-upgrade-virtual names itself; on Windows without ".exe".
     const std::string name =
-        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string(kProgram);
+        argc > 0 ? std::filesystem::path(argv[0]).stem().string() : std::string(kProgram);
     app.set_version_flag("--version", name + ' ' + OSTRUM_VERSION);
     // ostrum-upgrade has handed a --virtual run over to ostrum-upgrade-virtual
     // before it parses; the flag is listed for --help and accepted here.

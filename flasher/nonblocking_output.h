@@ -11,8 +11,9 @@ namespace flasher {
 // (a closed pipe, a full disk) nothing more is written. A progress display
 // loses lines this way; the transfer it reports on never waits for it.
 //
-// A closed pipe raises SIGPIPE on write: the program ignores that signal, so
-// that the failure comes back as EPIPE.
+// A closed pipe raises SIGPIPE on write on Linux: the program ignores that
+// signal, so that the failure comes back as EPIPE. Each platform has its side
+// in a file of its own.
 class NonBlockingOutput : public std::streambuf {
 public:
     explicit NonBlockingOutput(int fd) : fd_(fd) {}
@@ -33,6 +34,7 @@ private:
     int fd_;
     std::string pending_;
     bool failed_ = false;
+    bool prepared_ = false;  // the descriptor set up for writes that never wait
     unsigned long dropped_ = 0;
 };
 

@@ -6,7 +6,11 @@
 #include "dmx/virtual_handover.h"
 #include "flasher/flasher.h"
 #include "flasher/flasher_main.h"
+#ifdef _WIN32
+#include "hotplug/windows_interface_watch.h"
+#else
 #include "hotplug/udev_interface_watch.h"
+#endif
 
 namespace {
 
@@ -20,6 +24,10 @@ int main(int argc, char** argv) {
         return flasher::kExitFailed;
     }
     return flasher::flasherMain(argc, argv, [](const flasher::Options&) {
+#ifdef _WIN32
+        return std::make_unique<hotplug::WindowsInterfaceWatch>();
+#else
         return std::make_unique<hotplug::UdevInterfaceWatch>();
+#endif
     });
 }

@@ -18,6 +18,7 @@
 #include "dmx/interface_ids.h"
 #include "firmware/firmware_image.h"
 #include "flasher/paced_transfer.h"
+#include "flasher/search_verdict.h"
 #include "parlec/parlec.h"
 
 namespace flasher {
@@ -34,13 +35,6 @@ std::string productName(const dmx::InterfaceIdentity& identity) {
     name << "USB " << std::hex << std::setfill('0') << std::setw(kIdDigits) << identity.vendorId
          << ':' << std::setw(kIdDigits) << identity.productId;
     return name.str();
-}
-
-// A device file this user may not open for reading and writing. A path that
-// is no file (the virtual interface's) is left to the open to judge.
-bool deviceFileRefused(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::exists(path, error) && ::access(path.c_str(), R_OK | W_OK) != 0;
 }
 
 bool samePlace(const std::string& a, const std::string& b) {
@@ -244,6 +238,9 @@ std::string whyNotOpened(const dmx::InterfaceIdentity& identity, const dmx::Open
         return "this user may not open it: install the udev rule 70-ostrum.rules (see the "
                "README), then unplug the interface and plug it in again";
     }
+    if (!result.opened() && !reportsTheExpectedStrings(identity)) {
+        return stringsNotTheInterfaces(identity);
+    }
     if (result.outcome == dmx::OpenOutcome::StringsUnreadable) {
         return "it did not identify itself with the expected USB strings (see the README's "
                "troubleshooting)";
@@ -251,19 +248,29 @@ std::string whyNotOpened(const dmx::InterfaceIdentity& identity, const dmx::Open
     return "it could not be opened (was it unplugged?)";
 }
 
+// Only what the device search takes is listed, so that every path listed
+// works with --device; an interface with the right ids that it passes over is
+// named on standard error with the reason.
 int listInterfaces(const dmx::InterfaceWatch& watch, const Reporting& reporting) {
     const std::vector<dmx::InterfaceIdentity> interfaces = watch.present();
     if (interfaces.empty()) {
         sayNoInterfaceFound(reporting);
         return kExitFailed;
     }
+    const std::vector<std::string> taken = pathsTheSearchTakes();
+    bool anyTaken = false;
     for (const dmx::InterfaceIdentity& identity : interfaces) {
-        reporting.out << listLine(identity)
-                      << (deviceFileRefused(identity.path) ? "  (this user may not open it)" : "")
-                      << '\n';
+        if (const std::optional<std::string> why = whyNotTaken(identity, taken)) {
+            reporting.err << kProgram << ": " << listLine(identity) << ": not taken: " << *why
+                          << '\n';
+        } else {
+            reporting.out << listLine(identity) << '\n';
+            anyTaken = true;
+        }
     }
     reporting.out << std::flush;
-    return kExitFinished;
+    reporting.err << std::flush;
+    return anyTaken ? kExitFinished : kExitFailed;
 }
 
 int runOnEveryInterface(const Options& options, const dmx::InterfaceWatch& watch,

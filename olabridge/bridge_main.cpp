@@ -23,8 +23,9 @@ namespace {
 constexpr char kOladHint[] =
     "is olad running? Start it with \"olad -f\" as your user, or \"sudo service olad start\"";
 
-void sayLine(const std::string& line) {
-    std::cerr << kProgram << ": " << line << std::endl;
+// Each line under the name of the program that speaks.
+void sayLine(const char* program, const std::string& line) {
+    std::cerr << program << ": " << line << std::endl;
 }
 
 std::string describe(const dmx::InterfaceIdentity& interface) {
@@ -52,17 +53,18 @@ std::optional<dmx::InterfaceIdentity> takeInterface(const dmx::InterfaceWatch& w
     return std::nullopt;
 }
 
-void explainMissing(const dmx::InterfaceWatch& watch, const std::string& path) {
+void explainMissing(const char* program, const dmx::InterfaceWatch& watch,
+                    const std::string& path) {
     const auto present = watch.present();
     const bool listed = std::any_of(present.begin(), present.end(),
                                     [&](const auto& interface) { return interface.path == path; });
     if (!path.empty() && !listed) {
-        sayLine("no USB-to-DMX interface at " + path);
+        sayLine(program, "no USB-to-DMX interface at " + path);
         return;
     }
     const std::string what =
         path.empty() ? std::string(dmx::kNotFoundMessage) : "cannot open the interface at " + path;
-    sayLine(what + ": " + dmx::explainMissingInterface(dmx::findInterfaceNodes()));
+    sayLine(program, what + ": " + dmx::explainMissingInterface(dmx::findInterfaceNodes()));
 }
 
 // SIGINT and SIGTERM end the bridge through its event loop, as a readable
@@ -79,11 +81,11 @@ int stopSignals() {
 
 }  // namespace
 
-CommandLine parseCommandLine(int argc, const char* const* argv) {
+CommandLine parseCommandLine(int argc, const char* const* argv, const char* program) {
     CLI::App app{
         "Sends an OLA universe to the USB-to-DMX interface's DMX output, and publishes what "
         "the interface receives on its DMX input as another OLA universe.",
-        kProgram};
+        program};
     Options options;
     unsigned output = 0;
     unsigned input = 0;
@@ -98,7 +100,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         ->check(CLI::Range(1, static_cast<int>(std::numeric_limits<std::uint16_t>::max())))
         ->capture_default_str();
     const std::string name =
-        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string(kProgram);
+        argc > 0 ? std::filesystem::path(argv[0]).filename().string() : std::string(program);
     app.set_version_flag("--version", name + ' ' + OSTRUM_VERSION);
     // ostrum-ola-bridge has handed a --virtual run over to the virtual
     // program before it parses; the flag is listed for --help.
@@ -123,7 +125,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         }
         // One line, as a script's log keeps it.
         return {std::nullopt, kExitUsage,
-                std::string(kProgram) + ": " + error.what() + " (see --help)\n"};
+                std::string(program) + ": " + error.what() + " (see --help)\n"};
     }
     if (outputOption->count() > 0) {
         options.bridge.outputUniverse = output;
@@ -134,8 +136,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return {options, kExitDone, {}};
 }
 
-int bridgeMain(int argc, char** argv, dmx::InterfaceWatch& watch) {
-    const CommandLine commandLine = parseCommandLine(argc, argv);
+int bridgeMain(int argc, char** argv, dmx::InterfaceWatch& watch, const char* program) {
+    const CommandLine commandLine = parseCommandLine(argc, argv, program);
+    const auto say = [program](const std::string& line) { sayLine(program, line); };
     if (!commandLine.options.has_value()) {
         (commandLine.exitStatus == kExitDone ? std::cout : std::cerr) << commandLine.text;
         return commandLine.exitStatus;
@@ -150,33 +153,33 @@ int bridgeMain(int argc, char** argv, dmx::InterfaceWatch& watch) {
     const auto interface = takeInterface(watch, options.devicePath, driven, inUse);
     if (!interface.has_value()) {
         if (!inUse.empty()) {
-            sayLine(inUse);
+            say(inUse);
         } else {
-            explainMissing(watch, options.devicePath);
+            explainMissing(program, watch, options.devicePath);
         }
         return kExitFailed;
     }
-    OlaBridge bridge(options.bridge, watch, driven, *interface, sayLine);
+    OlaBridge bridge(options.bridge, watch, driven, *interface, say);
     if (!bridge.connectToOlad()) {
         driven.close();
-        sayLine("cannot connect to olad on port " + std::to_string(options.bridge.oladPort) + ": " +
-                kOladHint);
+        say("cannot connect to olad on port " + std::to_string(options.bridge.oladPort) + ": " +
+            kOladHint);
         return kExitFailed;
     }
-    sayLine("bridging with " + describe(*interface));
+    say("bridging with " + describe(*interface));
     if (options.bridge.outputUniverse.has_value()) {
-        sayLine("universe " + std::to_string(*options.bridge.outputUniverse) +
-                " goes to the interface's DMX output");
+        say("universe " + std::to_string(*options.bridge.outputUniverse) +
+            " goes to the interface's DMX output");
     }
     if (options.bridge.inputUniverse.has_value()) {
-        sayLine("the interface's DMX input goes to universe " +
-                std::to_string(*options.bridge.inputUniverse));
+        say("the interface's DMX input goes to universe " +
+            std::to_string(*options.bridge.inputUniverse));
     }
     bridge.stopWhenReadable(stopDescriptor);
     bridge.run();
     driven.close();
     ::close(stopDescriptor);
-    sayLine("stopped; the interface is in stand-by");
+    say("stopped; the interface is in stand-by");
     return kExitDone;
 }
 

@@ -28,12 +28,13 @@ struct CommandLine {
     std::string text;
 };
 
-CommandLine parseCommandLine(int argc, const char* const* argv);
+// `program` names the program in its usage and error lines.
+CommandLine parseCommandLine(int argc, const char* const* argv, const char* program = kProgram);
 
 // The whole program on the interfaces this watch sees: reads the command
 // line, takes the interface, connects to olad, bridges until SIGINT or
 // SIGTERM, then puts the interface into stand-by and closes it. Returns the
-// exit status.
-int bridgeMain(int argc, char** argv, dmx::InterfaceWatch& watch);
+// exit status. Every message starts with `program`'s name.
+int bridgeMain(int argc, char** argv, dmx::InterfaceWatch& watch, const char* program = kProgram);
 
 }  // namespace olabridge

@@ -35,7 +35,7 @@ bool InterfaceLink::selectTransmit() {
         return true;
     }
     if (!record(dmx::selectTransmitMode(interface_.handle(), dmx::kNullStartCode, 0,
-                                        dmx::kUniverseFrameLength))) {
+                                            dmx::kUniverseFrameLength))) {
         return false;
     }
     mode_ = Mode::Transmit;
@@ -56,17 +56,14 @@ bool InterfaceLink::sendChangedPages(const dmx::UniverseBuffer& buffer) {
     for (std::size_t i = 0; i < changed.size() && done; ++i) {
         const std::uint8_t* page = buffer.data() + changed[i] * dmx::kPageSize;
         done = (i + 1 == changed.size()
-                    ? ParlecInterfaceTransmitStartWithPageValue(interface_.handle(),
-                                                                asPage(changed[i]), page)
-                    : ParlecInterfaceTransmitSetPageValue(interface_.handle(), asPage(changed[i]),
-                                                          page)) == PARLEC_TRANSFER_DONE;
+                    ? ParlecInterfaceTransmitStartWithPageValue(interface_.handle(), asPage(changed[i]), page)
+                    : ParlecInterfaceTransmitSetPageValue(interface_.handle(), asPage(changed[i]), page)) == PARLEC_TRANSFER_DONE;
     }
     if (!record(done)) {
         sentImage_.reset();  // which pages arrived is unknown: send them all next time
         return false;
     }
     sentImage_ = buffer;
-    lastFrame_ = std::chrono::steady_clock::now();
     return true;
 }
 
@@ -76,23 +73,10 @@ bool InterfaceLink::sendUniverse(const Channels& channels) {
     return selectTransmit() && sendChangedPages(buffer);
 }
 
-bool InterfaceLink::keepLineFed(std::chrono::steady_clock::time_point now) {
-    if (!sentImage_.has_value() || now - lastFrame_ < kFramePeriod) {
-        return true;
-    }
-    if (!selectTransmit() ||
-        !record(ParlecInterfaceTransmitStart(interface_.handle()) == PARLEC_TRANSFER_DONE)) {
-        return false;
-    }
-    lastFrame_ = now;
-    return true;
-}
-
 std::optional<ReceivedFrame> InterfaceLink::pollInput() {
     std::array<std::uint8_t, PARLEC_PAGE_REPLY_SIZE> reply{};
     mode_ = Mode::Receive;
-    if (!record(ParlecInterfaceReceiveGetInfo(interface_.handle(), reply.data()) ==
-                PARLEC_TRANSFER_DONE)) {
+    if (!record(ParlecInterfaceReceiveGetInfo(interface_.handle(), reply.data()) == PARLEC_TRANSFER_DONE)) {
         return std::nullopt;
     }
     if (reply[kInfoStartCodeByte] != dmx::kNullStartCode) {
@@ -103,17 +87,16 @@ std::optional<ReceivedFrame> InterfaceLink::pollInput() {
     ReceivedFrame frame(length);
     for (std::size_t first = 0; first < length; first += dmx::kPageSize) {
         const auto page = first / dmx::kPageSize;
-        if (!record(ParlecInterfaceReceiveGetPageValue(interface_.handle(), asPage(page),
-                                                       reply.data()) == PARLEC_TRANSFER_DONE)) {
+        if (!record(ParlecInterfaceReceiveGetPageValue(interface_.handle(), asPage(page), reply.data()) ==
+                    PARLEC_TRANSFER_DONE)) {
             return std::nullopt;
         }
         const auto count = std::min(dmx::kPageSize, length - first);
         std::copy_n(reply.begin(), count, frame.begin() + static_cast<std::ptrdiff_t>(first));
     }
-    if (length == 0 || lastReceived_ == frame) {
+    if (length == 0) {
         return std::nullopt;
     }
-    lastReceived_ = frame;
     return frame;
 }
 

@@ -1,7 +1,6 @@
 #include "olabridge/ola_bridge.h"
 
 #include <ola/Callback.h>
-#include <ola/Clock.h>
 #include <ola/DmxBuffer.h>
 #include <ola/client/OlaClient.h>
 #include <ola/io/Descriptor.h>
@@ -13,6 +12,7 @@
 #include <chrono>
 #include <utility>
 
+#include "olabridge/input_schedule.h"
 #include "dmx/held_interface.h"
 #include "olabridge/interface_link.h"
 
@@ -25,24 +25,24 @@ namespace {
 constexpr unsigned kRetryMilliseconds = 1000;
 constexpr std::chrono::milliseconds kRetryPeriod{kRetryMilliseconds};
 
-ola::TimeInterval asInterval(std::chrono::microseconds period) {
-    constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
-    return ola::TimeInterval(static_cast<std::int32_t>(period.count() / kMicrosecondsPerSecond),
-                             static_cast<std::int32_t>(period.count() % kMicrosecondsPerSecond));
-}
+// A frame reads no more of olad's messages than this before it goes out, so
+// an olad that sends faster than the bridge reads cannot hold the line back.
+constexpr unsigned kMostReadsPerFrame = 4096;
 
 }  // namespace
 
 class OlaBridge::Loop : public dmx::InterfaceFollower {
 public:
     Loop(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::DrivenInterface& interface,
-         dmx::InterfaceIdentity identity, Say say)
+         dmx::InterfaceIdentity identity, Say say, std::unique_ptr<FrameTimer> frameTimer)
         : settings_(settings),
           watch_(watch),
           interface_(interface),
           held_(watch, interface),
           say_(std::move(say)),
           watchDescriptor_(watch.fileDescriptor()),
+          frameTimer_(std::move(frameTimer)),
+          frameDescriptor_(frameTimer_->fileDescriptor()),
           link_(interface) {
         held_.hold(std::move(identity));
     }
@@ -55,6 +55,9 @@ public:
         }
         if (stopDescriptor_) {
             ss_.RemoveReadDescriptor(stopDescriptor_.get());
+        }
+        if (frameTimerWatched_) {
+            ss_.RemoveReadDescriptor(&frameDescriptor_);
         }
     }
 
@@ -77,8 +80,9 @@ public:
             watchDescriptor_.SetOnData(ola::NewCallback(this, &Loop::onWatchReadable));
             ss_.AddReadDescriptor(&watchDescriptor_);
         }
-        ss_.RegisterRepeatingTimeout(asInterval(kFramePeriod),
-                                     ola::NewCallback(this, &Loop::onFrameTick));
+        frameDescriptor_.SetOnData(ola::NewCallback(this, &Loop::onFrameTimer));
+        ss_.AddReadDescriptor(&frameDescriptor_);
+        frameTimerWatched_ = true;
         ss_.Run();
         if (present()) {
             link_.standBy();
@@ -123,7 +127,7 @@ private:
             client_->FetchDMX(*settings_.outputUniverse,
                               ola::NewSingleCallback(this, &Loop::onFetched));
         }
-        link_.forgetReceived();
+        inputSchedule_.forget();
         return true;
     }
 
@@ -172,9 +176,6 @@ private:
         unsigned length = universe_.size();
         buffer.Get(universe_.data(), &length);
         haveUniverse_ = true;
-        if (present()) {
-            noteTransfer(link_.sendUniverse(universe_));
-        }
     }
 
     void onDmx(const ola::client::DMXMetadata& metadata, const ola::DmxBuffer& buffer) {
@@ -197,37 +198,56 @@ private:
         client_->SendDMX(*settings_.inputUniverse, buffer, ola::client::SendDMXArgs());
     }
 
-    // The interface's side.
+    // Reads what olad has handed over and the event loop has not read yet:
+    // the frame then carries the newest universe, not one from a backlog.
+    void takeWhatOladSent() {
+        for (unsigned reads = 0;
+             connected_ && socket_ && socket_->DataRemaining() > 0 && reads < kMostReadsPerFrame;
+             ++reads) {
+            socket_->PerformRead();
+        }
+    }
 
-    bool present() const { return !interface_.lost(); }
+    // The frame clock's side.
 
-    bool onFrameTick() {
-        const auto now = std::chrono::steady_clock::now();
+    void onFrameTimer() {
+        if (const auto due = frameTimer_->takeDue()) {
+            onFrameDue(*due);
+        }
+    }
+
+    // One frame start per frame period, carrying the newest universe; then
+    // the input, published when it changed or has gone a while unpublished.
+    void onFrameDue(std::chrono::steady_clock::time_point now) {
         if (!present()) {
             retryReturn(now);
-            return true;
+            return;
         }
+        takeWhatOladSent();
         if (!connected_) {
-            return true;
+            return;
         }
         if (settings_.outputUniverse.has_value() && haveUniverse_) {
-            noteTransfer(link_.keepLineFed(now));
+            noteTransfer(link_.sendUniverse(universe_));
         }
         if (settings_.inputUniverse.has_value() && present()) {
             const auto frame = link_.pollInput();
             noteTransfer(!link_.failed());
-            if (frame) {
+            if (frame.has_value() && inputSchedule_.due(*frame, now)) {
                 publish(*frame);
             }
         }
-        return true;
     }
+
+    // The interface's side: followed as the program's held interface is.
+
+    bool present() const { return !interface_.lost(); }
 
     void onWatchReadable() { held_.handle(watch_.takeEvents()); }
 
     // A refused transfer with no word of a removal: the interface looks
-    // whether it is still plugged in (a system without device events must
-    // not leave the bridge writing into nothing).
+    // whether it is still plugged in, so that a system without device events
+    // does not leave the bridge writing into nothing.
     void noteTransfer(bool done) {
         if (!done) {
             interface_.transferRefused();
@@ -241,14 +261,13 @@ private:
     }
 
     void interfaceBack() override {
-        link_.forgetInterface();
         say_("the interface is back");
-        if (connected_ && haveUniverse_) {
-            noteTransfer(link_.sendUniverse(universe_));
-        }
+        // The next frame puts the whole universe on the line again: the
+        // interface lost its frame image with its power.
+        link_.forgetInterface();
     }
 
-    // A return that did not open at its arrival (its node's permissions not
+    // A return that did not open when it arrived (its node's permissions not
     // set yet, say) is tried again every second while it is plugged in.
     void retryReturn(std::chrono::steady_clock::time_point now) {
         if (now - lastReturnTry_ < kRetryPeriod) {
@@ -275,7 +294,11 @@ private:
 
     ola::io::UnmanagedFileDescriptor watchDescriptor_;
     std::unique_ptr<ola::io::UnmanagedFileDescriptor> stopDescriptor_;
+    std::unique_ptr<FrameTimer> frameTimer_;
+    ola::io::UnmanagedFileDescriptor frameDescriptor_;
+    bool frameTimerWatched_ = false;
     InterfaceLink link_;
+    InputSchedule inputSchedule_;
     Channels universe_{};
     bool haveUniverse_ = false;
     std::chrono::steady_clock::time_point lastReturnTry_{};
@@ -284,9 +307,10 @@ private:
 };
 
 OlaBridge::OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch,
-                     dmx::DrivenInterface& interface, dmx::InterfaceIdentity identity, Say say)
+                     dmx::DrivenInterface& interface, dmx::InterfaceIdentity identity, Say say,
+                     std::unique_ptr<FrameTimer> frameTimer)
     : loop_(std::make_unique<Loop>(settings, watch, interface, std::move(identity),
-                                   std::move(say))) {}
+                                   std::move(say), std::move(frameTimer))) {}
 
 OlaBridge::~OlaBridge() = default;
 

@@ -8,6 +8,7 @@
 
 #include "dmx/driven_interface.h"
 #include "dmx/interface_watch.h"
+#include "olabridge/frame_timer.h"
 
 namespace olabridge {
 
@@ -32,11 +33,15 @@ using Say = std::function<void(const std::string&)>;
 // the program's held interface does (a removal of its own path, or a transfer
 // refused while it is no longer plugged in: it says so and waits; the same
 // interface back: it takes it again and goes on with the current universe).
+// The frame timer paces the line: each frame it takes what olad has handed
+// over, starts one frame with the newest universe (so the line is never more
+// than a frame behind olad, however fast olad sends), and reads the input.
 class OlaBridge {
 public:
     // `interface` is open on the interface `identity` names at the start.
     OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::DrivenInterface& interface,
-              dmx::InterfaceIdentity identity, Say say);
+              dmx::InterfaceIdentity identity, Say say,
+              std::unique_ptr<FrameTimer> frameTimer = lineFrameTimer());
     ~OlaBridge();
     OlaBridge(const OlaBridge&) = delete;
     OlaBridge& operator=(const OlaBridge&) = delete;

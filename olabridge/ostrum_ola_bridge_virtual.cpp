@@ -9,6 +9,7 @@
 #include "sim/virtual_interface_watch.h"
 
 namespace {
+constexpr char kVirtualProgram[] = "ostrum-ola-bridge-virtual";
 // Nobody reads the records here; the count of frames is enough.
 constexpr std::size_t kKeptRecords = 0;
 }  // namespace
@@ -20,11 +21,10 @@ int main(int argc, char** argv) {
     device->setInputSource(sim::VirtualDmxInterface::InputSource::TestPattern);
     sim::Bus::instance().plug(device);
     sim::VirtualInterfaceWatch watch;
-    const int status = olabridge::bridgeMain(argc, argv, watch);
+    const int status = olabridge::bridgeMain(argc, argv, watch, kVirtualProgram);
     if (device->framesPutOnLine() > 0) {
         std::fprintf(stderr, "%s: virtual interface: %llu frames put on the line\n",
-                     olabridge::kProgram,
-                     static_cast<unsigned long long>(device->framesPutOnLine()));
+                     kVirtualProgram, static_cast<unsigned long long>(device->framesPutOnLine()));
     }
     return status;
 }

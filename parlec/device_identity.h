@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "parlec/parlec.h"
+
 namespace parlec {
 
 // What the interface's firmware reports as its USB strings. The device search
 // compares them, after the 8-bit conversion, byte for byte and case-sensitively.
-inline constexpr char kExpectedManufacturer[] = "Vantrel";
-inline constexpr char kExpectedProduct[] = "USB-DMX512 Interface";
+inline constexpr char kExpectedManufacturer[] = PARLEC_EXPECTED_MANUFACTURER;
+inline constexpr char kExpectedProduct[] = PARLEC_EXPECTED_PRODUCT;
 
 // The ids an interface opened by its path may carry: the maker's vendor id and
 // either of its two products.

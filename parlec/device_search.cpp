@@ -7,11 +7,13 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "parlec/device_identity.h"
+#include "parlec/hid_backend.h"
 #include "parlec/open_device.h"
 #include "parlec/parlec.h"
 #include "parlec/string_conversion.h"
@@ -23,89 +25,64 @@ constexpr std::uint32_t kIdMask = 0xFFFF;
 
 enum class Verdict { Taken, Skipped };
 
-using StringReader = int (*)(hid_device*, wchar_t*, size_t);
 using IdsWanted = std::function<bool(std::uint16_t vendorId, std::uint16_t productId)>;
 
 std::uint16_t sixteenBits(std::int32_t id) {
     return static_cast<std::uint16_t>(static_cast<std::uint32_t>(id) & kIdMask);
 }
 
-// A string the device does not report reads as success with an empty text on
-// hidapi's Linux backend; only the device info shows that it is missing (no
-// string, or an empty one). Both count as unreadable, as a failed read does.
-bool reported(const wchar_t* infoString) {
-    return infoString != nullptr && infoString[0] != 0;
-}
-
-// Reads a device string; returns false when the device could not report it.
-bool readDeviceString(hid_device* device, StringReader reader,
-                      wchar_t* hid_device_info::*infoString, std::string& text) {
-    std::array<wchar_t, kStringBufferUnits> units{};
-    if (reader(device, units.data(), units.size()) == -1) {
-        return false;
-    }
-    const hid_device_info* info = hid_get_device_info(device);
-    if (info == nullptr || !reported(info->*infoString)) {
-        return false;
-    }
-    units.back() = 0;
-    text = toEightBitText(units.data(), units.size());
-    return true;
-}
-
-bool idsWanted(hid_device* device, const IdsWanted& wanted) {
-    const hid_device_info* attributes = hid_get_device_info(device);
-    return attributes != nullptr && wanted(attributes->vendor_id, attributes->product_id);
+bool idsWanted(hid::Device* device, const IdsWanted& wanted) {
+    const std::optional<hid::Ids> ids = hid::deviceIds(device);
+    return ids && wanted(ids->vendorId, ids->productId);
 }
 
 // Checks one opened device: its ids, then its maker and product strings. `result` carries the
 // search's running result across devices.
-Verdict examine(hid_device* device, const IdsWanted& wanted, std::int32_t& result) {
+Verdict examine(hid::Device* device, const IdsWanted& wanted, std::int32_t& result) {
     if (!idsWanted(device, wanted)) {
         return Verdict::Skipped;
     }
     result = PARLEC_OPEN_NOT_FOUND;
 
-    std::string text;
-    if (!readDeviceString(device, hid_get_manufacturer_string,
-                          &hid_device_info::manufacturer_string, text)) {
+    const std::optional<std::string> manufacturer =
+        hid::deviceString(device, hid::DeviceString::Manufacturer);
+    if (!manufacturer) {
         result = PARLEC_OPEN_STRINGS_UNREADABLE;
         return Verdict::Skipped;
     }
-    if (text != std::string_view(kExpectedManufacturer)) {
+    if (*manufacturer != std::string_view(kExpectedManufacturer)) {
         return Verdict::Skipped;
     }
-    if (!readDeviceString(device, hid_get_product_string, &hid_device_info::product_string, text)) {
+    const std::optional<std::string> product =
+        hid::deviceString(device, hid::DeviceString::Product);
+    if (!product) {
         result = PARLEC_OPEN_STRINGS_UNREADABLE;
         return Verdict::Skipped;
     }
-    return text == std::string_view(kExpectedProduct) ? Verdict::Taken : Verdict::Skipped;
+    return *product == std::string_view(kExpectedProduct) ? Verdict::Taken : Verdict::Skipped;
 }
 
 // Opens `path` and keeps the device when it passes; otherwise closes it again.
-hid_device* openChecked(const char* path, const IdsWanted& wanted, std::int32_t& result) {
-    hid_device* device = hid_open_path(path);
+hid::Device* openChecked(const char* path, const IdsWanted& wanted, std::int32_t& result) {
+    hid::Device* device = hid::openDevice(path);
     if (device == nullptr) {
         return nullptr;
     }
     if (examine(device, wanted, result) == Verdict::Taken) {
         return device;
     }
-    hid_close(device);
+    hid::closeDevice(device);
     return nullptr;
 }
 
-// Visits the devices in list order until `visit` returns false. An entry
-// without a path ends the walk: the interface's path could not be fetched.
+// Visits the devices in list order until `visit` returns false.
 template <typename Visit>
 void walkDevices(Visit visit) {
-    hid_device_info* devices = hid_enumerate(0, 0);
-    for (const hid_device_info* entry = devices; entry != nullptr; entry = entry->next) {
-        if (entry->path == nullptr || !visit(*entry)) {
+    for (const hid::Entry& entry : hid::listDevices()) {
+        if (!visit(entry)) {
             break;
         }
     }
-    hid_free_enumeration(devices);
 }
 
 IdsWanted exactly(std::int32_t vendorId, std::int32_t productId) {
@@ -124,31 +101,30 @@ void copyText(std::string_view text, char (&out)[PARLEC_TEXT_SIZE]) {
     out[length] = 0;
 }
 
-std::string eightBitOrEmpty(const wchar_t* text) {
-    return text != nullptr ? toEightBitText(text, std::wcslen(text)) : std::string();
-}
-
-ParlecInterfaceInfo describe(hid_device* device, const char* path) {
+ParlecInterfaceInfo describe(hid::Device* device, const char* path) {
     ParlecInterfaceInfo info{};
     copyText(path, info.path);
-    const hid_device_info* attributes = hid_get_device_info(device);
-    if (attributes == nullptr) {
+    const std::optional<hid::Ids> ids = hid::deviceIds(device);
+    if (!ids) {
         return info;  // gone since it was checked
     }
-    copyText(eightBitOrEmpty(attributes->manufacturer_string), info.manufacturer);
-    copyText(eightBitOrEmpty(attributes->product_string), info.product);
-    copyText(eightBitOrEmpty(attributes->serial_number), info.serial);
-    info.vendorId = attributes->vendor_id;
-    info.productId = attributes->product_id;
+    const auto text = [device](hid::DeviceString which) {
+        return hid::deviceString(device, which).value_or(std::string());
+    };
+    copyText(text(hid::DeviceString::Manufacturer), info.manufacturer);
+    copyText(text(hid::DeviceString::Product), info.product);
+    copyText(text(hid::DeviceString::Serial), info.serial);
+    info.vendorId = ids->vendorId;
+    info.productId = ids->productId;
     return info;
 }
 
-hid_device* openPath(const char* path, std::int32_t& result) {
+hid::Device* openPath(const char* path, std::int32_t& result) {
     result = PARLEC_OPEN_NOT_FOUND;
     if (path == nullptr) {
         return nullptr;
     }
-    hid_device* device = openChecked(path, eitherInterface, result);
+    hid::Device* device = openChecked(path, eitherInterface, result);
     if (device != nullptr) {
         result = PARLEC_OPEN_OK;
     }
@@ -156,7 +132,7 @@ hid_device* openPath(const char* path, std::int32_t& result) {
 }
 
 // The default handle takes `device` (or none), closing with stand-by what it held.
-void replaceDefaultDevice(hid_device* device) {
+void replaceDefaultDevice(hid::Device* device) {
     ParlecInterface& handle = defaultInterface();
     std::lock_guard lock(handle.mutex);
     closeDeviceLocked(handle);
@@ -173,23 +149,23 @@ extern "C" {
 PARLEC_API int32_t ParlecOpen(int32_t vendorId, int32_t productId) {
     const IdsWanted wanted = exactly(vendorId, productId);
     std::int32_t result = PARLEC_OPEN_NOT_FOUND;
-    hid_device* taken = nullptr;
-    walkDevices([&](const hid_device_info& entry) {
-        taken = openChecked(entry.path, wanted, result);
+    hid::Device* taken = nullptr;
+    walkDevices([&](const hid::Entry& entry) {
+        taken = openChecked(entry.path.c_str(), wanted, result);
         return taken == nullptr;
     });
 
     // A device the default handle held before is released, not leaked: a
     // program that searches again after its interface went away would
     // otherwise keep the old node open. Nothing is sent to it, as before.
-    hid_device* released = nullptr;
+    hid::Device* released = nullptr;
     ParlecInterface& handle = defaultInterface();
     {
         std::lock_guard lock(handle.mutex);
         released = std::exchange(handle.device, taken);
     }
     if (released != nullptr) {
-        hid_close(released);
+        hid::closeDevice(released);
     }
     return taken != nullptr ? PARLEC_OPEN_OK : result;
 }
@@ -198,21 +174,21 @@ PARLEC_API int32_t ParlecListInterfaces(int32_t vendorId, int32_t productId,
                                         ParlecInterfaceInfo* infos, int32_t capacity) {
     const IdsWanted wanted = exactly(vendorId, productId);
     std::int32_t found = 0;
-    walkDevices([&](const hid_device_info& entry) {
+    walkDevices([&](const hid::Entry& entry) {
         // Only candidates are opened: a listing leaves other devices alone.
-        if (!wanted(entry.vendor_id, entry.product_id)) {
+        if (!wanted(entry.ids.vendorId, entry.ids.productId)) {
             return true;
         }
         std::int32_t ignored = PARLEC_OPEN_NOT_FOUND;
-        hid_device* device = openChecked(entry.path, wanted, ignored);
+        hid::Device* device = openChecked(entry.path.c_str(), wanted, ignored);
         if (device == nullptr) {
             return true;
         }
         if (infos != nullptr && found < capacity) {
-            infos[found] = describe(device, entry.path);
+            infos[found] = describe(device, entry.path.c_str());
         }
         ++found;
-        hid_close(device);
+        hid::closeDevice(device);
         return true;
     });
     return found;
@@ -220,7 +196,7 @@ PARLEC_API int32_t ParlecListInterfaces(int32_t vendorId, int32_t productId,
 
 PARLEC_API ParlecInterface* ParlecInterfaceOpen(const char* path, int32_t* result) {
     std::int32_t outcome = PARLEC_OPEN_NOT_FOUND;
-    hid_device* device = openPath(path, outcome);
+    hid::Device* device = openPath(path, outcome);
     if (result != nullptr) {
         *result = outcome;
     }
@@ -235,7 +211,7 @@ PARLEC_API ParlecInterface* ParlecInterfaceOpen(const char* path, int32_t* resul
 PARLEC_API int32_t ParlecOpenPath(const char* path) {
     replaceDefaultDevice(nullptr);
     std::int32_t result = PARLEC_OPEN_NOT_FOUND;
-    hid_device* device = openPath(path, result);
+    hid::Device* device = openPath(path, result);
     replaceDefaultDevice(device);
     return result;
 }

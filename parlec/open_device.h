@@ -1,18 +1,18 @@
 #pragma once
 
-#include <hidapi.h>
-
 #include <mutex>
 
+#include "parlec/hid_backend.h"
+
 // One interface the library talks to, or none. The console tick sends from its
-// own thread while the dialog sends too, and hidapi does not promise that one
-// handle may be used from two threads at once (it keeps a per-handle error
-// string). So `device` is read, used and replaced only under `mutex`, which a
-// transfer holds for that one transfer: a transfer can never use a device that
-// is being closed. Two handles share nothing, so their transfers run at once.
+// own thread while the dialog sends too, and neither hidapi nor the Windows HID
+// API promises that one device may be used from two threads at once (hidapi
+// keeps a per-handle error string). So `device` is read, used and replaced only under `mutex`,
+// which a transfer holds for that one transfer: a transfer can never use a device that is being
+// closed. Two handles share nothing, so their transfers run at once.
 struct ParlecInterface {
     std::mutex mutex;
-    hid_device* device = nullptr;
+    parlec::hid::Device* device = nullptr;
 };
 
 namespace parlec {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "parlec/hid_backend.h"
 #include "parlec/open_device.h"
 #include "parlec/reports.h"
 
@@ -19,16 +20,14 @@ ParlecInterface& defaultInterface() {
 
 namespace {
 
-constexpr int kHidError = -1;  // hidapi's only failure value; byte counts differ by backend
 constexpr std::uint32_t kPageByteMask = 0xFF;
 
 // The caller holds the handle's lock.
-std::int32_t sendLocked(hid_device* device, const std::uint8_t* report, std::size_t size) {
+std::int32_t sendLocked(hid::Device* device, const std::uint8_t* report, std::size_t size) {
     if (device == nullptr) {
         return PARLEC_TRANSFER_FAILED;
     }
-    return hid_send_feature_report(device, report, size) != kHidError ? PARLEC_TRANSFER_DONE
-                                                                      : PARLEC_TRANSFER_FAILED;
+    return hid::sendFeature(device, report, size) ? PARLEC_TRANSFER_DONE : PARLEC_TRANSFER_FAILED;
 }
 
 std::int32_t send(ParlecInterface* handle, const std::uint8_t* report, std::size_t size) {
@@ -81,9 +80,8 @@ std::int32_t receive(ParlecInterface* handle, std::int32_t selector, std::uint8_
         return PARLEC_TRANSFER_FAILED;
     }
     reply[0] = reportId;
-    return hid_get_feature_report(handle->device, reply, size) != kHidError
-               ? PARLEC_TRANSFER_DONE
-               : PARLEC_TRANSFER_FAILED;
+    return hid::getFeature(handle->device, reply, size) ? PARLEC_TRANSFER_DONE
+                                                        : PARLEC_TRANSFER_FAILED;
 }
 
 }  // namespace
@@ -94,7 +92,7 @@ void closeDeviceLocked(ParlecInterface& handle) {
     }
     const CommandReport standBy = buildCommandReport(PARLEC_CMD_STAND_BY, {0, 0, 0, 0, 0});
     sendLocked(handle.device, standBy.data(), standBy.size());
-    hid_close(handle.device);
+    hid::closeDevice(handle.device);
     handle.device = nullptr;
 }
 

@@ -32,6 +32,11 @@ extern "C" {
 #define PARLEC_OPEN_NOT_FOUND 2
 #define PARLEC_OPEN_STRINGS_UNREADABLE 5
 
+/* The USB strings the device search expects the interface to report, as 8-bit
+ * text (characters beyond U+00FF read as '?'), compared exactly. */
+#define PARLEC_EXPECTED_MANUFACTURER "Vantrel"
+#define PARLEC_EXPECTED_PRODUCT "USB-DMX512 Interface"
+
 /* Command codes of the command reports. */
 #define PARLEC_CMD_STAND_BY 0x55
 #define PARLEC_CMD_TRANSMIT_MODE 0xA5

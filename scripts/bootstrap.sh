@@ -7,13 +7,17 @@ PACKAGES=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libhidapi-dev libudev-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libacl1-dev
   binutils
   clang libclang-rt-14-dev
-  dpkg-dev debhelper lintian appstream desktop-file-utils man-db
-  dbus-daemon
+  dpkg-dev debhelper lintian autopkgtest appstream desktop-file-utils man-db
+  dbus-daemon rtkit polkitd systemd
+  umockdev
   ola libola-dev
   xvfb xauth
+  weston qt6-wayland
+  shared-mime-info xdg-utils libglib2.0-bin
+  g++-mingw-w64-x86-64-posix wine wine64 googletest
 )
 
 missing=()

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian packages ostrum, libparlec1 and libparlec-dev from this tree
-# with the Debian tools, and checks them with lintian. Installs the build
-# dependencies it needs first (apt-get as root or through sudo). The packages,
-# with their .changes and .buildinfo, land in build-deb/.
+# Builds the Debian source package and the binary packages ostrum,
+# ostrum-ola-bridge, libparlec1 and libparlec-dev from this tree with the
+# Debian tools, and checks them all with lintian. Installs the build
+# dependencies it needs first (apt-get as root or through sudo). The source
+# package (.dsc and its tarball) and the binary ones, with their .changes and
+# .buildinfo, land in build-deb/.
 #   scripts/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,8 +43,10 @@ mkdir -p "$source"
 tar -c --exclude='./build*' --exclude=./.git --exclude='./obj-*' . | tar -x -C "$source"
 
 # The tests run from scripts/test.sh, not inside the package build.
-(cd "$source" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -b -us -uc)
+# -F: the source package too, so that lintian checks it and autopkgtest can
+# run its tests from it.
+(cd "$source" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -F -us -uc)
 
 changes=$(ls "$out"/ostrum_"$package_version"_*.changes)
 lintian --fail-on error,warning --info "$changes"
-ls "$out"/*.deb
+ls "$out"/*.dsc "$out"/*.deb

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the tests, builds the
-# Debian packages and checks them installed, then runs the tests again under
+# Installs what is missing, builds everything and runs the tests, cross-builds
+# for Windows and runs those tests under Wine, builds the Debian packages and checks them installed, then runs the tests again under
 # AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
 # and runs each fuzz target for a minute.
 set -euo pipefail
@@ -11,9 +11,15 @@ cmake --preset default
 cmake --build --preset default
 ctest --preset default
 
-# The Debian packages, built by the Debian tools and checked by lintian, then
-# installed, used and purged.
+# The Windows build, cross-built with mingw-w64, and its tests under Wine.
+./scripts/build-windows.sh
+ctest --test-dir build/windows --output-on-failure -j2
+
+# The Debian packages, source and binary, built by the Debian tools and checked
+# by lintian; their own tests run by Debian's autopkgtest on the installed
+# packages; then installed, used and purged.
 ./scripts/package.sh
+./tests/install/run_autopkgtest.sh build-deb
 ./tests/install/check_packages.sh build-deb
 
 cmake --preset asan

@@ -1,7 +1,6 @@
 #include "sim/virtual_hid_device.h"
 
 #include <algorithm>
-#include <thread>
 #include <utility>
 
 namespace sim {
@@ -57,11 +56,6 @@ bool VirtualHidDevice::waitForHeldTransfers(std::size_t count,
     return holdChanged_.wait_for(lock, timeout, [&] { return heldTransfers_ >= count; });
 }
 
-void VirtualHidDevice::setTransferDelay(std::chrono::milliseconds delay) {
-    std::lock_guard lock(mutex_);
-    transferDelay_ = delay;
-}
-
 void VirtualHidDevice::stallAsAsked() {
     std::unique_lock lock(mutex_);
     if (transfersHeld_) {
@@ -69,11 +63,6 @@ void VirtualHidDevice::stallAsAsked() {
         holdChanged_.notify_all();
         holdChanged_.wait(lock, [this] { return !transfersHeld_; });
         --heldTransfers_;
-    }
-    const std::chrono::milliseconds delay = transferDelay_;
-    lock.unlock();
-    if (delay.count() > 0) {
-        std::this_thread::sleep_for(delay);
     }
 }
 
@@ -154,6 +143,11 @@ void VirtualHidDevice::setReportObserver(ReportObserver observer) {
     observer_ = std::move(observer);
 }
 
+void VirtualHidDevice::setReadGate(ReadGate gate) {
+    std::lock_guard lock(mutex_);
+    readGate_ = std::move(gate);
+}
+
 unsigned VirtualHidDevice::plugging() const {
     std::lock_guard lock(mutex_);
     return plugging_;
@@ -184,6 +178,14 @@ bool VirtualHidDevice::sendFeatureReport(std::span<const std::uint8_t> report,
 bool VirtualHidDevice::getFeatureReport(std::span<std::uint8_t> reply,
                                         std::optional<unsigned> plugging) {
     stallAsAsked();
+    ReadGate gate;
+    {
+        std::lock_guard lock(mutex_);
+        gate = readGate_;
+    }
+    if (gate) {
+        gate();
+    }
     std::lock_guard lock(mutex_);
     const ReportStatus status = (!reachableLocked(plugging) || transfersFail_ || readsFail_)
                                     ? ReportStatus::Failed

@@ -71,12 +71,10 @@ public:
     void setProductUnreadable(bool unreadable);
     void setTransfersFail(bool fail);
     void setReadsFail(bool fail);  // get-feature transfers only
-    // Stalls. While transfers are held, each one waits before it is taken;
-    // a delay makes every transfer take that long, in real time.
+    // A stall: while transfers are held, each one waits before it is taken.
     void holdTransfers(bool held);
     // Waits until `count` transfers wait on the hold; false on `timeout`.
     bool waitForHeldTransfers(std::size_t count, std::chrono::milliseconds timeout) const;
-    void setTransferDelay(std::chrono::milliseconds delay);
     // What a done transfer reports as its byte count; backends differ here.
     // Unset: the report's length.
     void setDoneByteCount(std::optional<int> count);
@@ -100,6 +98,11 @@ public:
     // thread; lets a test look at the rest of the system at that moment.
     using ReportObserver = std::function<void(std::span<const std::uint8_t>)>;
     void setReportObserver(ReportObserver observer);
+    // Called on the reader's thread before each get-feature transfer is taken,
+    // outside the device's lock; lets a test hold a read until something else
+    // has happened.
+    using ReadGate = std::function<void()>;
+    void setReadGate(ReadGate gate);
 
     // Handles the hidapi layer holds on this device.
     int openHandles() const;
@@ -147,7 +150,6 @@ private:
     bool transfersHeld_ = false;
     std::size_t heldTransfers_ = 0;
     mutable std::condition_variable holdChanged_;
-    std::chrono::milliseconds transferDelay_{0};
     bool readsFail_ = false;
     std::optional<int> doneByteCount_;
     bool connected_ = true;
@@ -156,6 +158,7 @@ private:
     std::size_t recordLimit_ = SIZE_MAX;
     std::deque<ReportRecord> reports_;
     ReportObserver observer_;
+    ReadGate readGate_;
 };
 
 }  // namespace sim

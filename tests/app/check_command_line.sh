@@ -32,4 +32,24 @@ for program in "$@"; do
       [[ $(status "$program" --virtual-interfaces 0) == 2 ]] || fail "ostrum-virtual takes 0 virtual interfaces" ;;
   esac
 done
+# Without a display the GUI programs say so in one line and end with status 1,
+# not with Qt's abort; a display named but not there ends the same way.
+no_display="no display to show the program on: start it from the desktop, or set DISPLAY or WAYLAND_DISPLAY"
+for program in "$@"; do
+  name=$(basename "$program")
+  case $name in
+    ostrum|ostrum-virtual)
+      [[ $(status "$program") == 1 ]] || fail "$name without a display ended with $(status "$program")"
+      [[ $(cat "$scratch/err") == "$name: $no_display" ]] || fail "$name without a display says '$(cat "$scratch/err")'"
+      [[ $(status "$program" "$scratch/show.mqk") == 1 ]] || fail "$name FILE without a display"
+      code=0
+      env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:98765 XDG_RUNTIME_DIR="$scratch" \
+        "$program" > "$scratch/out" 2> "$scratch/err" || code=$?
+      [[ $code == 1 ]] || fail "$name on a display that is not there ended with $code"
+      [[ $(tail -n 1 "$scratch/err") == "$name: $no_display" ]] || fail "$name on a display that is not there says '$(cat "$scratch/err")'"
+      grep -q 'Usage: .*\[FILE\]' <(env -u DISPLAY "$program" --help) || fail "$name --help names no FILE"
+      [[ $(status "$program" one.mqk two.mqk) == 2 ]] || fail "$name takes two chase files"
+      grep -q "unexpected argument 'two.mqk'" "$scratch/err" || fail "$name names no second file" ;;
+  esac
+done
 echo "command lines ok"

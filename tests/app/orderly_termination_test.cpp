@@ -70,11 +70,13 @@ TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenT
         runProgram(driver);
 
         ASSERT_EQ(driver.seen().size(), 3U);
-        // The viewer's own close steps (the menu's stand-by after it), then
-        // ParlecClose's stand-by as the menu closed, and the device closed.
+        // The stand-by as the interface was taken at start-up, the viewer's
+        // own close steps (the menu's stand-by after it), then ParlecClose's
+        // stand-by as the menu closed, and the device closed.
         const auto reports = sent();
-        ASSERT_GE(reports.size(), 3U);
-        EXPECT_EQ(reports.front(), kReceiveSelectInfo);
+        ASSERT_GE(reports.size(), 4U);
+        EXPECT_EQ(reports[0], kStandBy);
+        EXPECT_EQ(reports[1], kReceiveSelectInfo);
         EXPECT_EQ(reports[reports.size() - 2], kStandBy);
         EXPECT_EQ(reports.back(), kStandBy);
         EXPECT_EQ(device_->openHandles(), 0);
@@ -97,7 +99,10 @@ TEST_F(OrderlyTerminationTest, SigtermWithTheConsoleOpenStopsTheTickThenStandsBy
         QMetaObject::invokeMethod(menu, "openTool", Qt::QueuedConnection,
                                   Q_ARG(int, app::kDmxConsole));
     });
-    driver.then([&](QWidget*) { std::raise(SIGTERM); });
+    driver.then([&](QWidget*) {
+        events.clear();  // the stand-by as the interface was taken, and the tick's pages
+        std::raise(SIGTERM);
+    });
     runProgram(driver);
     device_->setReportObserver(nullptr);
 
@@ -116,7 +121,8 @@ TEST_F(OrderlyTerminationTest, ASignalDuringTheStartUpMessageEndsWithoutShowingT
     runProgram(driver);
     ASSERT_EQ(driver.seen().size(), 1U);
     EXPECT_EQ(driver.seen()[0].className, "QMessageBox");
-    EXPECT_EQ(sent(), std::vector<std::string>{kStandBy});
+    // The stand-by as the interface was taken, then ParlecClose's.
+    EXPECT_EQ(sent(), (std::vector<std::string>{kStandBy, kStandBy}));
     EXPECT_EQ(device_->openHandles(), 0);
 }
 

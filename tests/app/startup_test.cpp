@@ -1,6 +1,9 @@
 // Start-up: which interface is opened, what the technician is told, and that
 // the interface is closed when the main menu closes.
+#include <hidapi.h>
+
 #include <QDialog>
+#include <array>
 
 #include "app/application.h"
 #include "dmx/interface_ids.h"
@@ -75,9 +78,10 @@ TEST_F(StartupTest, OpensTheRightInterfaceAndSaysWhatItFound) {
         if (c.usedDevice >= 0) {
             driver.then([&](QWidget* menu) {
                 menuShown = true;
-                // While the menu runs, the interface is open and nothing was sent yet.
+                // While the menu runs, the interface is open and in stand-by.
                 EXPECT_EQ(devices[c.usedDevice]->openHandles(), 1);
-                EXPECT_TRUE(devices[c.usedDevice]->sentReports().empty());
+                EXPECT_EQ(testing_support::hexEach(devices[c.usedDevice]->sentReports()),
+                          std::vector<std::string>{kStandBy});
                 closeDialog(menu);
             });
         }
@@ -102,14 +106,44 @@ TEST_F(StartupTest, OpensTheRightInterfaceAndSaysWhatItFound) {
             EXPECT_EQ(devices[i]->openHandles(), 0) << i;
             const auto sent = devices[i]->sentReports();
             if (static_cast<int>(i) == c.usedDevice) {
-                // ParlecClose when the menu closed: stand-by, then the device closed.
-                ASSERT_EQ(sent.size(), 1U);
-                EXPECT_EQ(hex(sent[0]), kStandBy);
+                // Stand-by once held, and from ParlecClose when the menu
+                // closed, then the device closed.
+                EXPECT_EQ(testing_support::hexEach(sent),
+                          (std::vector<std::string>{kStandBy, kStandBy}));
             } else {
                 EXPECT_TRUE(sent.empty()) << i;
             }
         }
     }
+}
+
+// A flasher killed in the middle of an upgrade leaves the interface in the
+// upgrade's transmit mode with its last frame loaded, and closes nothing in
+// order. The program puts it into stand-by as soon as it holds it, so the
+// fixtures never see that frame again while the menu waits.
+TEST_F(StartupTest, AnInterfaceLeftInTheMiddleOfAnUpgradeIsPutIntoStandByAtOnce) {
+    const auto device = plugInterface(kKp30);
+    hid_device* killed = hid_open_path(bus().pathOf(device).c_str());
+    ASSERT_NE(killed, nullptr);
+    const std::array<std::uint8_t, 8> upgradeMode{0x01, 0xA5, 0xF9, 0x06, 0x2F, 0x02, 0x00, 0xD6};
+    ASSERT_NE(hid_send_feature_report(killed, upgradeMode.data(), upgradeMode.size()), -1);
+    hid_close(killed);  // as the system closes what a killed process held
+    ASSERT_EQ(device->mode(), sim::VirtualDmxInterface::Mode::Transmit);
+    device->clearRecords();
+
+    ModalDriver driver;
+    driver.then(clickOk);  // find device "KP-30"
+    driver.then([&](QWidget* menu) {
+        EXPECT_EQ(device->mode(), sim::VirtualDmxInterface::Mode::StandBy);
+        EXPECT_EQ(testing_support::hexEach(device->sentReports()),
+                  std::vector<std::string>{kStandBy});
+        closeDialog(menu);
+    });
+    const FakeHidraw noHidrawNodes;
+    app::Application app;
+    app.setHidrawLocations(noHidrawNodes.locations());
+    EXPECT_FALSE(app.run());
+    EXPECT_EQ(driver.seen().size(), 2U);
 }
 
 struct MissingCase {

@@ -36,6 +36,8 @@ using console_testing::recordSteps;
 using testing_support::FilePermissionsEnforced;
 using testing_support::TemporaryFolder;
 
+constexpr uid_t kAnotherUser = 65534;  // nobody
+
 ChasePage rampPage(int start) {
     ChasePage page;
     for (std::size_t i = 0; i < page.size(); ++i) {
@@ -272,13 +274,39 @@ TEST_F(ChaseFileTest, FilesThatCannotBeReadOrWrittenChangeNothing) {
              return f.path() / "folder.mqk";
          },
          ChaseFileFault::NotAFile, 0},
-        {"save into an unwritable folder", true,
+        {"save over a writable file in a folder this user may not write", true,
          [&](const TemporaryFolder& f) {
              const fs::path file = f.write("chase.mqk", threeSteps);
              fs::permissions(f.path(), fs::perms::owner_read | fs::perms::owner_exec);
              return file;
          },
-         ChaseFileFault::System, EACCES},
+         ChaseFileFault::FolderNotWritable, EACCES},
+        {"save a new file in a folder this user may not write", true,
+         [](const TemporaryFolder& f) {
+             fs::permissions(f.path(), fs::perms::owner_read | fs::perms::owner_exec);
+             return f.path() / "chase.mqk";
+         },
+         ChaseFileFault::FolderNotWritable, EACCES},
+        {"save over a read-only file of this user's own", true,
+         [&](const TemporaryFolder& f) {
+             const fs::path file = f.write("chase.mqk", threeSteps);
+             fs::permissions(file, fs::perms::owner_read | fs::perms::group_read);
+             return file;
+         },
+         ChaseFileFault::FileNotWritable, EACCES},
+        // Root's file in the user's own folder, as root makes it: the folder
+        // would let a rename replace it, but a plain write would be refused.
+        {"save over another user's file that this user may only read", true,
+         [&](const TemporaryFolder& f) {
+             const fs::path file = f.write("chase.mqk", threeSteps);
+             // Only root gives a file away; run as a user, this is a
+             // read-only file of the user's own.
+             const bool givenAway =
+                 ::geteuid() == 0 && ::chown(file.c_str(), kAnotherUser, kAnotherUser) == 0;
+             ::chmod(file.c_str(), givenAway ? 0644 : 0444);
+             return file;
+         },
+         ChaseFileFault::FileNotWritable, EACCES},
         {"save over a folder", true,
          [](const TemporaryFolder& f) {
              fs::create_directory(f.path() / "folder.mqk");

@@ -29,6 +29,7 @@
 #include "console/console_ids.h"
 #include "dmx/universe.h"
 #include "tests/console/console_fixture.h"
+#include "tests/support/file_permissions.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/widget_lookup.h"
@@ -39,6 +40,7 @@ namespace {
 using console_testing::ConsoleTest;
 using testing_support::clickOk;
 using testing_support::closeDialog;
+using testing_support::FilePermissionsEnforced;
 using testing_support::ModalDriver;
 using testing_support::TemporaryFolder;
 
@@ -796,12 +798,27 @@ TEST_F(ConsoleDialogTest, SaveAndOpenCarryTheChaseAndShowTheFileInTheTitle) {
     click(kSave);
     click(kOpen);
     EXPECT_EQ(dialog_->windowTitle(), "DMX Console V1.1 - show.mqk");
+
+    // A chase file's own name, as it is on disk.
+    chooseFile(folder.path() / "UPPER.MQK");
+    click(kSave);
+    EXPECT_EQ(dialog_->windowTitle(), "DMX Console V1.1 - UPPER.MQK");
+    openConsole();
+    chooseFile(folder.path() / "UPPER.MQK");
+    click(kOpen);
+    EXPECT_EQ(dialog_->windowTitle(), "DMX Console V1.1 - UPPER.MQK");
 }
 
 TEST_F(ConsoleDialogTest, AFailedSaveOrOpenNamesTheFileAndKeepsTheTitle) {
     const TemporaryFolder folder;
     const std::filesystem::path shortFile =
         folder.write("short.mqk", sim::Bytes{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+    const std::filesystem::path lockedFile = folder.write("locked.mqk", {});
+    std::filesystem::permissions(lockedFile, std::filesystem::perms::owner_read);
+    const std::filesystem::path closedFolder = folder.path() / "closed";
+    std::filesystem::create_directory(closedFolder);
+    std::filesystem::permissions(closedFolder, std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_exec);
     compose(10);
     click(kAdd);
     const struct {
@@ -815,6 +832,11 @@ TEST_F(ConsoleDialogTest, AFailedSaveOrOpenNamesTheFileAndKeepsTheTitle) {
         {"open a 10-byte file", kOpen, shortFile,
          "the file is shorter than a chase with its step count"},
         {"open a missing file", kOpen, folder.path() / "gone.mqk", "No such file or directory"},
+        {"save over a file this user may not write", kSave, lockedFile,
+         "you may not write to this file, so it was left as it was"},
+        {"save in a folder this user may not write", kSave, closedFolder / "show.mqk",
+         "the folder does not let the program write its temporary file beside the chase, so "
+         "nothing was saved"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -822,7 +844,10 @@ TEST_F(ConsoleDialogTest, AFailedSaveOrOpenNamesTheFileAndKeepsTheTitle) {
         device_->clearRecords();
         ModalDriver driver;
         driver.then(clickOk);
-        click(c.command);
+        {
+            const FilePermissionsEnforced asAnOrdinaryUser;
+            click(c.command);
+        }
         ASSERT_EQ(driver.seen().size(), 1U);
         EXPECT_EQ(driver.seen()[0].className, "QMessageBox");
         EXPECT_EQ(driver.seen()[0].text,

@@ -174,9 +174,10 @@ TEST_F(FailingStartupTest, EveryToolRunsItsCourseOnAnInterfaceThatRefusesEveryTr
         EXPECT_EQ(viewerShows, std::vector<QString>(std::size(kViewerBoxes)));  // nothing received
         EXPECT_EQ(manualSetupShows, (std::vector<QString>{"", "300"}));
         // Every tool tried the interface; it took nothing and sent nothing,
-        // and the program closed it.
+        // and the program closed it. Unplugged only once the start-up message
+        // showed, it took the stand-by that the program sends as it takes it.
         EXPECT_GT(recordCount(), 0U);
-        EXPECT_TRUE(everyTransferRefusedFrom(0));
+        EXPECT_TRUE(everyTransferRefusedFrom(c.unpluggedDuringStartUpMessage ? 1 : 0));
         EXPECT_EQ(device_->framesPutOnLine(), 0U);
         EXPECT_EQ(device_->openHandles(), 0);
     }

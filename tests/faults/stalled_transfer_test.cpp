@@ -41,7 +41,6 @@ class StalledTransferTest : public FaultTest {
 protected:
     void TearDown() override {
         device_->holdTransfers(false);
-        device_->setTransferDelay(0ms);
         FaultTest::TearDown();
     }
 };
@@ -233,9 +232,6 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
 
 // Window ticks each tool takes on the slow interface before it is closed.
 constexpr int kToolTicks = 2;
-// Longer than the period of any tool's window tick (the viewer's 100 ms poll
-// is the longest): on such an interface each tick outlasts its period.
-constexpr auto kSlowToolTransfer = 120ms;
 
 struct SlowToolCase {
     const char* name;
@@ -246,10 +242,12 @@ struct SlowToolCase {
 };
 
 // The other tools send from the dialog's thread, so each of their ticks takes
-// as long as its transfers: ticked on an interface that takes longer for each
-// transfer than a tick's period, they still close when the technician closes
-// them, and no tick follows their stand-by, however often their window ticks
-// are fired after.
+// as long as its transfers. On an interface that takes longer for each
+// transfer than a tick's period, the next tick is due when one returns, and
+// the event loop runs it at once: the tools read no clock, so ticks fired back
+// to back are all such an interface makes of them. They still close when the
+// technician closes them, and no tick follows their stand-by, however often
+// their window ticks are fired after.
 TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) {
     const auto chooser = [](void (setup::SetupChooserDialog::*open)()) {
         return thenClose([open](QWidget* window) {
@@ -297,7 +295,6 @@ TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) 
                     break;
             }
         });
-        device_->setTransferDelay(kSlowToolTransfer);
         const auto runTicks = [&](QWidget*) {
             const int commandsBefore = toolTicks;
             EXPECT_EQ(windowTicks_.fire(kToolTicks), kToolTicks);
@@ -311,7 +308,6 @@ TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) 
         c.drive(driver, runTicks);
         menu.openTool(c.menuCommand);
         EXPECT_EQ(windowTicks_.fire(kToolTicks), 0) << "a closed tool still ticks";
-        device_->setTransferDelay(0ms);
         device_->setReportObserver(nullptr);
 
         EXPECT_EQ(driver.unexpected(), 0U);

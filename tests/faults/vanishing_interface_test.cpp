@@ -246,7 +246,7 @@ TEST_F(VanishingInterfaceTest, FirmwareTransferRunsToItsFinishAsWithAWorkingInte
         folder.write("fixture.mqv",
                      firmware_test::firmwareFile(
                          {firmware_test::block(0x01, 0x02, 512, firmware_test::patternedData(1000)),
-                          firmware_test::block(0x03, 0x04, 8, {})})));
+                          firmware_test::block(0x03, 0x04, 8, firmware_test::patternedData(8))})));
     std::optional<TransferRun> reference;
     for (const FirmwareCase& c : cases) {
         SCOPED_TRACE(c.name);

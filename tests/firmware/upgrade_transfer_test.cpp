@@ -168,11 +168,20 @@ TEST_F(UpgradeTransferTest, BlocksGoOutAsChunksThenTheirEndFrame) {
         {"a chunk size of 0 is taken when there is no data",
          {block(0x02, 0x03, 0, {}, endValue)},
          {"data 02.03 @0 n0 x83", "end 02.03 L0 x2", "idle x0"}},
-        {"blocks without data after the last data are sent too",
+        {"blocks without data after the last data are never started",
          {block(0x01, 0x02, 2, patternedData(3, 9), endValue), block(0x04, 0x05, 512, {}),
           block(0x06, 0x07, 1, {})},
-         {"data 01.02 @0 n2 x83", "data 01.02 @2 n1 x2", "end 01.02 L3 x2", "data 04.05 @0 n0 x83",
-          "end 04.05 L0 x2", "data 06.07 @0 n0 x83", "end 06.07 L0 x2", "idle x0"}},
+         {"data 01.02 @0 n2 x83", "data 01.02 @2 n1 x2", "end 01.02 L3 x2", "idle x0"}},
+        {"an empty first block and one between blocks with data are sent",
+         {block(0x01, 0x02, 512, {}, endValue), block(0x04, 0x05, 2, patternedData(2, 3)),
+          block(0x06, 0x07, 512, {}), block(0x08, 0x09, 4, patternedData(1, 5)),
+          block(0x0A, 0x0B, 512, {})},
+         {"data 01.02 @0 n0 x83", "end 01.02 L0 x2", "data 04.05 @0 n2 x83", "end 04.05 L2 x2",
+          "data 06.07 @0 n0 x83", "end 06.07 L0 x2", "data 08.09 @0 n1 x83", "end 08.09 L1 x2",
+          "idle x0"}},
+        {"of blocks that are all empty only the first is sent",
+         {block(0x01, 0x02, 512, {}, endValue), block(0x04, 0x05, 512, {})},
+         {"data 01.02 @0 n0 x83", "end 01.02 L0 x2", "idle x0"}},
     };
     for (const BlocksCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,14 +369,21 @@ TEST_F(UpgradeTransferTest, PositionTellsTheBlockAndExactlyTheTicksLeft) {
         const char* name;
         std::uint8_t speed;
         std::vector<TestBlock> blocks;
+        std::size_t blocksSent;
     };
     const Case cases[] = {
-        {"one empty block", 5, {block(0x01, 0x01, 512, {})}},
-        {"three blocks, slow",
+        {"one empty block", 5, {block(0x01, 0x01, 512, {})}, 1},
+        {"three blocks, slow, the last one empty and never started",
          40,
          {block(0x01, 0x01, 512, patternedData(1000)), block(0x02, 0x02, 100, patternedData(300)),
-          block(0x03, 0x03, 7, {})}},
-        {"exact multiple of the chunk", 5, {block(0x01, 0x01, 256, patternedData(512))}},
+          block(0x03, 0x03, 7, {})},
+         2},
+        {"an empty block between two with data",
+         5,
+         {block(0x01, 0x01, 512, patternedData(10)), block(0x02, 0x02, 512, {}),
+          block(0x03, 0x03, 4, patternedData(9))},
+         3},
+        {"exact multiple of the chunk", 5, {block(0x01, 0x01, 256, patternedData(512))}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -376,7 +392,7 @@ TEST_F(UpgradeTransferTest, PositionTellsTheBlockAndExactlyTheTicksLeft) {
         transfer_.start(image(firmwareFile(c.blocks)));
         std::vector<std::size_t> blocksSeen;
         std::uint64_t ticksLeft = transfer_.position().ticksLeft;
-        EXPECT_EQ(transfer_.position().blockCount, c.blocks.size());
+        EXPECT_EQ(transfer_.position().blockCount, c.blocksSent);
         for (;;) {
             const firmware::TransferPosition position = transfer_.position();
             EXPECT_EQ(position.ticksLeft, ticksLeft);
@@ -390,8 +406,8 @@ TEST_F(UpgradeTransferTest, PositionTellsTheBlockAndExactlyTheTicksLeft) {
         }
         EXPECT_EQ(ticksLeft, 0U);
         EXPECT_EQ(transfer_.position().ticksLeft, 0U);
-        EXPECT_EQ(blocksSeen.size(), c.blocks.size());
-        EXPECT_EQ(blocksSeen.back(), c.blocks.size());
+        EXPECT_EQ(blocksSeen.size(), c.blocksSent);
+        EXPECT_EQ(blocksSeen.back(), c.blocksSent);
     }
 }
 

@@ -16,6 +16,28 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # status COMMAND...: runs it, keeping its output, and prints its exit status.
 status() { "$@" > "$scratch/out" 2> "$scratch/err" && echo 0 || echo $?; }
 
+# wait_for COUNT PATTERN WHAT: waits until the command started in the
+# background ($pid) has written COUNT lines matching PATTERN to $scratch/out,
+# reading each line as it is written. Fails naming WHAT, and stops the
+# command, when it ends without them or they have not come within a minute.
+wait_for() {
+  local count=$1 pattern=$2 what=$3 seen=0 line lines deadline=$((SECONDS + 60))
+  exec {lines}< <(tail -n +1 -f --pid="$pid" "$scratch/out" 2> /dev/null)
+  local reader=$!
+  while (( seen < count && SECONDS < deadline )) &&
+    IFS= read -r -t $((deadline - SECONDS)) -u "$lines" line; do
+    if [[ $line =~ $pattern ]]; then
+      seen=$((seen + 1))
+    fi
+  done
+  exec {lines}<&-
+  kill "$reader" 2> /dev/null || true
+  if (( seen < count )); then
+    kill "$pid" 2> /dev/null || true
+    fail "$what never came (the command wrote $(wc -l < "$scratch/out") lines)"
+  fi
+}
+
 # A firmware file: signature, file code, then blocks of (codes, length, chunk
 # size 512, an unused byte, end value, data).
 firmware() {
@@ -45,11 +67,7 @@ grep -qx 'Firmware upgrade finish!' "$scratch/out" || fail "no finish"
 firmware 60000 > "$scratch/large.mqv"
 "$upgrade" "$scratch/large.mqv" --virtual > "$scratch/out" 2> "$scratch/err" &
 pid=$!
-# Waits for the first progress line: the transfer runs.
-for _ in $(seq 100); do
-  grep -q 'block 1/1' "$scratch/out" && break
-  sleep 0.1
-done
+wait_for 1 'block 1/1' "the first progress line (the transfer under way)"
 kill -TERM "$pid"
 code=0
 wait "$pid" || code=$?
@@ -94,16 +112,14 @@ head -c 65536 /dev/zero >&3
 code=0
 timeout 60 "$upgrade" "$scratch/medium.mqv" --virtual >&3 2> "$scratch/err" || code=$?
 exec 3>&-
+[[ $code != 124 ]] || fail "a run writing to a pipe nobody reads did not end within a minute"
 [[ $code == 0 ]] || fail "a pipe nobody reads ended the run with $code"
 [[ $(frames "$scratch/err") == "$full" ]] || fail "a pipe nobody reads cut the transfer short"
 
 # SIGTERM during --all: every interface stops at a frame boundary in stand-by.
 "$upgrade" "$scratch/large.mqv" --all --virtual=3 > "$scratch/out" 2> "$scratch/err" &
 pid=$!
-for _ in $(seq 100); do
-  [[ $(grep -c 'block 1/1' "$scratch/out") == 3 ]] && break
-  sleep 0.1
-done
+wait_for 3 'block 1/1' "--all: a first progress line from each of the three interfaces"
 kill -TERM "$pid"
 code=0
 wait "$pid" || code=$?
@@ -114,10 +130,7 @@ wait "$pid" || code=$?
 # The terminal closed: stopped as for SIGTERM, with the interface in stand-by.
 "$upgrade" "$scratch/large.mqv" --virtual > "$scratch/out" 2> "$scratch/err" &
 pid=$!
-for _ in $(seq 100); do
-  grep -q 'block 1/1' "$scratch/out" && break
-  sleep 0.1
-done
+wait_for 1 'block 1/1' "the first progress line before SIGHUP (the transfer under way)"
 kill -HUP "$pid"
 code=0
 wait "$pid" || code=$?

@@ -172,32 +172,35 @@ protected:
     std::ostringstream err_;
 };
 
+// The last block has no data: it is never started, so the finish follows the
+// end frame of the last block with data, as the dialog's does.
 TEST_F(FlasherTest, SendsTheWholeFileThenSaysSoAndLeavesTheInterfaceInStandBy) {
-    const std::string file = folder_.write(
-        "f.mqv",
-        firmwareFile({block(0x01, 0x02, 512, patternedData(1000)), block(0x03, 0x04, 8, {})}));
+    const std::string file =
+        folder_.write("f.mqv", firmwareFile({block(0x01, 0x02, 512, patternedData(1000)),
+                                             block(0x03, 0x04, 8, patternedData(8, 3)),
+                                             block(0x05, 0x06, 512, {})}));
     CountingPacer pacer;
     EXPECT_EQ(run(file, pacer), flasher::kExitFinished);
 
     EXPECT_EQ(summaries(firmware_test::slotsOnLine(*device_)),
               (std::vector<std::string>{"idle x0", "data 01.02 @0 n512 x83",
                                         "data 01.02 @512 n488 x2", "end 01.02 L1000 x2",
-                                        "data 03.04 @0 n0 x83", "end 03.04 L0 x2", "idle x0"}));
+                                        "data 03.04 @0 n8 x83", "end 03.04 L8 x2", "idle x0"}));
     EXPECT_EQ(pacer.ticks(), 86 + 5 + 5 + 86 + 5);
     EXPECT_EQ(sent().back(), kStandBy);
     EXPECT_EQ(device_->openHandles(), 0);
     EXPECT_EQ(out_.str(),
               "find device \"KP-30\"\n"
-              "[------------------------------] 0%  block 1/2  512/1000 bytes  0:06 left\n"
-              "[###############---------------] 51%  block 2/2  1000/1000 bytes  0:03 left\n"
+              "[------------------------------] 0%  block 1/2  512/1008 bytes  0:06 left\n"
+              "[###############---------------] 51%  block 2/2  1008/1008 bytes  0:03 left\n"
               "Firmware upgrade finish!\n");
     EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(FlasherTest, OnATerminalTheBarIsRedrawnInPlaceEverySeventhTick) {
     const std::string file = folder_.write(
-        "f.mqv",
-        firmwareFile({block(0x01, 0x02, 512, patternedData(1000)), block(0x03, 0x04, 8, {})}));
+        "f.mqv", firmwareFile({block(0x01, 0x02, 512, patternedData(1000)),
+                               block(0x03, 0x04, 8, patternedData(8, 3))}));
     CountingPacer pacer;
     EXPECT_EQ(run(file, pacer, 100, true), flasher::kExitFinished);
 
@@ -215,12 +218,12 @@ TEST_F(FlasherTest, OnATerminalTheBarIsRedrawnInPlaceEverySeventhTick) {
         {3, 11, 1, 512, "0:05"},    {4, 14, 1, 512, "0:05"},   {5, 18, 1, 512, "0:05"},
         {6, 22, 1, 512, "0:05"},    {7, 26, 1, 512, "0:04"},   {8, 29, 1, 512, "0:04"},
         {10, 33, 1, 512, "0:04"},   {11, 37, 1, 512, "0:04"},  {12, 41, 1, 512, "0:03"},
-        {13, 44, 1, 512, "0:03"},   {14, 48, 1, 1000, "0:03"}, {15, 52, 2, 1000, "0:03"},
-        {16, 56, 2, 1000, "0:02"},  {17, 59, 2, 1000, "0:02"}, {19, 63, 2, 1000, "0:02"},
-        {20, 67, 2, 1000, "0:02"},  {21, 71, 2, 1000, "0:01"}, {22, 74, 2, 1000, "0:01"},
-        {23, 78, 2, 1000, "0:01"},  {24, 82, 2, 1000, "0:01"}, {25, 86, 2, 1000, "0:00"},
-        {26, 89, 2, 1000, "0:00"},  {28, 93, 2, 1000, "0:00"}, {29, 97, 2, 1000, "0:00"},
-        {30, 100, 2, 1000, "0:00"},
+        {13, 44, 1, 512, "0:03"},   {14, 48, 1, 1000, "0:03"}, {15, 52, 2, 1008, "0:03"},
+        {16, 56, 2, 1008, "0:02"},  {17, 59, 2, 1008, "0:02"}, {19, 63, 2, 1008, "0:02"},
+        {20, 67, 2, 1008, "0:02"},  {21, 71, 2, 1008, "0:01"}, {22, 74, 2, 1008, "0:01"},
+        {23, 78, 2, 1008, "0:01"},  {24, 82, 2, 1008, "0:01"}, {25, 86, 2, 1008, "0:00"},
+        {26, 89, 2, 1008, "0:00"},  {28, 93, 2, 1008, "0:00"}, {29, 97, 2, 1008, "0:00"},
+        {30, 100, 2, 1008, "0:00"},
     };
     std::string expected = "find device \"KP-30\"\n";
     std::size_t longest = 0;
@@ -228,7 +231,7 @@ TEST_F(FlasherTest, OnATerminalTheBarIsRedrawnInPlaceEverySeventhTick) {
         const std::string text =
             "[" + std::string(line.filled, '#') + std::string(30 - line.filled, '-') + "] " +
             std::to_string(line.percent) + "%  block " + std::to_string(line.block) + "/2  " +
-            std::to_string(line.bytes) + "/1000 bytes  " + line.left + " left";
+            std::to_string(line.bytes) + "/1008 bytes  " + line.left + " left";
         // A shorter line blanks what is left of the longer one before it.
         expected += "\r" + text + std::string(longest - std::min(longest, text.size()), ' ');
         longest = std::max(longest, text.size());

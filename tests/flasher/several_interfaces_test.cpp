@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -213,6 +214,79 @@ TEST_F(SeveralInterfacesTest, ListShowsEachInterfaceKp30FirstWithPathProductAndP
     }
 }
 
+std::string eightBit(const std::wstring& text) {
+    std::string bytes;
+    for (const wchar_t c : text) {
+        bytes.push_back(c < 256 ? static_cast<char>(c) : '?');
+    }
+    return bytes;
+}
+
+// A look-alike: the interface's ids, but strings of its own or none. The
+// device search passes over it, so the list leaves it out and standard error
+// says why; --device on it says the same.
+TEST_F(SeveralInterfacesTest, ListLeavesOutALookAlikeAndSaysWhyItIsNotTaken) {
+    struct Case {
+        const char* name;
+        std::optional<std::wstring> manufacturer;
+        std::optional<std::wstring> product;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"other strings", L"Acme", L"DMX Gadget",
+         "it did not identify itself with the expected USB strings: it reports manufacturer "
+         "\"Acme\" and product \"DMX Gadget\" (see the README's troubleshooting)"},
+        {"a product string in the C locale's way: a character beyond Latin-1", L"Vantrel",
+         L"USB-DMX512 Interface \u2460",
+         "it did not identify itself with the expected USB strings: it reports manufacturer "
+         "\"Vantrel\" and product \"USB-DMX512 Interface ?\" (see the README's troubleshooting)"},
+        {"no product string", L"Vantrel", std::nullopt,
+         "it did not identify itself with the expected USB strings: it reports manufacturer "
+         "\"Vantrel\" and no product string (see the README's troubleshooting)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::DeviceIdentity identity =
+            sim::VirtualDmxInterface::interfaceIdentity(dmx::kKp30ProductId);
+        identity.manufacturer = c.manufacturer;
+        identity.product = c.product;
+        identity.port = "3-1";
+        const auto lookAlike = std::make_shared<sim::VirtualDmxInterface>(identity);
+        bus().plug(lookAlike);
+        const std::string path = bus().pathOf(lookAlike);
+        const std::string product = c.product ? " \"" + eightBit(*c.product) + '"' : "";
+        out_.str("");
+        err_.str("");
+
+        EXPECT_EQ(run({"--list"}), flasher::kExitFinished);
+        EXPECT_EQ(out_.str(), pathOf(0) + "  KP-30 \"USB-DMX512 Interface\"  USB port 1-1\n" +
+                                  pathOf(1) + "  KP-30 \"USB-DMX512 Interface\"  USB port 1-2\n" +
+                                  pathOf(2) + "  KP-30 \"USB-DMX512 Interface\"  USB port 1-3\n");
+        EXPECT_EQ(err_.str(), "ostrum-upgrade: " + path + "  KP-30" + product +
+                                  "  USB port 3-1: not taken: " + c.why + "\n");
+        EXPECT_TRUE(lookAlike->reports().empty());
+
+        err_.str("");
+        EXPECT_EQ(run({file_, "--device", path}), flasher::kExitFailed);
+        EXPECT_NE(err_.str().find(c.why), std::string::npos) << err_.str();
+        EXPECT_TRUE(lookAlike->reports().empty());
+        bus().unplug(lookAlike);
+    }
+    for (const auto& device : devices_) {
+        EXPECT_TRUE(device->reports().empty());
+    }
+}
+
+TEST_F(SeveralInterfacesTest, ListWithOnlyALookAlikeListsNothingAndFails) {
+    bus().reset();
+    sim::DeviceIdentity identity = sim::VirtualDmxInterface::interfaceIdentity(dmx::kClassicProductId);
+    identity.manufacturer = L"Acme";
+    bus().plug(std::make_shared<sim::VirtualDmxInterface>(identity));
+    EXPECT_EQ(run({"--list"}), flasher::kExitFailed);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_NE(err_.str().find(": not taken: "), std::string::npos) << err_.str();
+}
+
 TEST_F(SeveralInterfacesTest, ListWithoutInterfacesSaysSoAsTheSearchDoesAndFails) {
     bus().reset();
     EXPECT_EQ(run({"--list"}), flasher::kExitFailed);
@@ -308,6 +382,23 @@ TEST_F(SeveralInterfacesTest, AllNamesTheInterfaceThatRefusedAndTheOneThatWouldN
     EXPECT_NE(out_.str().find(labelOf(0) + ": it could not be opened (was it unplugged?)\n"),
               std::string::npos);
     EXPECT_NE(out_.str().find(labelOf(1) + ": Firmware upgrade finish!\n"), std::string::npos);
+}
+
+// Every other interface finishes: the one that would not open alone fails the run.
+TEST_F(SeveralInterfacesTest, AllFailsAndNamesTheOneInterfaceThatWouldNotOpen) {
+    const std::vector<LineFrame> plain = framesOfAPlainRun();
+    devices_[1]->setOpenFails(true);
+    EXPECT_EQ(run({file_, "--all"}), flasher::kExitFailed);
+    EXPECT_EQ(framesOf(*devices_[0]), plain);
+    EXPECT_EQ(framesOf(*devices_[2]), plain);
+    EXPECT_TRUE(devices_[1]->reports().empty());
+    EXPECT_EQ(err_.str(), "ostrum-upgrade: " + labelOf(1) +
+                              ": it could not be opened (was it unplugged?); nothing was sent to "
+                              "it\n");
+    for (const std::size_t finished : {0U, 2U}) {
+        EXPECT_NE(out_.str().find(labelOf(finished) + ": Firmware upgrade finish!\n"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(SeveralInterfacesTest, APulledInterfacePluggedInAgainIsNotResumed) {

@@ -37,11 +37,19 @@ name=$(basename "$rule")
 for product in 0102 0101; do
   grep -E "^SUBSYSTEM==\"hidraw\".*ATTRS\{idVendor\}==\"8888\".*ATTRS\{idProduct\}==\"$product\".*TAG\+=\"uaccess\"" \
     "$rule" > /dev/null || fail "no uaccess rule for 8888:$product"
+  # Without a seat (a service, SSH) the group gives access: the node is the
+  # group's to read and write, and nobody else's.
+  grep -E "^SUBSYSTEM==\"hidraw\".*ATTRS\{idProduct\}==\"$product\".*GROUP=\"plugdev\".*MODE=\"0660\"" \
+    "$rule" > /dev/null || fail "no plugdev group access for 8888:$product"
 done
 grep -E 'MODE[:]?="[0-7]*[2367]"' "$rule" && fail "the rule makes the node world-writable"
 [[ $(( 8#$(stat -c %a "$rule") & 8#002 )) -eq 0 ]] || fail "the rule file is world-writable"
 
-grep -qx 'Exec=ostrum' "$root/usr/share/applications/ostrum.desktop" || fail "desktop entry does not start ostrum"
-grep -qx 'Exec=ostrum-virtual' "$root/usr/share/applications/ostrum-virtual.desktop" ||
+grep -qx 'Exec=ostrum %f' "$root/usr/share/applications/ostrum.desktop" || fail "desktop entry does not start ostrum with a file"
+grep -qx 'MimeType=application/x-ostrum-chase;' "$root/usr/share/applications/ostrum.desktop" ||
+  fail "desktop entry does not open chase files"
+grep -q 'type="application/x-ostrum-chase"' "$root/usr/share/mime/packages/ostrum.xml" ||
+  fail "no chase file type"
+grep -qx 'Exec=ostrum-virtual %f' "$root/usr/share/applications/ostrum-virtual.desktop" ||
   fail "the virtual desktop entry does not start ostrum-virtual"
 echo "install layout ok ($name)"

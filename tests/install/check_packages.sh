@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that scripts/package.sh built, as a user would
-# (apt-get install ./...), checks the installed programs, the library from a
-# small C program (through pkg-config and through CMake's find_package), the
-# udev rule and the desktop entries where the system reads them, then purges
-# the packages and checks that nothing of them is left. Needs root (or sudo).
+# (apt-get install ./...), checks them installed (check_installed.sh: the
+# programs, the library from a small C program, the udev rule and the desktop
+# entries where the system reads them), then purges the packages and checks
+# that nothing of them is left. Needs root (or sudo).
 #   tests/install/check_packages.sh [FOLDER with the .debs, default build-deb]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -37,100 +37,8 @@ apt_get install -y --no-install-recommends \
   { cat "$scratch/install.log"; fail "apt-get install"; }
 dpkg-query -L "${packages[@]}" | sort -u > "$scratch/files"
 
-step "the programs"
-[[ $(ostrum-upgrade --version) == "ostrum-upgrade $version" ]] || fail "ostrum-upgrade --version"
-ostrum-upgrade --help | grep -q 'Usage: ostrum-upgrade' || fail "ostrum-upgrade --help"
-[[ $(ostrum --version) == "ostrum $version" ]] || fail "ostrum --version"
-
-# A firmware file of two blocks (as tests/flasher/check_command.sh makes them).
-{
-  printf 'Torvan product firmware upgrade file\0\n\x0a\x0b\x0c'
-  for length in 512 100; do
-    printf '\x01\x02'
-    printf "\\x$(printf %02x $((length & 255)))\\x$(printf %02x $((length >> 8)))\\x00\\x00"
-    printf '\x00\x02\x00\x01\x02\x03\x04'
-    head -c "$length" /dev/zero | tr '\0' 'Z'
-  done
-} > "$scratch/fixture.mqv"
-ostrum-upgrade-virtual "$scratch/fixture.mqv" > "$scratch/upgrade.out" 2> "$scratch/upgrade.err" ||
-  { cat "$scratch/upgrade.out" "$scratch/upgrade.err"; fail "ostrum-upgrade-virtual"; }
-grep -qx 'Firmware upgrade finish!' "$scratch/upgrade.out" || fail "the upgrade did not finish"
-
-QT_QPA_PLATFORM=offscreen OSTRUM_CLOSE_AT_MENU=1 XDG_RUNTIME_DIR="$scratch" \
-  timeout 60 ostrum-virtual 2> "$scratch/virtual.err" ||
-  { cat "$scratch/virtual.err"; fail "ostrum-virtual did not start to its menu and end in order"; }
-grep -q 'main menu shown' "$scratch/virtual.err" || fail "ostrum-virtual never showed its main menu"
-
-step "ostrum-ola-bridge"
-dpkg-query -W -f='${Depends}\n' ostrum-ola-bridge | grep -E '(^|, )ola( |,|$)' > /dev/null ||
-  fail "ostrum-ola-bridge does not depend on ola"
-command -v olad > /dev/null || fail "olad did not come with ostrum-ola-bridge"
-[[ $(ostrum-ola-bridge --version) == "ostrum-ola-bridge $version" ]] || fail "ostrum-ola-bridge --version"
-ostrum-ola-bridge --help | grep 'Usage: ostrum-ola-bridge' > /dev/null || fail "ostrum-ola-bridge --help"
-# No olad listens on port 1: the installed bridge says so and how to start one.
-bridge_status=0
-ostrum-ola-bridge --virtual --output 1 --olad-port 1 2> "$scratch/bridge.err" || bridge_status=$?
-[[ $bridge_status == 1 ]] && grep -q 'cannot connect to olad.*olad -f' "$scratch/bridge.err" ||
-  { cat "$scratch/bridge.err"; fail "ostrum-ola-bridge --virtual without olad"; }
-
-step "a C program against the installed library"
-cat > "$scratch/use_parlec.c" <<'C'
-#include <parlec.h>
-#include <stdio.h>
-
-int main(void) {
-    /* No interface is plugged in: the search finds none. */
-    int32_t opened = ParlecOpen(0x8888, 0x0102);
-    printf("ParlecOpen: %d\n", (int)opened);
-    if (opened == PARLEC_OPEN_OK) {
-        ParlecClose();
-    }
-    return opened == PARLEC_OPEN_OK || opened == PARLEC_OPEN_NOT_FOUND ? 0 : 1;
-}
-C
-# shellcheck disable=SC2046
-cc -Wall -Werror -o "$scratch/by_pkg_config" "$scratch/use_parlec.c" $(pkg-config --cflags --libs parlec)
-"$scratch/by_pkg_config" || fail "the pkg-config build does not run"
-[[ $(pkg-config --modversion parlec) == "$version" ]] || fail "parlec.pc says another version"
-
-mkdir -p "$scratch/cmake"
-cp "$scratch/use_parlec.c" "$scratch/cmake/"
-cat > "$scratch/cmake/CMakeLists.txt" <<CMAKE
-cmake_minimum_required(VERSION 3.25)
-project(use_parlec C)
-find_package(parlec $version REQUIRED)
-add_executable(use_parlec use_parlec.c)
-target_link_libraries(use_parlec PRIVATE parlec::parlec)
-CMAKE
-cmake -S "$scratch/cmake" -B "$scratch/cmake/build" > "$scratch/cmake.log" 2>&1 &&
-  cmake --build "$scratch/cmake/build" >> "$scratch/cmake.log" 2>&1 ||
-  { cat "$scratch/cmake.log"; fail "find_package(parlec)"; }
-"$scratch/cmake/build/use_parlec" || fail "the CMake build does not run"
-# grep reads to the end: under pipefail, a writer cut off by grep -q fails the check.
-ldd "$scratch/cmake/build/use_parlec" | grep -E 'libparlec.so.1 => (/usr)?/lib/' > /dev/null ||
-  fail "the CMake build does not use the installed libparlec.so.1"
-
-step "udev rule and desktop entries where the system reads them"
-rule=/usr/lib/udev/rules.d/70-ostrum.rules
-[[ -f $rule ]] || fail "no $rule"
-grep -q 'TAG+="uaccess"' "$rule" || fail "$rule grants no seat access"
-for entry in ostrum ostrum-virtual; do
-  file=/usr/share/applications/$entry.desktop
-  [[ -f $file ]] || fail "no $file"
-  desktop-file-validate "$file" || fail "$file does not validate"
-  grep -qx "Exec=$entry" "$file" || fail "$file does not start $entry"
-done
-appstreamcli validate --no-net /usr/share/metainfo/*.metainfo.xml > /dev/null || fail "metainfo"
-# Some minimal systems keep no manual pages (a dpkg path-exclude).
-if [[ -e /usr/share/man/man1/ostrum.1.gz ]]; then
-  for page in ostrum ostrum-virtual ostrum-upgrade ostrum-upgrade-virtual ostrum-ola-bridge \
-      ostrum-ola-bridge-virtual; do
-    MANWIDTH=80 man --warnings "$page" 2>&1 > /dev/null | (! grep .) || fail "man $page warns"
-    MANWIDTH=80 man "$page" 2> /dev/null | grep -q "$page" || fail "man $page"
-  done
-else
-  echo "note: this system installs no manual pages; not checked"
-fi
+step "the installed packages"
+tests/install/check_installed.sh || fail "the installed packages"
 
 step "purge"
 purge || { cat "$scratch/purge.log"; fail "apt-get purge"; }

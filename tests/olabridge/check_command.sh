@@ -28,22 +28,24 @@ for arguments in "" "--output" "--output one" "--output 1 --input 1" "--output 1
   # shellcheck disable=SC2086
   [[ $(status "$virtual" $arguments) == 2 ]] || fail "'$arguments' is taken"
   one_line "'$arguments'"
+  grep -q '^ostrum-ola-bridge-virtual: ' "$scratch/err" || fail "'$arguments': not said by its program"
 done
 
 # A port nothing listens on (tcpmux, long out of use).
 port=1
 [[ $(status "$virtual" --output 1 --olad-port "$port") == 1 ]] || fail "no olad is not an error"
 one_line "no olad"
-grep -q "^ostrum-ola-bridge: cannot connect to olad on port $port: .*olad -f" "$scratch/err" ||
+grep -q "^ostrum-ola-bridge-virtual: cannot connect to olad on port $port: .*olad -f" "$scratch/err" ||
   fail "no olad: no hint how to start it"
 # --virtual hands the run over to the virtual interface's program.
 [[ $(status "$bridge" --virtual --output 1 --olad-port "$port") == 1 ]] || fail "--virtual"
-grep -q "cannot connect to olad" "$scratch/err" || fail "--virtual did not reach the bridge"
+grep -q "^ostrum-ola-bridge-virtual: cannot connect to olad" "$scratch/err" ||
+  fail "--virtual did not reach the virtual bridge"
 
 [[ $(status "$virtual" --output 1 --device /dev/no-such-interface) == 1 ]] ||
   fail "a missing --device is taken"
 one_line "a missing --device"
-grep -q '^ostrum-ola-bridge: no USB-to-DMX interface at /dev/no-such-interface' "$scratch/err" ||
+grep -q '^ostrum-ola-bridge-virtual: no USB-to-DMX interface at /dev/no-such-interface' "$scratch/err" ||
   fail "a missing --device is not named"
 
 # The real program with no interface plugged in (skipped where one is).

@@ -5,178 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <functional>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
 #include "olabridge/interface_link.h"
 #include "olabridge/polled_interface_watch.h"
-#include "parlec/parlec.h"
-#include "sim/virtual_interface_watch.h"
-#include "tests/olabridge/ola_test_client.h"
-#include "tests/olabridge/olad_process.h"
-#include "tests/support/bus_fixture.h"
+#include "tests/olabridge/bridge_fixture.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using sim::VirtualDmxInterface;
-using testing_support::OladProcess;
-using testing_support::OlaTestClient;
+using namespace testing_support;
 
-// Generous: the tests share a loaded two-core machine. None of them waits
-// this long unless something is broken.
-constexpr auto kPatience = 60s;
-constexpr auto kPollPeriod = 5ms;
-constexpr unsigned kOutputUniverse = 1;
-constexpr unsigned kInputUniverse = 2;
-constexpr std::size_t kChannels = 512;
-
-bool eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(kPollPeriod);
-    }
-    return true;
-}
-
-// A universe of 512 channels, every one of them set, from one level.
-std::vector<std::uint8_t> universeAt(std::uint8_t level) {
-    std::vector<std::uint8_t> values(kChannels);
-    for (std::size_t channel = 0; channel < kChannels; ++channel) {
-        values[channel] = static_cast<std::uint8_t>(level + channel);
-    }
-    return values;
-}
-
-// The bridge on its own thread, with what it says kept for the test.
-class RunningBridge {
-public:
-    RunningBridge(olabridge::BridgeSettings settings, dmx::InterfaceWatch& watch,
-                  dmx::DrivenInterface& interface, dmx::InterfaceIdentity identity)
-        : bridge_(settings, watch, interface, std::move(identity),
-                  [this](const std::string& line) { keep(line); }) {}
-
-    ~RunningBridge() { stop(); }
-
-    bool start() {
-        if (!bridge_.connectToOlad()) {
-            return false;
-        }
-        thread_ = std::thread([this] {
-            bridge_.run();
-            finished_ = true;
-        });
-        return true;
-    }
-
-    // The loop may not be running yet: ask until it has ended.
-    void stop() {
-        if (!thread_.joinable()) {
-            return;
-        }
-        while (!finished_) {
-            bridge_.requestStop();
-            std::this_thread::sleep_for(kPollPeriod);
-        }
-        thread_.join();
-    }
-
-    bool said(const std::string& words) const {
-        std::lock_guard lock(mutex_);
-        for (const auto& line : lines_) {
-            if (line.find(words) != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::string transcript() const {
-        std::lock_guard lock(mutex_);
-        std::string text;
-        for (const auto& line : lines_) {
-            text += line + '\n';
-        }
-        return text;
-    }
-
-private:
-    void keep(const std::string& line) {
-        std::lock_guard lock(mutex_);
-        lines_.push_back(line);
-    }
-
-    olabridge::OlaBridge bridge_;
-    std::thread thread_;
-    std::atomic<bool> finished_{false};
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
-
-class OlaBridgeTest : public testing_support::BusTest {
-protected:
-    void SetUp() override {
-        BusTest::SetUp();
-        std::signal(SIGPIPE, SIG_IGN);
-        ASSERT_TRUE(olad_.start()) << "olad did not start; see " << olad_.folder() / "olad.log";
-        EXPECT_TRUE(olad_.unknownPluginFiles().empty())
-            << "olad ran a plugin the test did not disable: " << olad_.unknownPluginFiles().front();
-        device_ = plugInterface(sim::kKp30ProductId);
-        watch_ = std::make_unique<sim::VirtualInterfaceWatch>();
-        const auto present = watch_->present();
-        ASSERT_EQ(present.size(), 1U);
-        identity_ = present.front();
-        ASSERT_TRUE(interface_.open(identity_.path).opened());
-        client_ = std::make_unique<OlaTestClient>(olad_.rpcPort());
-    }
-
-    void TearDown() override {
-        bridge_.reset();
-        watch_.reset();
-        client_.reset();
-        olad_.stop();
-        BusTest::TearDown();
-    }
-
-    void startBridge(std::optional<unsigned> output, std::optional<unsigned> input) {
-        olabridge::BridgeSettings settings;
-        settings.outputUniverse = output;
-        settings.inputUniverse = input;
-        settings.oladPort = olad_.rpcPort();
-        bridge_ = std::make_unique<RunningBridge>(settings, *watch_, interface_, identity_);
-        ASSERT_TRUE(bridge_->start());
-    }
-
-    bool lineShows(const std::vector<std::uint8_t>& values) const {
-        const auto frame = device_->lastFrame();
-        return frame.has_value() && frame->startCode == dmx::kNullStartCode &&
-               frame->dmxSlots == values;
-    }
-
-    // Sends until it is taken: the bridge may not have registered yet.
-    void sendUntilOnLine(const std::vector<std::uint8_t>& values) {
-        EXPECT_TRUE(eventually([&] {
-            return client_->send(kOutputUniverse, values) && lineShows(values);
-        })) << bridge_->transcript();
-    }
-
-    OladProcess olad_;
-    std::unique_ptr<sim::VirtualInterfaceWatch> watch_;
-    std::shared_ptr<VirtualDmxInterface> device_;
-    dmx::InterfaceIdentity identity_;
-    std::unique_ptr<OlaTestClient> client_;
-    std::unique_ptr<RunningBridge> bridge_;
-};
-
-TEST_F(OlaBridgeTest, EveryChangeOfTheUniverseReachesTheLineInOrderAndStandByEndsIt) {
+TEST_F(OlaBridgeTest, EveryFrameOfABurstIsAWholeUniverseInOrderEndingWithTheLastAndStandByEndsIt) {
     startBridge(kOutputUniverse, std::nullopt);
     sendUntilOnLine(universeAt(0));
     device_->clearFrames();
@@ -186,7 +24,9 @@ TEST_F(OlaBridgeTest, EveryChangeOfTheUniverseReachesTheLineInOrderAndStandByEnd
         ASSERT_TRUE(client_->send(kOutputUniverse, universeAt(static_cast<std::uint8_t>(level))));
     }
     const auto last = universeAt(kChanges);
-    ASSERT_TRUE(eventually([&] { return lineShows(last); })) << bridge_->transcript();
+    ASSERT_TRUE(within(kOladAnswer, [&] { return lineShows(last); }))
+        << "the burst's last change did not reach the line\n"
+        << bridge_->transcript();
 
     // Each frame is a whole universe as one change left it, never older than
     // the frame before it; the last change is on the line.
@@ -201,15 +41,46 @@ TEST_F(OlaBridgeTest, EveryChangeOfTheUniverseReachesTheLineInOrderAndStandByEnd
         EXPECT_GE(level, previous);
         previous = level;
     }
-    EXPECT_EQ(frames.back().dmxSlots, last);
 
     // With nothing changing, the interface keeps sending the last values.
     const auto before = device_->framesPutOnLine();
-    ASSERT_TRUE(eventually([&] { return device_->framesPutOnLine() >= before + 5; }));
+    EXPECT_TRUE(within(kEventLoopTurn, [&] { return device_->framesPutOnLine() >= before + 5; }))
+        << "the line was not refreshed while nothing changed";
     EXPECT_TRUE(lineShows(last));
 
     bridge_->stop();
     EXPECT_EQ(device_->mode(), VirtualDmxInterface::Mode::StandBy);
+}
+
+// Between two frames of the bridge's clock, whatever olad hands over starts
+// no frame; the next frame carries the newest universe alone.
+TEST_F(OlaBridgeTest, OneFrameStartsPerFramePeriodCarryingTheNewestUniverse) {
+    startSteppedBridge(kOutputUniverse, std::nullopt);
+    ASSERT_TRUE(within(kOladAnswer,
+                       [&] {
+                           return client_->send(kOutputUniverse, universeAt(0)) &&
+                                  stepUntilOnLine(universeAt(0));
+                       }))
+        << "the first universe did not reach the line\n"
+        << bridge_->transcript();
+    device_->clearFrames();
+    const auto before = device_->framesPutOnLine();
+
+    constexpr int kChanges = 50;
+    for (int level = 1; level <= kChanges; ++level) {
+        ASSERT_TRUE(client_->send(kOutputUniverse, universeAt(static_cast<std::uint8_t>(level))));
+    }
+    const auto last = universeAt(kChanges);
+    // olad holds the last change once it has passed it on to its listeners.
+    ASSERT_TRUE(within(kOladAnswer, [&] { return client_->fetch(kOutputUniverse) == last; }))
+        << "olad did not take the changes";
+    EXPECT_EQ(device_->framesPutOnLine(), before) << "a change started a frame of its own";
+
+    ASSERT_TRUE(stepOneFrame()) << "the frame clock's step put no frame on the line";
+    const auto frames = device_->frames();
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_EQ(frames[0].dmxSlots, last) << "the frame did not carry the newest universe";
+    EXPECT_EQ(device_->framesPutOnLine(), before + 1);
 }
 
 TEST_F(OlaBridgeTest, WhatTheInterfaceReceivesAppearsInTheInputUniverseBesideTheOutput) {
@@ -217,12 +88,16 @@ TEST_F(OlaBridgeTest, WhatTheInterfaceReceivesAppearsInTheInputUniverseBesideThe
     sim::DmxInput input;
     input.dmxSlots = universeAt(7);
     device_->setDmxInput(input);
-    ASSERT_TRUE(eventually([&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
+    ASSERT_TRUE(
+        within(kOladAnswer, [&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
+        << "what the interface received is not in the input universe\n"
         << bridge_->transcript();
 
     input.dmxSlots = testing_support::receivedSlots(24, {{1, 255}, {24, 9}});
     device_->setDmxInput(input);
-    ASSERT_TRUE(eventually([&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
+    ASSERT_TRUE(
+        within(kOladAnswer, [&] { return client_->fetch(kInputUniverse) == input.dmxSlots; }))
+        << "a shorter frame received is not in the input universe\n"
         << bridge_->transcript();
 
     // The output goes on between the reads of the input.
@@ -231,20 +106,34 @@ TEST_F(OlaBridgeTest, WhatTheInterfaceReceivesAppearsInTheInputUniverseBesideThe
     EXPECT_EQ(device_->mode(), VirtualDmxInterface::Mode::StandBy);
 }
 
-TEST_F(OlaBridgeTest, InputFramesThatDidNotChangeAreNotPublishedAgain) {
+// What the link reads is what the interface received, in a universe's worth
+// of channel levels; anything else is no universe.
+TEST_F(OlaBridgeTest, TheLinkReadsChannelLevelsOnlyAndAtMostAUniverse) {
+    struct Case {
+        const char* what;
+        std::uint8_t startCode;
+        std::vector<std::uint8_t> slots;
+        std::optional<std::vector<std::uint8_t>> read;
+    };
+    const std::vector<std::uint8_t> whole = universeAt(3);
+    std::vector<std::uint8_t> longer = whole;
+    longer.resize(kChannels + 1, 9);
+    const std::vector<Case> cases{
+        {"a whole universe", dmx::kNullStartCode, whole, whole},
+        {"three channels", dmx::kNullStartCode, {1, 2, 3}, std::vector<std::uint8_t>{1, 2, 3}},
+        {"more slots than a universe", dmx::kNullStartCode, longer, whole},
+        {"another start code", 0xCC, whole, std::nullopt},
+        {"nothing received", dmx::kNullStartCode, {}, std::nullopt},
+    };
     olabridge::InterfaceLink link(interface_);
-    sim::DmxInput input;
-    input.dmxSlots = universeAt(3);
-    device_->setDmxInput(input);
-    const auto first = link.pollInput();
-    ASSERT_TRUE(first.has_value());
-    EXPECT_EQ(*first, input.dmxSlots);
-    EXPECT_FALSE(link.pollInput().has_value());
-    input.dmxSlots[511] = 0;
-    device_->setDmxInput(input);
-    EXPECT_EQ(link.pollInput(), input.dmxSlots);
-    link.forgetReceived();
-    EXPECT_EQ(link.pollInput(), input.dmxSlots);
+    for (const Case& c : cases) {
+        sim::DmxInput input;
+        input.startCode = c.startCode;
+        input.dmxSlots = c.slots;
+        device_->setDmxInput(input);
+        EXPECT_EQ(link.pollInput(), c.read) << c.what;
+        EXPECT_FALSE(link.failed()) << c.what;
+    }
 }
 
 TEST_F(OlaBridgeTest, OladStoppedPutsTheInterfaceIntoStandByUntilItIsBack) {
@@ -252,33 +141,58 @@ TEST_F(OlaBridgeTest, OladStoppedPutsTheInterfaceIntoStandByUntilItIsBack) {
     sendUntilOnLine(universeAt(10));
 
     olad_.stop();
-    ASSERT_TRUE(eventually([&] { return bridge_->said("olad went away"); }))
+    ASSERT_TRUE(within(kEventLoopTurn, [&] { return bridge_->said("olad went away"); }))
+        << "the bridge did not notice olad going\n"
         << bridge_->transcript();
     EXPECT_EQ(device_->mode(), VirtualDmxInterface::Mode::StandBy);
 
     ASSERT_TRUE(olad_.start());
-    ASSERT_TRUE(eventually([&] { return bridge_->said("connected to olad again"); }))
+    ASSERT_TRUE(within(kOladAgain, [&] { return bridge_->said("connected to olad again"); }))
+        << "the bridge did not connect to the olad that came back\n"
         << bridge_->transcript();
     sendUntilOnLine(universeAt(20));
     bridge_->stop();
     EXPECT_EQ(device_->mode(), VirtualDmxInterface::Mode::StandBy);
 }
 
+// Plugged in again, the interface comes back under a new path, as it came
+// from power: in stand-by, its frame image blank. The frame after its return
+// carries the universe again, and so does every frame after it.
 TEST_F(OlaBridgeTest, AnInterfacePulledAndPluggedAgainGoesOnWithTheCurrentUniverse) {
-    startBridge(kOutputUniverse, std::nullopt);
+    startSteppedBridge(kOutputUniverse, std::nullopt);
     const auto values = universeAt(30);
-    sendUntilOnLine(values);
+    ASSERT_TRUE(
+        within(kOladAnswer,
+               [&] { return client_->send(kOutputUniverse, values) && stepUntilOnLine(values); }))
+        << "the universe did not reach the line\n"
+        << bridge_->transcript();
 
     bus().unplug(device_);
-    ASSERT_TRUE(eventually([&] { return bridge_->said("unplugged"); })) << bridge_->transcript();
-    // Plugged in again it comes back under a new path, as it came from power:
-    // in stand-by, its frame image blank.
-    bus().replug(device_);
-    ASSERT_TRUE(eventually([&] { return bridge_->said("the interface is back"); }))
+    ASSERT_TRUE(within(kEventLoopTurn, [&] { return bridge_->said("unplugged"); }))
+        << "the bridge did not notice the interface going\n"
         << bridge_->transcript();
-    EXPECT_TRUE(eventually([&] { return lineShows(values); })) << bridge_->transcript();
+    bus().replug(device_);
+    ASSERT_TRUE(within(kEventLoopTurn, [&] { return bridge_->said("the interface is back"); }))
+        << "the bridge did not take the interface back\n"
+        << bridge_->transcript();
+    // Only what the line carries from now on counts.
+    device_->clearFrames();
+    constexpr int kFramesAfterReturn = 3;
+    for (int frame = 0; frame < kFramesAfterReturn; ++frame) {
+        ASSERT_TRUE(stepOneFrame()) << "frame " << frame << " after the return did not go out\n"
+                                    << bridge_->transcript();
+    }
+    const auto frames = device_->frames();
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(kFramesAfterReturn));
+    for (const auto& frame : frames) {
+        EXPECT_EQ(frame.dmxSlots, values) << "a frame after the return lost the universe";
+    }
 
-    sendUntilOnLine(universeAt(31));
+    const auto next = universeAt(31);
+    ASSERT_TRUE(within(
+        kOladAnswer, [&] { return client_->send(kOutputUniverse, next) && stepUntilOnLine(next); }))
+        << "a change after the return did not reach the line\n"
+        << bridge_->transcript();
     bridge_->stop();
     EXPECT_EQ(device_->mode(), VirtualDmxInterface::Mode::StandBy);
 }

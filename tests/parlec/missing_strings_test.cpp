@@ -94,18 +94,22 @@ TEST_F(MissingStringsTest, AMissingStringIsSkippedForALaterGoodInterface) {
     EXPECT_EQ(good->sentReports().size(), 1U);
 }
 
-// hidapi converts the system's UTF-8 strings through the locale; a locale that
-// can't take a character leaves the whole string empty, so the search reports
-// it unreadable rather than a stranger's.
-TEST_F(MissingStringsTest, StringsPassThroughTheProcesssLocale) {
+// hidapi converts the system's UTF-8 strings through the calling thread's
+// locale, and in one that can't take a character leaves the whole string
+// empty. The library has hidapi convert in a UTF-8 locale of its own, so a
+// reported string that differs is a stranger's in any locale the program set,
+// never an unreadable one.
+TEST_F(MissingStringsTest, AReportedStringIsReadWhateverTheProcesssLocale) {
     sim::DeviceIdentity identity = sim::VirtualDmxInterface::interfaceIdentity(kKp30);
     identity.manufacturer = std::wstring(sim::kManufacturerString) + L"\u00e9";
     plugDevice(identity);
 
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    EXPECT_EQ(ParlecOpen(kVendor, kKp30), PARLEC_OPEN_NOT_FOUND);
-    ASSERT_NE(std::setlocale(LC_ALL, "C"), nullptr);
-    EXPECT_EQ(ParlecOpen(kVendor, kKp30), PARLEC_OPEN_STRINGS_UNREADABLE);
+    for (const char* locale : {"C.UTF-8", "C"}) {
+        SCOPED_TRACE(locale);
+        ASSERT_NE(std::setlocale(LC_ALL, locale), nullptr);
+        EXPECT_EQ(ParlecOpen(kVendor, kKp30), PARLEC_OPEN_NOT_FOUND);
+        EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), locale) << "the program's locale is kept";
+    }
 }
 
 TEST_F(MissingStringsTest, ListGivesTheSerialWhereTheDeviceReportsOne) {

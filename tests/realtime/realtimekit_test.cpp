@@ -1,134 +1,66 @@
 // The console tick asks RealtimeKit for real-time priority where the system
-// refuses SCHED_FIFO: tested against a stand-in service (fake_realtimekit) on
-// a private bus started here, through the tick's own periodic timer.
+// refuses SCHED_FIFO, through the tick's own periodic timer: against Debian's
+// rtkit-daemon and polkitd on a private system bus started here, and against
+// a stand-in service (fake_realtimekit) on a private bus for the ways it can
+// be refused and for what each call carries.
 #include <gtest/gtest.h>
-#include <sys/prctl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <future>
 #include <memory>
+#include <optional>
 
 #include "console/periodic_timer.h"
 #include "console/tick_scheduling.h"
 #include "realtime/realtimekit_client.h"
+#include "tests/realtime/realtimekit_services.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kStartTimeoutMs = 10000;
-
-// The bus and the stand-in end with the test, even one that dies.
-void endWithTheTest(QProcess& process) {
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-}
 constexpr auto kFirstTickTimeout = 10s;
 constexpr qlonglong kDemandedRtTime = 150000;
 const QString kConnectionName = QStringLiteral("realtimekit-test");
 
-// A message bus of the test's own: a socket in a scratch folder, any name may
-// be owned, nothing is activated.
-class PrivateBus {
-public:
-    explicit PrivateBus(const QString& folder) {
-        const QString config = folder + QStringLiteral("/bus.conf");
-        QFile file(config);
-        file.open(QIODevice::WriteOnly);
-        file.write(
-            QStringLiteral(
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig><type>session</type><listen>unix:path=%1/bus</listen>"
-                "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-                "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n")
-                .arg(folder)
-                .toUtf8());
-        file.close();
-        endWithTheTest(daemon_);
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address=1")});
-        if (daemon_.waitForReadyRead(kStartTimeoutMs)) {
-            address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        }
-    }
-    ~PrivateBus() {
-        daemon_.terminate();
-        daemon_.waitForFinished();
-    }
-    PrivateBus(const PrivateBus&) = delete;
-    PrivateBus& operator=(const PrivateBus&) = delete;
-
-    const QString& address() const { return address_; }
-
-private:
-    QProcess daemon_;
-    QString address_;
-};
-
-// The stand-in RealtimeKit on the private bus, until destroyed.
-class StandInService {
-public:
-    StandInService(const QString& busAddress, const QString& record, QStringList options) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress);
-        // A helper, not the code under test: under ThreadSanitizer it would
-        // report Qt's and GLib's own threads, which are not built for it.
-        environment.insert(QStringLiteral("TSAN_OPTIONS"), QStringLiteral("report_bugs=0"));
-        process_.setProcessEnvironment(environment);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        endWithTheTest(process_);
-        options << QStringLiteral("--record") << record;
-        process_.start(QStringLiteral(FAKE_REALTIMEKIT), options);
-        ready_ =
-            process_.waitForReadyRead(kStartTimeoutMs) && process_.readLine().trimmed() == "ready";
-    }
-    ~StandInService() {
-        process_.terminate();
-        process_.waitForFinished();
-    }
-    StandInService(const StandInService&) = delete;
-    StandInService& operator=(const StandInService&) = delete;
-
-    bool ready() const { return ready_; }
-
-private:
-    QProcess process_;
-    bool ready_ = false;
-};
+using realtime_test::PrivateBus;
+using realtime_test::RealRealtimeKit;
+using realtime_test::StandInService;
 
 struct TickRun {
     pid_t threadId = 0;
+    int heldPolicy = -1;  // as the tick's thread saw it at its first tick
+    int heldPriority = -1;
+    bool countedRealTime = false;
     console::TickSchedulingReport report;
     std::string standardError;
 };
 
-class RealtimeKitTest : public ::testing::Test {
+// Runs the tick with the direct request refused, so that it turns to the
+// RealtimeKit on the bus given to askOnTheBus.
+class TickSchedulingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        ASSERT_FALSE(bus_.address().isEmpty()) << "dbus-daemon did not start";
-        ASSERT_EQ(getrlimit(RLIMIT_RTTIME, &savedLimit_), 0);
-        ASSERT_TRUE(QDBusConnection::connectToBus(bus_.address(), kConnectionName).isConnected());
-        console::setRealTimeBroker(
-            realtime::realtimeKitBroker([] { return QDBusConnection(kConnectionName); }));
-        refuseDirectRequest(EPERM);
-    }
-
     void TearDown() override {
         console::setRealTimeBroker({});
         console::setDirectRealTimeRequest({});
         QDBusConnection::disconnectFromBus(kConnectionName);
         setrlimit(RLIMIT_RTTIME, &savedLimit_);
+    }
+
+    void askOnTheBus(const QString& address) {
+        ASSERT_EQ(getrlimit(RLIMIT_RTTIME, &savedLimit_), 0);
+        ASSERT_TRUE(QDBusConnection::connectToBus(address, kConnectionName).isConnected());
+        console::setRealTimeBroker(
+            realtime::realtimeKitBroker([] { return QDBusConnection(kConnectionName); }));
+        refuseDirectRequest(EPERM);
     }
 
     static void refuseDirectRequest(int error) {
@@ -141,21 +73,115 @@ protected:
         std::promise<pid_t> firstTick;
         std::future<pid_t> tickThread = firstTick.get_future();
         bool ticked = false;
+        TickRun run;
         testing::internal::CaptureStderr();
         auto timer = std::make_unique<console::PeriodicTimer>(1ms, [&] {
             if (!ticked) {
                 ticked = true;
+                sched_param param{};
+                sched_getparam(0, &param);
+                run.heldPolicy = sched_getscheduler(0);
+                run.heldPriority = param.sched_priority;
+                run.countedRealTime = console::runsRealTime();
                 firstTick.set_value(::gettid());
             }
         });
         const bool came = tickThread.wait_for(kFirstTickTimeout) == std::future_status::ready;
         timer.reset();
-        TickRun run;
         run.standardError = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(came) << "the tick never came";
         run.threadId = came ? tickThread.get() : 0;
         run.report = console::lastTickScheduling().value_or(console::TickSchedulingReport{});
         return run;
+    }
+
+    QTemporaryDir folder_;
+    rlimit savedLimit_{};
+};
+
+// Debian's rtkit-daemon, asked by polkitd, which a rule of the test's own
+// tells to allow it.
+class RealRealtimeKitTest : public TickSchedulingTest {
+protected:
+    void SetUp() override {
+        if (const QString why = RealRealtimeKit::unavailableBecause(); !why.isEmpty()) {
+            GTEST_SKIP() << why.toStdString();
+        }
+        ASSERT_TRUE(folder_.isValid());
+        service_.emplace(folder_.path(),
+                         QStringList{QStringLiteral("--rttime-usec-max=%1").arg(kDemandedRtTime)});
+        ASSERT_TRUE(service_->failure().isEmpty()) << service_->failure().toStdString();
+        askOnTheBus(service_->busAddress());
+    }
+
+    std::optional<RealRealtimeKit> service_;
+};
+
+struct LimitCase {
+    const char* name;
+    rlim_t limitBefore;  // RLIMIT_RTTIME when the tick starts
+    rlim_t limitAfter;
+};
+
+void PrintTo(const LimitCase& limit, std::ostream* out) {
+    *out << limit.name;
+}
+
+class RealRealtimeKitLimitTest : public RealRealtimeKitTest,
+                                 public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(RealRealtimeKitLimitTest,
+       RefusedDirectlyTheTickThreadHoldsRoundRobinFromRealtimeKitAndSaysSo) {
+    const LimitCase& limit = GetParam();
+    const rlimit before{limit.limitBefore, limit.limitBefore};
+    if (setrlimit(RLIMIT_RTTIME, &before) != 0) {
+        // ctest runs each test in a process of its own; run together, an
+        // earlier test may have lowered the hard limit for good.
+        GTEST_SKIP() << "the hard limit was lowered in this process, and raising it needs "
+                        "CAP_SYS_RESOURCE";
+    }
+
+    const TickRun run = runTick();
+
+    EXPECT_EQ(run.heldPolicy, SCHED_RR | SCHED_RESET_ON_FORK);
+    EXPECT_EQ(run.heldPriority, 1);
+    EXPECT_TRUE(run.countedRealTime);
+    EXPECT_EQ(run.report.kind, console::TickSchedulingKind::RealTimeFromService);
+    EXPECT_EQ(run.report.policy, "SCHED_RR");
+    EXPECT_EQ(run.report.priority, 1);
+    const std::string line =
+        "ostrum: console tick: real-time scheduling (SCHED_RR, priority 1), granted by "
+        "RealtimeKit (with RLIMIT_RTTIME " +
+        std::to_string(kDemandedRtTime) +
+        " us); the system refused SCHED_FIFO (this user has no real-time limit, ulimit -r)\n";
+    EXPECT_EQ(run.standardError, line);
+    rlimit after{};
+    ASSERT_EQ(getrlimit(RLIMIT_RTTIME, &after), 0);
+    EXPECT_EQ(after.rlim_cur, limit.limitAfter);
+    EXPECT_EQ(after.rlim_max, limit.limitAfter);
+    const QString granted =
+        QStringLiteral("Successfully made thread %1 of process %2 owned by '%3' RT at priority 1.")
+            .arg(run.threadId)
+                                .arg(::getpid())
+                                .arg(::getuid());
+    QString said;
+    EXPECT_TRUE(service_->rtkitSays(granted, &said)) << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, RealRealtimeKitLimitTest,
+    ::testing::Values(LimitCase{"ALooserLimitIsTightened", kDemandedRtTime * 2, kDemandedRtTime},
+                      LimitCase{"ATighterLimitIsKept", kDemandedRtTime / 2, kDemandedRtTime / 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The stand-in, on a private session bus.
+class RealtimeKitTest : public TickSchedulingTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        bus_.emplace(folder_.path());
+        ASSERT_FALSE(bus_->address().isEmpty()) << "dbus-daemon did not start";
+        askOnTheBus(bus_->address());
     }
 
     QString record() const { return folder_.path() + QStringLiteral("/calls"); }
@@ -168,15 +194,12 @@ protected:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    QTemporaryDir folder_;
-    PrivateBus bus_{folder_.path()};
-    rlimit savedLimit_{};
+    std::optional<PrivateBus> bus_;
 };
 
-TEST_F(RealtimeKitTest,
-       RefusedDirectlyTheTickThreadAsksForPriorityOneWithTheDemandedLimitSetFirst) {
+TEST_F(RealtimeKitTest, TheTickThreadAsksForItselfAtPriorityOneWithTheDemandedLimitSetFirst) {
     const StandInService service(
-        bus_.address(), record(),
+        bus_->address(), record(),
         {QStringLiteral("--rttime-max"), QString::number(kDemandedRtTime)});
     ASSERT_TRUE(service.ready());
 
@@ -191,27 +214,25 @@ TEST_F(RealtimeKitTest,
             .arg(kDemandedRtTime);
     EXPECT_EQ(calls.first().toStdString(), expected.toStdString());
     EXPECT_NE(run.threadId, ::getpid()) << "asked for the main thread, not the tick's";
-    EXPECT_EQ(run.report.kind, console::TickSchedulingKind::RealTimeFromService);
-    EXPECT_NE(run.standardError.find("ostrum: console tick: real-time scheduling (SCHED_FIFO, "
-                                     "priority 1), granted by RealtimeKit"),
-              std::string::npos)
-        << run.standardError;
 }
 
-TEST_F(RealtimeKitTest, ALimitAlreadyTighterThanTheDemandedOneIsKept) {
-    const rlimit tighter{kDemandedRtTime / 2, kDemandedRtTime / 2};
-    ASSERT_EQ(setrlimit(RLIMIT_RTTIME, &tighter), 0);
-    const StandInService service(
-        bus_.address(), record(),
-        {QStringLiteral("--rttime-max"), QString::number(kDemandedRtTime)});
+TEST_F(RealtimeKitTest, AGrantThatLeavesTheThreadOrdinaryIsToldAsOrdinary) {
+    // The stand-in answers yes and changes nothing.
+    const StandInService service(bus_->address(), record(), {});
     ASSERT_TRUE(service.ready());
 
-    runTick();
+    const TickRun run = runTick();
 
-    const QStringList calls = recordedCalls();
-    ASSERT_EQ(calls.size(), 1);
-    EXPECT_TRUE(calls.first().endsWith(QStringLiteral("rttime=%1/%1").arg(kDemandedRtTime / 2)))
-        << calls.first().toStdString();
+    EXPECT_FALSE(run.countedRealTime);
+    EXPECT_EQ(run.report.kind, console::TickSchedulingKind::Ordinary);
+    EXPECT_EQ(run.report.policy, "SCHED_OTHER");
+    EXPECT_NE(run.standardError.find("ostrum: console tick: ordinary scheduling: "
+                                     "granted by RealtimeKit (with RLIMIT_RTTIME 200000 us)"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_NE(run.standardError.find(", but the thread still holds SCHED_OTHER"),
+              std::string::npos)
+        << run.standardError;
 }
 
 struct FallbackCase {
@@ -236,7 +257,7 @@ TEST_P(RealtimeKitFallbackTest, BothRefusedTheTickRunsWithOrdinarySchedulingAndS
         if (fallback.serviceRefuses) {
             options << QStringLiteral("--refuse");
         }
-        service.emplace(bus_.address(), record(), options);
+        service.emplace(bus_->address(), record(), options);
         ASSERT_TRUE(service->ready());
     }
 
@@ -263,13 +284,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Operation not permitted)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RealtimeKitTest, GrantedDirectlyTheServiceIsNotAsked) {
-    const StandInService service(bus_.address(), record(), {});
+TEST_F(RealtimeKitTest, GrantedDirectlyTheTickHoldsFifoAndTheServiceIsNotAsked) {
+    const StandInService service(bus_->address(), record(), {});
     ASSERT_TRUE(service.ready());
-    console::setDirectRealTimeRequest([] { return 0; });
+    // The system's own request: it needs a real-time limit or CAP_SYS_NICE.
+    console::setDirectRealTimeRequest({});
+    sched_param lowest{};
+    lowest.sched_priority = 1;
+    if (sched_setscheduler(0, SCHED_FIFO, &lowest) != 0) {
+        GTEST_SKIP() << "this user may not have SCHED_FIFO";
+    }
+    lowest.sched_priority = 0;
+    sched_setscheduler(0, SCHED_OTHER, &lowest);
 
     const TickRun run = runTick();
 
+    EXPECT_EQ(run.heldPolicy, SCHED_FIFO | SCHED_RESET_ON_FORK);
     EXPECT_EQ(run.report.kind, console::TickSchedulingKind::RealTime);
     EXPECT_TRUE(recordedCalls().isEmpty());
     EXPECT_NE(run.standardError.find("real-time scheduling (SCHED_FIFO, priority 1), granted by "

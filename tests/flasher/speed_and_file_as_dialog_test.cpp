@@ -1,5 +1,8 @@
-// ostrum-upgrade puts on the line exactly what the Fixture Firmware Upgrade
-// dialog does for the same file and speed.
+// ostrum-upgrade and the Fixture Firmware Upgrade dialog hand the same transfer
+// engine its file and speed; what differs is how each front end gets them. So
+// this pins those two: a --speed number gives the pacing of the slider
+// position that shows that number, and the flasher reads a file into the
+// blocks the dialog reads from it. Both show as the same frames on the line.
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -33,7 +36,7 @@ struct SpeedCase {
     int shownSpeed;
 };
 
-class FlasherMatchesDialogTest : public testing_support::BusTest {
+class SpeedAndFileAsDialogTest : public testing_support::BusTest {
 protected:
     void SetUp() override {
         BusTest::SetUp();
@@ -91,7 +94,7 @@ protected:
     testing_support::TemporaryFolder folder_;
 };
 
-TEST_F(FlasherMatchesDialogTest, SameFramesInTheSameOrderAndNumber) {
+TEST_F(SpeedAndFileAsDialogTest, EachSpeedNumberPacesAsItsSliderPositionOnTheSameBlocks) {
     const std::string file = folder_.write(
         "f.mqv",
         firmwareFile({block(0x01, 0x02, 512, patternedData(1300)),

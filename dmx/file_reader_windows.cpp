@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "dmx/file_reader.h"
 #include "dmx/windows_error.h"
@@ -43,13 +45,29 @@ private:
     HANDLE handle_;
 };
 
-// Opens for reading without waiting: a named pipe without a server fails at
-// once instead of blocking, and a folder opens (for the check below) only with
-// backup semantics.
+// Opening never waits on Windows: a named pipe without a free instance fails
+// at once instead of blocking.
 HANDLE openForReading(const std::filesystem::path& path) {
     return CreateFileW(path.c_str(), GENERIC_READ,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A folder does not open for reading (Windows refuses access to it), and a
+// named pipe's path names no file: both are told as what they are.
+std::optional<FileReadFailure> notAFile(const std::filesystem::path& path, DWORD openError) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return FileReadFailure{FileReadFailure::Kind::Folder, EISDIR};
+    }
+    constexpr std::wstring_view kPipeFolder = L"\\\\.\\pipe\\";
+    const std::wstring& text = path.native();
+    if (openError != ERROR_FILE_NOT_FOUND && text.size() > kPipeFolder.size() &&
+        CompareStringOrdinal(text.c_str(), static_cast<int>(kPipeFolder.size()), kPipeFolder.data(),
+                             static_cast<int>(kPipeFolder.size()), TRUE) == CSTR_EQUAL) {
+        return FileReadFailure{FileReadFailure::Kind::NotRegular, 0};
+    }
+    return std::nullopt;
 }
 
 bool grow(FileBytes& bytes, std::size_t capacity) {
@@ -95,7 +113,15 @@ FileReadResult readRegularFile(const std::filesystem::path& path, std::size_t li
                                ChunkConsumer* consumer) {
     const FileHandle file(openForReading(path));
     if (!file.valid()) {
-        return lastSystemFailure();
+        const DWORD error = GetLastError();
+        if (const std::optional<FileReadFailure> refused = notAFile(path, error)) {
+            return *refused;
+        }
+        return systemFailure(errnoFromWindowsError(error));
+    }
+    // A pipe, a console, a device: nothing is read from it.
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return FileReadFailure{FileReadFailure::Kind::NotRegular, 0};
     }
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(file.get(), &information)) {
@@ -103,9 +129,6 @@ FileReadResult readRegularFile(const std::filesystem::path& path, std::size_t li
     }
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return FileReadFailure{FileReadFailure::Kind::Folder, EISDIR};
-    }
-    if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return FileReadFailure{FileReadFailure::Kind::NotRegular, 0};
     }
 
     const std::uint64_t statedSize =

@@ -7,3 +7,9 @@ target_link_libraries(ostrum-upgrade PRIVATE ostrum_flasher ostrum_hotplug ostru
 target_link_options(ostrum-upgrade PRIVATE -static)
 
 install(TARGETS ostrum-upgrade RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+add_executable(ostrum-upgrade-virtual ostrum_upgrade_virtual.cpp)
+target_link_libraries(ostrum-upgrade-virtual PRIVATE
+    ostrum_flasher ostrum_sim_watch ostrum_logic parlec_virtual ostrum_sim)
+target_link_options(ostrum-upgrade-virtual PRIVATE -static)
+install(TARGETS ostrum-upgrade-virtual RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,33 +1,27 @@
 #include "sim/virtual_interface_watch.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cstdint>
 #include <mutex>
 #include <utility>
 
-#include "dmx/file_descriptor.h"
 #include "sim/system_text.h"
+#include "sim/wake_signal.h"
 
 namespace sim {
 
 struct VirtualInterfaceWatch::Queue {
     std::mutex mutex;
     std::vector<dmx::InterfaceEvent> events;
-    dmx::FileDescriptor wakeUp{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
+    WakeSignal wakeUp;
 
     void post(dmx::InterfaceEvent event) {
         std::lock_guard lock(mutex);
         events.push_back(std::move(event));
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(wakeUp.get(), &one, sizeof one);
+        wakeUp.raise();
     }
 
     std::vector<dmx::InterfaceEvent> take() {
         std::lock_guard lock(mutex);
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t read = ::read(wakeUp.get(), &count, sizeof count);
+        wakeUp.clear();
         return std::exchange(events, {});
     }
 };
@@ -81,7 +75,7 @@ std::vector<dmx::InterfaceIdentity> VirtualInterfaceWatch::present() const {
 }
 
 int VirtualInterfaceWatch::fileDescriptor() const {
-    return queue_->wakeUp.get();
+    return queue_->wakeUp.descriptor();
 }
 
 std::vector<dmx::InterfaceEvent> VirtualInterfaceWatch::takeEvents() {

@@ -79,7 +79,8 @@ const passwd* unprivilegedUser() {
 
 }  // namespace
 
-OladProcess::OladProcess() : rpcPort_(freeLoopbackPort()) {
+OladProcess::OladProcess(std::optional<std::uint16_t> rpcPort)
+    : rpcPort_(rpcPort.value_or(freeLoopbackPort())) {
     std::string pattern = (fs::temp_directory_path() / "ostrum-olad-XXXXXX").string();
     folder_ = ::mkdtemp(pattern.data());
     writeConfiguration();

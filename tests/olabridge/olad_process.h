@@ -15,7 +15,10 @@ namespace testing_support {
 // run as root, so under root it runs as "nobody".
 class OladProcess {
 public:
-    OladProcess();
+    // On a free loopback port, or on `rpcPort` (OLA's own tools know no
+    // other port than olad's default: a test that runs them gives that one,
+    // in a network namespace of its own).
+    explicit OladProcess(std::optional<std::uint16_t> rpcPort = std::nullopt);
     ~OladProcess();
     OladProcess(const OladProcess&) = delete;
     OladProcess& operator=(const OladProcess&) = delete;

@@ -2,12 +2,33 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#endif
 
 #include <fstream>
 #include <system_error>
 
 namespace testing_support {
 
+#ifdef _WIN32
+// Windows has no mkdtemp: a name of the process's own, made or refused whole.
+TemporaryFolder::TemporaryFolder() {
+    static int made = 0;
+    std::error_code error;
+    for (int tries = 0; tries < 100 && path_.empty(); ++tries) {
+        const std::filesystem::path candidate =
+            std::filesystem::temp_directory_path() /
+            ("ostrum-test-" + std::to_string(::_getpid()) + "-" + std::to_string(made++));
+        if (std::filesystem::create_directory(candidate, error)) {
+            path_ = candidate;
+        }
+    }
+    if (path_.empty()) {
+        ADD_FAILURE() << "cannot create a temporary folder";
+    }
+}
+#else
 TemporaryFolder::TemporaryFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "ostrum-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -15,6 +36,7 @@ TemporaryFolder::TemporaryFolder() {
     }
     path_ = pattern;
 }
+#endif
 
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;

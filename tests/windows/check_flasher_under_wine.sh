@@ -2,8 +2,10 @@
 # ostrum-upgrade.exe under Wine on the fake interface, against the Linux
 # flasher on the virtual interface (recorded_flasher_run of the Linux build):
 # the same firmware file sends the same reports in the same order, puts the
-# same frames on the line, at the same pace; a bad file is refused with its
+# same frames on the line, at the same pace, and --virtual (handed over to
+# ostrum-upgrade-virtual.exe) as many frames; a bad file is refused with its
 # message; Ctrl-C stops the run at a frame boundary and stand-by comes last.
+# The files lie in a folder whose name has a space and letters beyond ASCII.
 # Usage: check_flasher_under_wine.sh run_under_wine.sh ostrum-upgrade.exe linux-recorder
 # Skipped (77) when the Linux build's recorder is not there.
 set -euo pipefail
@@ -15,18 +17,20 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 windows_path() { echo "Z:${1//\//\\}"; }
 
-"$here/firmware_file.sh" 600 100 > "$scratch/two-blocks.mqv"
-file_for_windows=$(windows_path "$scratch/two-blocks.mqv")
+files="$scratch/Firmwäre files"
+mkdir "$files"
+"$here/firmware_file.sh" 600 100 > "$files/two-blocks.mqv"
+file_for_windows=$(windows_path "$files/two-blocks.mqv")
 
 # --version names the program without ".exe".
 version=$("$emulator" "$upgrade" --version | tr -d '\r')
 [[ $version == "ostrum-upgrade 1.0.0" ]] || fail "--version says: $version"
 
 # A bad file: refused with its message and exit status 1, nothing sent.
-printf 'not firmware' > "$scratch/bad.mqv"
+printf 'not firmware' > "$files/bad.mqv"
 status=0
 OSTRUM_FAKE_HID_PLUG=0102 OSTRUM_FAKE_HID_RECORD=$(windows_path "$scratch/bad.rec") \
-  "$emulator" "$upgrade" "$(windows_path "$scratch/bad.mqv")" > "$scratch/out" 2> "$scratch/err" ||
+  "$emulator" "$upgrade" "$(windows_path "$files/bad.mqv")" > "$scratch/out" 2> "$scratch/err" ||
   status=$?
 [[ $status == 1 ]] || fail "a bad file ended with status $status"
 grep -q '^ostrum-upgrade: Upgrade file format error! ' "$scratch/err" || fail "no format error: $(cat "$scratch/err")"
@@ -64,7 +68,7 @@ if [[ ! -x $linux_recorder ]]; then
 fi
 
 # The same run on both sides, at the fastest speed.
-OSTRUM_FAKE_HID_RECORD="$scratch/linux.rec" "$linux_recorder" --speed 100 "$scratch/two-blocks.mqv" \
+OSTRUM_FAKE_HID_RECORD="$scratch/linux.rec" "$linux_recorder" --speed 100 "$files/two-blocks.mqv" \
   > /dev/null || fail "the Linux flasher failed"
 OSTRUM_FAKE_HID_PLUG=0102 OSTRUM_FAKE_HID_RECORD=$(windows_path "$scratch/windows.rec") \
   "$emulator" "$upgrade" --speed 100 "$file_for_windows" > "$scratch/out" 2> "$scratch/err" ||
@@ -79,6 +83,18 @@ for kind in report frame; do
 done
 [[ $(awk '$1 == "report"' "$scratch/linux.rec" | tail -1 | awk '{print $4}') == 0155000000000056 ]] ||
   fail "the run did not end with stand-by"
+
+# --virtual hands the whole command line over to the twin, which says how
+# many frames its virtual interface put on the line; the twin's exit status
+# is the command's.
+"$emulator" "$upgrade" --virtual --speed 100 "$file_for_windows" > "$scratch/out" 2> "$scratch/err" ||
+  fail "--virtual failed: $(cat "$scratch/err")"
+linux_frames=$(awk '$1 == "frame"' "$scratch/linux.rec" | wc -l)
+grep -q "^ostrum-upgrade: virtual interface: $linux_frames frames put on the line" "$scratch/err" ||
+  fail "--virtual did not put the Linux flasher's $linux_frames frames on the line: $(cat "$scratch/err")"
+status=0
+"$emulator" "$upgrade" --virtual "$(windows_path "$files/bad.mqv")" > /dev/null 2> "$scratch/err" || status=$?
+[[ $status == 1 ]] || fail "--virtual with a bad file ended with status $status"
 
 # Pace: the median gap between frames, which a stall of a loaded machine
 # does not move, within a quarter of the Linux flasher's.

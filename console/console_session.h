@@ -35,9 +35,10 @@ struct TickNews {
 // console sends, and when it goes stops the tick and then puts the interface
 // in stand-by, so that no frame follows the stand-by. While the interface is
 // gone the tick stands still and nothing is sent; when it comes back, the
-// console's mode and all four pages are put back into it before the tick
-// starts again (or, while Stand Alone has given the line to the fixtures, as
-// soon as DMX Out takes it back).
+// console's mode and all four pages are put back into it (or, while Stand
+// Alone has given the line to the fixtures, as soon as DMX Out takes it back),
+// one tick runs at once, so that the line has its frame again without waiting
+// a period, and the tick starts again.
 class ConsoleSession : public dmx::InterfaceFollower {
 public:
     ConsoleSession(dmx::DrivenInterface& interface, ConsoleStorage& storage);

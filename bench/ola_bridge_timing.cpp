@@ -218,7 +218,8 @@ int main(int argc, char** argv) {
     device->setRecordLimit(0);
     device->setFrameRecordLimit(0);
     const std::string path = sim::Bus::instance().plug(device);
-    if (ParlecOpenPath(path.c_str()) != PARLEC_OPEN_OK) {
+    dmx::DrivenInterface driven;
+    if (!driven.open(path).opened()) {
         std::fprintf(stderr, "the virtual interface did not open\n");
         return 1;
     }
@@ -228,7 +229,7 @@ int main(int argc, char** argv) {
     olabridge::BridgeSettings settings;
     settings.outputUniverse = kBridgedUniverse;
     settings.oladPort = olad.rpcPort();
-    olabridge::OlaBridge bridge(settings, watch, interface, [](const std::string&) {});
+    olabridge::OlaBridge bridge(settings, watch, driven, interface, [](const std::string&) {});
     if (!bridge.connectToOlad()) {
         std::fprintf(stderr, "the bridge did not connect\n");
         return 1;
@@ -315,7 +316,7 @@ int main(int argc, char** argv) {
 
     bridge.requestStop();
     bridgeThread.join();
-    ParlecClose();
+    driven.close();
 
     printLatencies("OLA change to the frame on the line, bridge", bridged);
     printLatencies("bare OLA round trip, client to client", roundTrip);

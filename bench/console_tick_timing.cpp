@@ -207,7 +207,7 @@ std::size_t wakeCapacity(double seconds) {
            kSpareWakes;
 }
 
-PassResult runConsoleTick(console::ConsoleStorage& storage, double seconds, bool realTime) {
+PassResult runConsoleTick(console_bench::PlayingConsole& chase, double seconds, bool realTime) {
     WakeLog log(wakeCapacity(seconds));
     std::string policy;
     std::atomic<bool> first{true};
@@ -219,7 +219,7 @@ PassResult runConsoleTick(console::ConsoleStorage& storage, double seconds, bool
             if (first.exchange(false)) {
                 policy = heldPolicy();
             }
-            console::consoleTick(storage);
+            console::runConsoleTick(chase.storage(), chase.handle());
         },
         realTime ? console::TickScheduling::RealTimeIfAllowed : console::TickScheduling::Ordinary);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -278,10 +278,10 @@ void relativeSleepLoop(Clock::time_point, WakeLog& log, const std::atomic<bool>&
     }
 }
 
-PassResult runPass(console::ConsoleStorage& storage, Loop loop, double seconds, bool realTime) {
+PassResult runPass(console_bench::PlayingConsole& chase, Loop loop, double seconds, bool realTime) {
     switch (loop) {
         case Loop::ConsoleTick:
-            return runConsoleTick(storage, seconds, realTime);
+            return runConsoleTick(chase, seconds, realTime);
         case Loop::TimerFd:
             return runOnThread(loop, seconds, realTime, timerFdLoop);
         case Loop::RelativeSleep:
@@ -296,7 +296,8 @@ void printPass(int round, const PassResult& r) {
                 r.policy.c_str());
 }
 
-void runConfiguration(console::ConsoleStorage& storage, const Settings& settings, bool realTime) {
+void runConfiguration(console_bench::PlayingConsole& chase, const Settings& settings,
+                      bool realTime) {
     std::printf("\n%s, %s scheduling requested, %d rounds of %.0f s passes, period %lld ms\n",
                 settings.load ? "every core busy" : "idle", realTime ? "real-time" : "ordinary",
                 settings.passes, settings.seconds, static_cast<long long>(kPeriod.count()));
@@ -309,7 +310,7 @@ void runConfiguration(console::ConsoleStorage& storage, const Settings& settings
         PassResult timerFd;
         for (std::size_t i = 0; i < std::size(kLoops); ++i) {
             const Loop loop = kLoops[(i + static_cast<std::size_t>(round)) % std::size(kLoops)];
-            const PassResult result = runPass(storage, loop, settings.seconds, realTime);
+            const PassResult result = runPass(chase, loop, settings.seconds, realTime);
             printPass(round + 1, result);
             std::fflush(stdout);
             byLoop[static_cast<std::size_t>(loop)].push_back(result);
@@ -385,11 +386,11 @@ int main(int argc, char** argv) {
                     load->spinners());
     }
     if (settings.compareRealTime) {
-        runConfiguration(console.storage(), settings, true);
-        runConfiguration(console.storage(), settings, false);
+        runConfiguration(console, settings, true);
+        runConfiguration(console, settings, false);
     } else {
         // As the program runs: real-time scheduling where the system allows it.
-        runConfiguration(console.storage(), settings, true);
+        runConfiguration(console, settings, true);
     }
     return 0;
 }

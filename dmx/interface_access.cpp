@@ -13,16 +13,6 @@
 
 namespace dmx {
 
-OpenedInterface openInterface() {
-    if (ParlecOpen(kInterfaceVendorId, kKp30ProductId) == PARLEC_OPEN_OK) {
-        return OpenedInterface::Kp30;
-    }
-    if (ParlecOpen(kInterfaceVendorId, kClassicProductId) == PARLEC_OPEN_OK) {
-        return OpenedInterface::Classic;
-    }
-    return OpenedInterface::None;
-}
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -23,8 +23,11 @@ constexpr int kExitClipped = 1;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop's full-HD screen at 100 %: the offscreen platform's own is
+    // smaller than the console, which would then scroll.
+    if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        platform.isEmpty() || platform == "offscreen") {
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" OSTRUM_DESKTOP_SCREEN);
     }
     QApplication application(argc, argv);
     if (argc != 2) {
@@ -37,8 +40,7 @@ int main(int argc, char** argv) {
 
     auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
     device->setInputSource(sim::VirtualDmxInterface::InputSource::TestPattern);
-    sim::Bus::instance().plug(device);
-    ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+    docs::galleryInterface().open(sim::Bus::instance().plug(device));
 
     int exitCode = 0;
     for (const docs::GalleryEntry& entry : docs::gallery()) {
@@ -55,6 +57,6 @@ int main(int argc, char** argv) {
         }
         std::printf("%s\n", qPrintable(file));
     }
-    ParlecClose();
+    docs::galleryInterface().close();
     return exitCode;
 }

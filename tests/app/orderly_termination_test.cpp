@@ -80,7 +80,7 @@ const EndRequest kEndRequests[] = {{"SIGTERM", [] { std::raise(SIGTERM); }},
 TEST_F(OrderlyTerminationTest, AnEndAskedForWithAToolOpenClosesTheToolThenTheMenuThenTheInterface) {
     for (const EndRequest& c : kEndRequests) {
         SCOPED_TRACE(c.name);
-        ParlecClose();
+        interface_.close();
         device_->clearRecords();
         ModalDriver driver;
         driver.then(clickOk);  // "find device "KP-30""

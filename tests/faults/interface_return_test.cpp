@@ -54,12 +54,12 @@ protected:
         // On a USB port of its own, as on a real machine, so that another
         // interface can be told from it.
         device_->setReportObserver(nullptr);
-        ParlecClose();
+        interface_.close();
         bus().reset();
         device_ = plugOnPort("1-1");
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        openInterface(device_);
         watch_.emplace();
-        held_.emplace(*watch_);
+        held_.emplace(*watch_, interface_);
         for (const dmx::InterfaceIdentity& identity : watch_->present()) {
             if (identity.path == bus().pathOf(device_)) {
                 held_->hold(identity);
@@ -165,7 +165,7 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     console_testing::SteppedClock clock;
     console_testing::TickTimerWatch tick;
     tick.clock = &clock;
-    console::ConsoleDialog dialog(consoleStorage_);
+    console::ConsoleDialog dialog(interface_, consoleStorage_);
     dialog.setTickTimerStarter(console_testing::watchedTickTimer(tick));
     dialog.setUpdatesEnabled(false);  // state is looked at, not pixels
     dialog.show();
@@ -198,10 +198,17 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     dmx::UniverseBuffer universe{};
     std::fill_n(universe.begin(), 32, std::uint8_t{200});
     universe[kFirstLiveChannelIndex] = 99;
-    EXPECT_EQ(reportsFrom(reportsAtPull), modeAndPages(kTransmitMode512, universe));
+    const std::vector<std::string> restored = reportsFrom(reportsAtPull);
+    const std::vector<std::string> modeAndAllPages = modeAndPages(kTransmitMode512, universe);
+    // Then the page the first tick sends.
+    ASSERT_EQ(restored.size(), modeAndAllPages.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(restored.begin(),
+                                       restored.begin() +
+                                           static_cast<std::ptrdiff_t>(modeAndAllPages.size())),
+              modeAndAllPages);
 
-    clock.pass();
-    ASSERT_TRUE(clock.waitUntilIdle());
+    // The first frame is on the line at once, before the tick's timer has
+    // ticked once.
     const std::vector<sim::FrameRecord> after = framesFrom(framesAtReturn);
     ASSERT_EQ(after.size(), 1U);
     EXPECT_EQ(after[0].startCode, lastBeforePull.startCode);
@@ -220,7 +227,7 @@ TEST_F(InterfaceReturnTest, AFirmwareTransferCutOffStopsAndANewUpgradeRunsFromTh
                      firmware_test::firmwareFile(
                          {firmware_test::block(0x01, 0x02, 512, firmware_test::patternedData(1000)),
                           firmware_test::block(0x03, 0x04, 8, {})})));
-    firmware::FirmwareUpgradeDialog dialog(nullptr, windowTicks_.maker());
+    firmware::FirmwareUpgradeDialog dialog(interface_, nullptr, windowTicks_.maker());
     dialog.setUpdatesEnabled(false);
     dialog.show();
     control<QLineEdit>(dialog, kFirmwarePath)->setText(path);
@@ -298,7 +305,7 @@ sim::DmxInput signalOf(std::uint8_t markCode, std::uint16_t interval, std::uint8
 // shows; back, it selects its receive mode first and shows the new signal.
 TEST_F(InterfaceReturnTest, ViewerPollsStopWhileUnpluggedAndItsReceiveModeIsSelectedAgain) {
     device_->setDmxInput(signalOf(12, 23, 7));
-    viewer::ViewerDialog dialog(nullptr, windowTicks_.maker());
+    viewer::ViewerDialog dialog(interface_, nullptr, windowTicks_.maker());
     dialog.setUpdatesEnabled(false);
     dialog.show();
     windowTicks_.fire(2);
@@ -318,8 +325,9 @@ TEST_F(InterfaceReturnTest, ViewerPollsStopWhileUnpluggedAndItsReceiveModeIsSele
 }
 
 template <typename Dialog>
-std::unique_ptr<Dialog> openSetupDialog(const testing_support::TestTicks& ticks) {
-    auto dialog = std::make_unique<Dialog>(nullptr, ticks.maker());
+std::unique_ptr<Dialog> openSetupDialog(dmx::DrivenInterface& interface,
+                                        const testing_support::TestTicks& ticks) {
+    auto dialog = std::make_unique<Dialog>(interface, nullptr, ticks.maker());
     dialog->setUpdatesEnabled(false);
     dialog->show();
     return dialog;
@@ -328,7 +336,7 @@ std::unique_ptr<Dialog> openSetupDialog(const testing_support::TestTicks& ticks)
 // The automatic setup's run goes back into the interface with its address and
 // sends its frames again from the first.
 TEST_F(InterfaceReturnTest, AutomaticSetupRunRestartsItsFrameWhenTheInterfaceIsBack) {
-    auto dialog = openSetupDialog<setup::AutoAddressSetupDialog>(windowTicks_);
+    auto dialog = openSetupDialog<setup::AutoAddressSetupDialog>(interface_, windowTicks_);
     control<QLineEdit>(*dialog, kAddressEdit)->setText("300");
     click(*dialog, kSetup);
     windowTicks_.fire(100);
@@ -360,7 +368,7 @@ TEST_F(InterfaceReturnTest, AutomaticSetupRunRestartsItsFrameWhenTheInterfaceIsB
 TEST_F(InterfaceReturnTest, ManualSetupPutsItsFrameBackWhenTheInterfaceIsBack) {
     {
         SCOPED_TRACE("slot phase");
-        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(windowTicks_);
+        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(interface_, windowTicks_);
         windowTicks_.fire(kWaitingTicks);
         control<QScrollBar>(*dialog, kFixtureBar)->setValue(2);
         control<QLineEdit>(*dialog, kAddressEdit)->setText("100");
@@ -392,7 +400,7 @@ TEST_F(InterfaceReturnTest, ManualSetupPutsItsFrameBackWhenTheInterfaceIsBack) {
     }
     {
         SCOPED_TRACE("waiting");
-        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(windowTicks_);
+        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(interface_, windowTicks_);
         windowTicks_.fire(100);
         pull();
         const std::size_t reportsAtPull = device_->reports().size();
@@ -407,7 +415,7 @@ TEST_F(InterfaceReturnTest, ManualSetupPutsItsFrameBackWhenTheInterfaceIsBack) {
 }
 
 TEST_F(InterfaceReturnTest, StandardSetupLoadsTheBlankFrameAgainWhenTheInterfaceIsBack) {
-    auto dialog = openSetupDialog<setup::StandardSetupDialog>(windowTicks_);
+    auto dialog = openSetupDialog<setup::StandardSetupDialog>(interface_, windowTicks_);
     control<QScrollBar>(*dialog, kAddressBar)->setValue(299);
     pull();
     const std::size_t reportsAtPull = device_->reports().size();
@@ -425,7 +433,7 @@ TEST_F(InterfaceReturnTest, ADifferentInterfacePluggedInIsNotTaken) {
     console_testing::SteppedClock clock;
     console_testing::TickTimerWatch tick;
     tick.clock = &clock;
-    console::ConsoleDialog dialog(consoleStorage_);
+    console::ConsoleDialog dialog(interface_, consoleStorage_);
     dialog.setTickTimerStarter(console_testing::watchedTickTimer(tick));
     dialog.setUpdatesEnabled(false);
     dialog.show();
@@ -453,7 +461,7 @@ TEST_F(InterfaceReturnTest, ARefusedPageTellsTheConsoleItsInterfaceIsGoneOnlyWhe
         console_testing::SteppedClock clock;
         console_testing::TickTimerWatch tick;
         tick.clock = &clock;
-        console::ConsoleDialog dialog(consoleStorage_);
+        console::ConsoleDialog dialog(interface_, consoleStorage_);
         dialog.setTickTimerStarter(console_testing::watchedTickTimer(tick));
         dialog.setUpdatesEnabled(false);
         dialog.show();

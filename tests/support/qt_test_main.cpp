@@ -8,8 +8,11 @@
 #include "app/application.h"
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A desktop's full-HD screen at 100 %: the offscreen platform's own is
+    // smaller than the console, which would then scroll.
+    if (const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+        platform.isEmpty() || platform == "offscreen") {
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" OSTRUM_DESKTOP_SCREEN);
     }
     QApplication application(argc, argv);
     app::configureApplication();

@@ -42,6 +42,28 @@ ostrum_logic_test(setup_logic_tests
 ostrum_offer_headers(setup_logic_tests PRIVATE ../setup/setup_calls.h ../setup/setup_logic_fixture.h)
 ostrum_logic_test(viewer_logic_tests viewer/viewer_state_test.cpp)
 ostrum_logic_test(interface_identity_tests dmx/interface_identity_test.cpp)
+ostrum_logic_test(held_interface_tests dmx/held_interface_test.cpp)
+ostrum_logic_test(flasher_logic_tests flasher/flasher_test.cpp)
+ostrum_logic_test(flasher_several_interfaces_tests flasher/several_interfaces_test.cpp)
+foreach(test IN ITEMS flasher_logic_tests flasher_several_interfaces_tests)
+    target_link_libraries(${test} PRIVATE ostrum_flasher ostrum_sim_watch)
+    ostrum_offer_headers(${test} PRIVATE ../flasher/counting_pacer.h)
+endforeach()
+
+# Left out, with their Windows counterparts where there are any:
+# - dmx/file_reader_test.cpp: FIFOs, sockets, device nodes and mmap'd large
+#   pages, which Windows does not have; windows/platform_pieces_test.cpp
+#   tests its reader on pipes, folders and wide names.
+# - console/chase_file_test.cpp, chase_save_test.cpp: owners, modes, ACLs and
+#   extended attributes, and the traced system calls of the Linux save;
+#   windows/platform_pieces_test.cpp tests ReplaceFileW's save.
+# - sim/ and hotplug/ tests: the eventfd and libudev; windows/interface_watch_test.cpp
+#   delivers Windows' device notifications to its watch.
+# - realtime/: RealtimeKit over D-Bus, which Windows does not have.
+# - flasher/check_command.sh: signals and pipes of a Linux shell;
+#   windows/check_flasher_under_wine.sh runs ostrum-upgrade.exe with Ctrl-C.
+# - parlec/two_threads_test.cpp, one_handle_two_threads_test.cpp: built for the
+#   ThreadSanitizer run of the Linux build.
 
 ostrum_logic_test(windows_platform_tests windows/platform_pieces_test.cpp)
 target_link_libraries(windows_platform_tests PRIVATE shell32)

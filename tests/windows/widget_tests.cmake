@@ -28,6 +28,9 @@ add_library(ostrum_widget_test_support STATIC
 ostrum_offer_headers(ostrum_widget_test_support PUBLIC
     ../support/modal_driver.h ../support/test_ticks.h ../support/widget_lookup.h)
 target_link_libraries(ostrum_widget_test_support PUBLIC ostrum_app ostrum_test_support Qt6::Test)
+# The desktop-sized offscreen screen, as Wine sees this machine's files.
+target_compile_definitions(ostrum_widget_test_support PRIVATE
+    OSTRUM_DESKTOP_SCREEN="Z:${tests_root}/support/desktop_screen.json")
 
 add_library(console_test_support STATIC ${tests_root}/console/console_fixture.cpp)
 ostrum_offer_headers(console_test_support PUBLIC ../console/console_fixture.h)

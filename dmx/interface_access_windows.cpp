@@ -10,6 +10,8 @@ extern "C" {
 #include <hidsdi.h>
 }
 // clang-format on
+// COM's headers make "interface" a keyword; here it is a parameter's name.
+#undef interface
 
 #include <algorithm>
 #include <iterator>

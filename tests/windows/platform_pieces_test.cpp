@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
+// COM's headers make "interface" a keyword; the tools' headers name parameters so.
+#undef interface
 
 #include <gtest/gtest.h>
 

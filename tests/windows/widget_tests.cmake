@@ -28,9 +28,11 @@ add_library(ostrum_widget_test_support STATIC
 ostrum_offer_headers(ostrum_widget_test_support PUBLIC
     ../support/modal_driver.h ../support/test_ticks.h ../support/widget_lookup.h)
 target_link_libraries(ostrum_widget_test_support PUBLIC ostrum_app ostrum_test_support Qt6::Test)
-# The desktop-sized offscreen screen, as Wine sees this machine's files.
+# The desktop-sized offscreen screen. Its path has no drive (a colon would end
+# the platform's argument): under Wine it is on the drive of the build tree,
+# Z:, the machine's own files.
 target_compile_definitions(ostrum_widget_test_support PRIVATE
-    OSTRUM_DESKTOP_SCREEN="Z:${tests_root}/support/desktop_screen.json")
+    OSTRUM_DESKTOP_SCREEN="${tests_root}/support/desktop_screen.json")
 
 add_library(console_test_support STATIC ${tests_root}/console/console_fixture.cpp)
 ostrum_offer_headers(console_test_support PUBLIC ../console/console_fixture.h)
@@ -85,9 +87,11 @@ ostrum_widget_test(fault_tests
     faults/stalled_transfer_test.cpp faults/vanishing_interface_test.cpp
     LIBRARIES console_test_support firmware_test_files ostrum_sim_watch)
 ostrum_offer_headers(fault_tests PRIVATE ../faults/fault_fixture.h)
-ostrum_widget_test(firmware_dialog_tests firmware/firmware_upgrade_dialog_test.cpp
+ostrum_widget_test(firmware_dialog_tests
+    firmware/firmware_upgrade_dialog_test.cpp firmware/firmware_upgrade_dialog_file_test.cpp
     LIBRARIES firmware_test_files
     LEAVE_OUT ${permission_tests})
+ostrum_offer_headers(firmware_dialog_tests PRIVATE ../firmware/firmware_dialog_fixture.h)
 ostrum_widget_test(flasher_dialog_tests flasher/speed_and_file_as_dialog_test.cpp
     LIBRARIES flasher_test_pacer firmware_test_files)
 ostrum_widget_test(interface_notifier_tests hotplug/interface_watch_notifier_test.cpp

@@ -30,16 +30,13 @@ stage="$dist/ostrum-$version"
 rm -rf "$dist"
 mkdir -p "$stage"
 
-# A built file by its name, outside the tests (which hold their own fakes).
+# The products of the Windows build are in its bin/.
 built() {
-  local found
-  found=$(find "$build" -path "$dist" -prune -o -path '*/tests' -prune -o \
-    -type f -name "$1" -print | head -n1)
-  if [[ -z "$found" ]]; then
-    echo "package-windows.sh: $build holds no $1 (scripts/build-windows.sh)" >&2
+  if [[ ! -f "$build/bin/$1" ]]; then
+    echo "package-windows.sh: $build/bin holds no $1 (scripts/build-windows.sh)" >&2
     exit 1
   fi
-  echo "$found"
+  echo "$build/bin/$1"
 }
 
 for name in "${programs[@]}" parlec.dll; do

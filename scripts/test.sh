@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the tests, cross-builds
-# for Windows and runs those tests under Wine, builds the Debian packages and checks them installed, then runs the tests again under
+# for Windows (with Qt for Windows, built once) and runs those tests under
+# Wine, makes the Windows installer and tests it under Wine, builds the Debian
+# packages and checks them installed, then runs the tests again under
 # AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
 # and runs each fuzz target for a minute.
 set -euo pipefail
@@ -11,9 +13,17 @@ cmake --preset default
 cmake --build --preset default
 ctest --preset default
 
-# The Windows build, cross-built with mingw-w64, and its tests under Wine.
+# The Windows build, cross-built with mingw-w64, and its tests under Wine:
+# Qt for Windows first (Debian's qt6-base source, built once into a cache
+# folder outside the tree), so that the desktop programs and their widget
+# tests are among them; then the installer and the zip, and the installer's
+# own test in a Wine prefix of its own.
+./scripts/build-qt-windows.sh
 ./scripts/build-windows.sh
 ctest --test-dir build/windows --output-on-failure -j2
+./scripts/package-windows.sh
+tests/install/check_windows_installer.sh build/windows/dist/ostrum-*-setup.exe \
+  "$(./scripts/build-qt-windows.sh --prefix)"
 
 # The Debian packages, source and binary, built by the Debian tools and checked
 # by lintian; their own tests run by Debian's autopkgtest on the installed

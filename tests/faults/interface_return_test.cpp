@@ -202,9 +202,9 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     const std::vector<std::string> modeAndAllPages = modeAndPages(kTransmitMode512, universe);
     // Then the page the first tick sends.
     ASSERT_EQ(restored.size(), modeAndAllPages.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(restored.begin(),
-                                       restored.begin() +
-                                           static_cast<std::ptrdiff_t>(modeAndAllPages.size())),
+    EXPECT_EQ(std::vector<std::string>(
+                  restored.begin(),
+                  restored.begin() + static_cast<std::ptrdiff_t>(modeAndAllPages.size())),
               modeAndAllPages);
 
     // The first frame is on the line at once, before the tick's timer has

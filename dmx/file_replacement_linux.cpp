@@ -211,10 +211,11 @@ int copyExtendedAttributes(int from, int to) {
 }
 
 ReplacementStatus keepAttributes(int fd, int existingFd, const struct stat& existing) {
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-        // Only root gives the new file another user's ownership; a member of
-        // the file's group still keeps the group.
-        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), existing.st_gid));
+    // Only root gives the new file another user's ownership; a member of the
+    // file's group still keeps the group.
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        // Neither: the new file has this user's own group.
     }
     if (::fchmod(fd, existing.st_mode & kPermissionBits) != 0) {
         return systemFailure(errno);

@@ -47,10 +47,11 @@ const char* nameOf(Shipped program) {
 
 std::optional<ProbedRun> runProbed(Shipped program, const std::vector<std::string>& probeSettings) {
     std::vector<std::string> environment = probeSettings;
-    environment.push_back(std::string("LD_PRELOAD=") + MENU_PROBE);
+    std::string preload = std::string("LD_PRELOAD=") + MENU_PROBE;
     if (program == Shipped::Ostrum) {
-        environment.push_back(std::string("LD_LIBRARY_PATH=") + VIRTUAL_PARLEC_FOLDER);
+        preload += std::string(":") + VIRTUAL_PARLEC;
     }
+    environment.push_back(preload);
     std::vector<std::string> arguments;
     if (program == Shipped::BaselinePlaying) {
         arguments.emplace_back("--play");

@@ -11,6 +11,7 @@ namespace bench_support {
 enum class Shipped {
     Ostrum,           // the shipped ostrum, on a virtual KP-30 through its own libparlec.so
     OstrumVirtual,    // the shipped ostrum-virtual
+    // (both as installed, without the build tree's run path)
     Baseline,         // the baseline program, built apart
     BaselinePlaying,  // the same with --play
 };

@@ -64,6 +64,9 @@ void ConsoleSession::interfaceBack() {
         selectConsoleOutput();
     }
     if (recipe_) {
+        // The first frame goes out now, not a period later when the timer's
+        // first tick would come: no tick runs at this point to race it.
+        recipe_->tick();
         tick_ = recipe_->starter(recipe_->period, recipe_->tick);
     }
     if (shown_) {

@@ -24,7 +24,8 @@ std::unique_ptr<PeriodicTimer> startTickTimer(std::chrono::milliseconds period,
 // it goes stops the tick and then puts the interface in stand-by, so that no
 // frame follows the stand-by. While the interface is gone the tick stands
 // still and nothing is sent; when it comes back, the console's output is put
-// back into it (`restore`) before the tick starts again.
+// back into it (`restore`), one tick runs at once, so that the line has its
+// frame again without waiting a period, and the tick starts again.
 class ConsoleSession : public dmx::InterfaceFollower {
 public:
     ConsoleSession();

@@ -35,11 +35,11 @@ cmake --build --preset tsan
 # Qt's own threads are invisible to it: see tests/support/tsan.supp.
 # The RealtimeKit tests start a bus and a stand-in service (QProcess) from a
 # process that has threads; the child only calls exec, so the fork is safe.
-# The RealtimeKit tests are left out here: their D-Bus calls run on the tick's
-# thread inside Qt D-Bus and GLib, which are not built for ThreadSanitizer, and
-# it then reports their hand-overs as races in whatever that thread touches
-# next (the timer's own mutex-guarded state among them). They run in the other
-# two builds.
+# The RealtimeKit tests (against rtkit-daemon and against the stand-in) are
+# left out here: their D-Bus calls run on the tick's thread inside Qt D-Bus and
+# GLib, which are not built for ThreadSanitizer, and it then reports their
+# hand-overs as races in whatever that thread touches next (the timer's own
+# mutex-guarded state among them). They run in the other two builds.
 TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$PWD/tests/support/tsan.supp" \
   setarch "$(uname -m)" -R ctest --preset tsan -E 'RealtimeKit'
 

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QShowEvent>
 
+#include "ui/screen_fit.h"
+
 namespace ui {
 
 namespace {
@@ -66,6 +68,7 @@ void TemplateDialog::showEvent(QShowEvent* event) {
     if (!initialised_) {
         initialised_ = true;
         initialise();
+        fitIntoScreen(*this);
     }
     QDialog::showEvent(event);
 }

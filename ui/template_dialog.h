@@ -22,7 +22,8 @@ struct DialogRect {
 QString controlName(int id);
 
 // Base of the program's dialogs: a fixed-size frame laid out in dialog units,
-// with initialise run once, when the dialog is first shown. A tool dialog is
+// with initialise run once, when the dialog is first shown; a dialog larger
+// than its screen then scrolls (ui/screen_fit.h). A tool dialog is
 // given the window that opens it as parent, so it opens centred over that
 // window and has no taskbar entry of its own.
 class TemplateDialog : public QDialog {

@@ -198,10 +198,17 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     dmx::UniverseBuffer universe{};
     std::fill_n(universe.begin(), 32, std::uint8_t{200});
     universe[kFirstLiveChannelIndex] = 99;
-    EXPECT_EQ(reportsFrom(reportsAtPull), modeAndPages(kTransmitMode512, universe));
+    const std::vector<std::string> restored = reportsFrom(reportsAtPull);
+    const std::vector<std::string> modeAndAllPages = modeAndPages(kTransmitMode512, universe);
+    // Then the page the first tick sends.
+    ASSERT_EQ(restored.size(), modeAndAllPages.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(restored.begin(),
+                                       restored.begin() +
+                                           static_cast<std::ptrdiff_t>(modeAndAllPages.size())),
+              modeAndAllPages);
 
-    clock.pass();
-    ASSERT_TRUE(clock.waitUntilIdle());
+    // The first frame is on the line at once, before the tick's timer has
+    // ticked once.
     const std::vector<sim::FrameRecord> after = framesFrom(framesAtReturn);
     ASSERT_EQ(after.size(), 1U);
     EXPECT_EQ(after[0].startCode, lastBeforePull.startCode);

@@ -17,7 +17,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 status() { "$@" > "$scratch/out" 2> "$scratch/err" && echo 0 || echo $?; }
 
 # wait_for COUNT PATTERN WHAT: waits until the command started in the
-# background ($pid) has written COUNT lines matching PATTERN to $scratch/out,
+# background ($pid) has written COUNT lines matching PATTERN to $scratch/out
+# (emptied before it starts: the background command may not have opened it yet),
 # reading each line as it is written. Fails naming WHAT, and stops the
 # command, when it ends without them or they have not come within a minute.
 wait_for() {
@@ -65,6 +66,7 @@ firmware 100 > "$scratch/small.mqv"
 grep -qx 'Firmware upgrade finish!' "$scratch/out" || fail "no finish"
 
 firmware 60000 > "$scratch/large.mqv"
+: > "$scratch/out"
 "$upgrade" "$scratch/large.mqv" --virtual > "$scratch/out" 2> "$scratch/err" &
 pid=$!
 wait_for 1 'block 1/1' "the first progress line (the transfer under way)"
@@ -117,6 +119,7 @@ exec 3>&-
 [[ $(frames "$scratch/err") == "$full" ]] || fail "a pipe nobody reads cut the transfer short"
 
 # SIGTERM during --all: every interface stops at a frame boundary in stand-by.
+: > "$scratch/out"
 "$upgrade" "$scratch/large.mqv" --all --virtual=3 > "$scratch/out" 2> "$scratch/err" &
 pid=$!
 wait_for 3 'block 1/1' "--all: a first progress line from each of the three interfaces"
@@ -128,6 +131,7 @@ wait "$pid" || code=$?
   "$scratch/err") == 3 ]] || fail "--all: no word of the stop for each interface"
 
 # The terminal closed: stopped as for SIGTERM, with the interface in stand-by.
+: > "$scratch/out"
 "$upgrade" "$scratch/large.mqv" --virtual > "$scratch/out" 2> "$scratch/err" &
 pid=$!
 wait_for 1 'block 1/1' "the first progress line before SIGHUP (the transfer under way)"

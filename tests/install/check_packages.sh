@@ -47,8 +47,9 @@ for pkg in "${packages[@]}"; do
 done
 left=()
 while read -r path; do
-  # Folders other packages share stay; what the packages brought must go.
-  [[ -d $path && ! -L $path ]] && continue
+  # Folders other packages share stay, also one that is a link to a folder
+  # on this system (/lib on a merged /usr); what the packages brought must go.
+  [[ -d $path ]] && continue
   [[ -e $path || -L $path ]] && left+=("$path")
 done < "$scratch/files"
 ((${#left[@]} == 0)) || fail "left after purge: ${left[*]}"

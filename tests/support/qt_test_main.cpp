@@ -5,12 +5,16 @@
 
 #include <QApplication>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/application.h"
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A desktop's full-HD screen at 100 %: the offscreen platform's own is
+    // smaller than the console, which would then scroll.
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM");
+        platform == nullptr || std::string_view(platform) == "offscreen") {
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OSTRUM_DESKTOP_SCREEN, 1);
     }
     QApplication application(argc, argv);
     app::configureApplication();

@@ -49,16 +49,18 @@ bool app::Application::run() {
         return false;
     }
     const app::OrderlyTermination termination;
+    // The one interface every tool the menu opens drives, for the program's life.
+    dmx::DrivenInterface interface;
     std::optional<dmx::HeldInterface> held;
     if (watch_ != nullptr) {
-        held.emplace(*watch_);
+        held.emplace(*watch_, interface);
     }
-    const dmx::OpenedInterface opened = openAtStart(held ? &*held : nullptr);
+    const dmx::OpenedInterface opened = openAtStart(interface, held ? &*held : nullptr);
     if (opened != dmx::OpenedInterface::None) {
         // A program that ended without its stand-by (a flasher killed in the
         // middle of an upgrade) leaves its last frame on the line; the fixtures
         // would go on seeing it until a tool opens.
-        ParlecStandBy();
+        ParlecInterfaceStandBy(interface.handle());
     }
     if (opened == dmx::OpenedInterface::Kp30) {
         ui::showMessage(nullptr, QString::fromLatin1(dmx::kFoundKp30Message));
@@ -69,9 +71,9 @@ bool app::Application::run() {
     }
 
     if (!termination.requested()) {
-        runMenu(held && held->holds() ? &*held : nullptr);
+        runMenu(interface, held && held->holds() ? &*held : nullptr);
     }
-    ParlecClose();
+    interface.close();
     return false;
 }
 
@@ -87,21 +89,31 @@ dmx::OpenedInterface kindOf(const dmx::InterfaceIdentity& identity) {
 // With a watch, the first interface plugged in that opens, in the device
 // search's order, is the one held; an interface the watch does not see (a
 // system without device events) is still taken, but not followed.
-dmx::OpenedInterface app::Application::openAtStart(dmx::HeldInterface* held) {
+dmx::OpenedInterface app::Application::openAtStart(dmx::DrivenInterface& interface,
+                                                   dmx::HeldInterface* held) {
     if (devicePath_) {
-        return openChosenDevice(held);
+        return openChosenDevice(interface, held);
     }
     if (held != nullptr) {
         for (const dmx::InterfaceIdentity& identity : held->present()) {
-            if (held->switchTo(identity)) {
+            const dmx::OpenResult result = held->switchTo(identity);
+            if (result.opened()) {
                 return kindOf(identity);
             }
+            noteRefusal(result);
         }
     }
-    return dmx::openInterface();
+    return dmx::openInterface(interface, &inUse_);
 }
 
-dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held) {
+void app::Application::noteRefusal(const dmx::OpenResult& result) {
+    if (result.outcome == dmx::OpenOutcome::InUse && inUse_.empty()) {
+        inUse_ = result.message;
+    }
+}
+
+dmx::OpenedInterface app::Application::openChosenDevice(dmx::DrivenInterface& interface,
+                                                        dmx::HeldInterface* held) {
     dmx::InterfaceIdentity chosen;
     chosen.path = *devicePath_;
     if (held != nullptr) {
@@ -111,7 +123,9 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held
             }
         }
     }
-    if (!dmx::openOnDefaultHandle(chosen.path)) {
+    const dmx::OpenResult result = interface.open(chosen.path);
+    noteRefusal(result);
+    if (!result.opened()) {
         std::fprintf(stderr, "ostrum: no USB-to-DMX interface opens at %s (--device)\n",
                      chosen.path.c_str());
         return dmx::OpenedInterface::None;
@@ -122,8 +136,8 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::HeldInterface* held
     return kindOf(chosen);
 }
 
-void app::Application::runMenu(dmx::HeldInterface* held) {
-    app::MainMenuDialog menu(consoleStorage_);
+void app::Application::runMenu(dmx::DrivenInterface& interface, dmx::HeldInterface* held) {
+    app::MainMenuDialog menu(interface, consoleStorage_);
     menu.setConsoleTickStarter(startConsoleTick_);
     if (chaseFile_) {
         menu.openChaseFileWhenShown(QFile::decodeName(QByteArray::fromStdString(*chaseFile_)));
@@ -131,7 +145,7 @@ void app::Application::runMenu(dmx::HeldInterface* held) {
     std::unique_ptr<ui::InterfaceWatchNotifier> notifier;
     if (held != nullptr) {
         menu.followInterfaces(*held);
-        held->setChangeListener([&menu] { menu.showInterfaces(); });
+        interface.setChangeListener([&menu] { menu.showInterfaces(); });
         // The watch's events reach the held interface from the event loop,
         // also while a tool's window runs modally over the menu.
         notifier = std::make_unique<ui::InterfaceWatchNotifier>(*watch_);
@@ -145,9 +159,7 @@ void app::Application::runMenu(dmx::HeldInterface* held) {
                          });
     }
     menu.exec();
-    if (held != nullptr) {
-        held->setChangeListener({});
-    }
+    interface.setChangeListener({});
 }
 
 namespace {
@@ -165,6 +177,11 @@ std::vector<std::string> pluggedInPaths(const dmx::HeldInterface* held) {
 }  // namespace
 
 void app::Application::reportMissingInterface(const dmx::HeldInterface* held) {
+    if (!inUse_.empty()) {
+        std::fprintf(stderr, "ostrum: %s\n", inUse_.c_str());
+        ui::showMessage(nullptr, QString::fromStdString(inUse_));
+        return;
+    }
     const std::vector<dmx::InterfaceNode> nodes = dmx::findInterfaceNodes(hidraw_);
     const std::string why =
         devicePath_ ? dmx::explainMissingChosenInterface(*devicePath_, pluggedInPaths(held), nodes)

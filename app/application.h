@@ -45,9 +45,11 @@ public:
     void setChaseFile(std::optional<std::string> path) { chaseFile_ = std::move(path); }
 
 private:
-    dmx::OpenedInterface openAtStart(dmx::HeldInterface* held);
-    dmx::OpenedInterface openChosenDevice(dmx::HeldInterface* held);
-    void runMenu(dmx::HeldInterface* held);
+    dmx::OpenedInterface openAtStart(dmx::DrivenInterface& interface, dmx::HeldInterface* held);
+    dmx::OpenedInterface openChosenDevice(dmx::DrivenInterface& interface,
+                                          dmx::HeldInterface* held);
+    void noteRefusal(const dmx::OpenResult& result);
+    void runMenu(dmx::DrivenInterface& interface, dmx::HeldInterface* held);
     void reportMissingInterface(const dmx::HeldInterface* held);
 
     int exitCode_ = 0;
@@ -58,6 +60,8 @@ private:
     dmx::InterfaceWatch* watch_ = nullptr;
     std::optional<std::string> devicePath_;
     std::optional<std::string> chaseFile_;
+    // Why the interface found did not open, when another program has it.
+    std::string inUse_;
 };
 
 // Name, organisation and icon of the running application.

@@ -29,8 +29,10 @@ constexpr ui::ControlRow kCommandButtons[] = {
 
 }  // namespace
 
-app::MainMenuDialog::MainMenuDialog(console::ConsoleStorage& consoleStorage, QWidget* parent)
+app::MainMenuDialog::MainMenuDialog(dmx::DrivenInterface& interface,
+                                    console::ConsoleStorage& consoleStorage, QWidget* parent)
     : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent),
+      interface_(interface),
       consoleStorage_(consoleStorage),
       startConsoleTick_(console::startTickTimer) {
     for (const ui::ControlRow& row : kCommandButtons) {
@@ -137,7 +139,10 @@ void app::MainMenuDialog::switchInterface(const dmx::InterfaceIdentity& identity
     if (held_->holds() && !held_->lost() && identity.path == held_->identity().path) {
         return;
     }
-    if (!held_->switchTo(identity)) {
+    const dmx::OpenResult result = held_->switchTo(identity);
+    if (result.outcome == dmx::OpenOutcome::InUse) {
+        ui::showMessage(this, QString::fromStdString(result.message), QMessageBox::Warning);
+    } else if (!result.opened()) {
         ui::showMessage(this,
                         QStringLiteral("Could not open the interface %1 (%2).")
                             .arg(QString::fromStdString(dmx::describeInterface(identity)),
@@ -180,7 +185,7 @@ void app::MainMenuDialog::onWindowMenuCommand(int id) {
 // Each tool runs modally, owned by the menu while it runs.
 
 void app::MainMenuDialog::openConsole(const QString& chaseFile) {
-    console::ConsoleDialog dmxConsole(consoleStorage_, this);
+    console::ConsoleDialog dmxConsole(interface_, consoleStorage_, this);
     dmxConsole.setTickTimerStarter(startConsoleTick_);
     if (!chaseFile.isEmpty()) {
         // Once the console is shown, so that its messages stand over it.
@@ -192,16 +197,16 @@ void app::MainMenuDialog::openConsole(const QString& chaseFile) {
 }
 
 void app::MainMenuDialog::openViewer() {
-    viewer::ViewerDialog dmxViewer(this, makeTicks_);
+    viewer::ViewerDialog dmxViewer(interface_, this, makeTicks_);
     dmxViewer.exec();
 }
 
 void app::MainMenuDialog::openFixtureSetup() {
-    setup::SetupChooserDialog chooser(this, makeTicks_);
+    setup::SetupChooserDialog chooser(interface_, this, makeTicks_);
     chooser.exec();
 }
 
 void app::MainMenuDialog::openFirmwareUpgrade() {
-    firmware::FirmwareUpgradeDialog upgrade(this, makeTicks_);
+    firmware::FirmwareUpgradeDialog upgrade(interface_, this, makeTicks_);
     upgrade.exec();
 }

@@ -15,8 +15,10 @@ namespace app {
 class MainMenuDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    // Each console it opens works on `consoleStorage`, which outlives them.
-    explicit MainMenuDialog(console::ConsoleStorage& consoleStorage, QWidget* parent = nullptr);
+    // Each tool it opens drives `interface`; each console works on
+    // `consoleStorage`, which outlives them.
+    MainMenuDialog(dmx::DrivenInterface& interface, console::ConsoleStorage& consoleStorage,
+                   QWidget* parent = nullptr);
 
     // How the consoles it opens start their tick (a periodic timer by default).
     void setConsoleTickStarter(console::TickTimerStarter starter) {
@@ -64,6 +66,7 @@ private:
     QMenu* systemMenu_ = nullptr;
     QAction* aboutSeparator_ = nullptr;
     std::vector<QAction*> interfaceActions_;
+    dmx::DrivenInterface& interface_;
     dmx::HeldInterface* held_ = nullptr;
     ui::TickSourceMaker makeTicks_ = ui::makeWindowTimer;
     console::ConsoleStorage& consoleStorage_;

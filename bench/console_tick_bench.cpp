@@ -18,18 +18,19 @@ constexpr std::uint16_t kChaseSpeed = 9;
 constexpr std::uint16_t kFadeTime = 10;
 
 // Into the first fade.
-void startFading(console::ConsoleStorage& storage) {
+void startFading(console_bench::PlayingConsole& chase) {
+    console::ConsoleStorage& storage = chase.storage();
     for (int i = 0; i < kChaseSpeed + 5; ++i) {
-        console::consoleTick(storage);
+        console::runConsoleTick(storage, chase.handle());
     }
 }
 
 void BM_ConsoleTickMidFade(benchmark::State& state) {
     console_bench::PlayingConsole chase(kChaseSpeed, kFadeTime);
     console::ConsoleStorage& storage = chase.storage();
-    startFading(storage);
+    startFading(chase);
     for (auto _ : state) {
-        console::consoleTick(storage);
+        console::runConsoleTick(storage, chase.handle());
     }
     benchmark::DoNotOptimize(storage.state.outputPage);
 }
@@ -40,7 +41,8 @@ void BM_BaselineSendOutputPage(benchmark::State& state) {
     console::ChasePage page{};
     for (auto _ : state) {
         page[0] = static_cast<std::uint8_t>(page[0] + 1);
-        benchmark::DoNotOptimize(ParlecTransmitStartWithPageValue(0, page.data()));
+        benchmark::DoNotOptimize(
+            ParlecInterfaceTransmitStartWithPageValue(chase.handle(), 0, page.data()));
     }
 }
 BENCHMARK(BM_BaselineSendOutputPage);

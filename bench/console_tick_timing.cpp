@@ -19,15 +19,12 @@
 //
 //   console_tick_timing [--passes N] [--seconds S] [--load] [--compare-realtime]
 //                       [--realtimekit]
-#include <pthread.h>
 #include <sched.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -38,17 +35,19 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/pinned_load.h"
+#include "bench/realtimekit_run.h"
 #include "bench/playing_console.h"
 #include "console/console_storage.h"
 #include "console/console_tick.h"
 #include "console/periodic_timer.h"
 #include "console/tick_scheduling.h"
 #include "realtime/realtimekit_client.h"
-#include "tests/realtime/realtimekit_services.h"
 
 namespace {
 
@@ -208,7 +207,7 @@ std::size_t wakeCapacity(double seconds) {
            kSpareWakes;
 }
 
-PassResult runConsoleTick(console::ConsoleStorage& storage, double seconds, bool realTime) {
+PassResult runConsoleTick(console_bench::PlayingConsole& chase, double seconds, bool realTime) {
     WakeLog log(wakeCapacity(seconds));
     std::string policy;
     std::atomic<bool> first{true};
@@ -220,7 +219,7 @@ PassResult runConsoleTick(console::ConsoleStorage& storage, double seconds, bool
             if (first.exchange(false)) {
                 policy = heldPolicy();
             }
-            console::consoleTick(storage);
+            console::runConsoleTick(chase.storage(), chase.handle());
         },
         realTime ? console::TickScheduling::RealTimeIfAllowed : console::TickScheduling::Ordinary);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -279,10 +278,10 @@ void relativeSleepLoop(Clock::time_point, WakeLog& log, const std::atomic<bool>&
     }
 }
 
-PassResult runPass(console::ConsoleStorage& storage, Loop loop, double seconds, bool realTime) {
+PassResult runPass(console_bench::PlayingConsole& chase, Loop loop, double seconds, bool realTime) {
     switch (loop) {
         case Loop::ConsoleTick:
-            return runConsoleTick(storage, seconds, realTime);
+            return runConsoleTick(chase, seconds, realTime);
         case Loop::TimerFd:
             return runOnThread(loop, seconds, realTime, timerFdLoop);
         case Loop::RelativeSleep:
@@ -291,57 +290,14 @@ PassResult runPass(console::ConsoleStorage& storage, Loop loop, double seconds, 
     return {};
 }
 
-// Keeps every core this process may run on busy at ordinary priority while it
-// lives: one spinner pinned to each.
-class CpuLoad {
-public:
-    explicit CpuLoad(bool enabled) {
-        cpu_set_t allowed;
-        CPU_ZERO(&allowed);
-        if (!enabled || sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
-            return;
-        }
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (!CPU_ISSET(cpu, &allowed)) {
-                continue;
-            }
-            std::thread& spinner = spinners_.emplace_back([this] {
-                std::uint64_t counter = 0;
-                while (!stop_.load(std::memory_order_relaxed)) {
-                    ++counter;
-                }
-                sink_.fetch_add(counter, std::memory_order_relaxed);
-            });
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            pthread_setaffinity_np(spinner.native_handle(), sizeof one, &one);
-        }
-        std::printf("load: %zu spinners, one pinned to each core this process may use\n",
-                    spinners_.size());
-    }
-    ~CpuLoad() {
-        stop_ = true;
-        for (std::thread& spinner : spinners_) {
-            spinner.join();
-        }
-    }
-    CpuLoad(const CpuLoad&) = delete;
-    CpuLoad& operator=(const CpuLoad&) = delete;
-
-private:
-    std::atomic<bool> stop_{false};
-    std::atomic<std::uint64_t> sink_{0};
-    std::vector<std::thread> spinners_;
-};
-
 void printPass(int round, const PassResult& r) {
     std::printf("%-13s %5d %6zu %9.1f %9.1f %9.1f %8ld %9.3f  %s\n", loopName(r.loop), round,
                 r.wakes, r.p50us, r.p99us, r.maxUs, r.skipped, r.driftMs,
                 r.policy.c_str());
 }
 
-void runConfiguration(console::ConsoleStorage& storage, const Settings& settings, bool realTime) {
+void runConfiguration(console_bench::PlayingConsole& chase, const Settings& settings,
+                      bool realTime) {
     std::printf("\n%s, %s scheduling requested, %d rounds of %.0f s passes, period %lld ms\n",
                 settings.load ? "every core busy" : "idle", realTime ? "real-time" : "ordinary",
                 settings.passes, settings.seconds, static_cast<long long>(kPeriod.count()));
@@ -354,7 +310,7 @@ void runConfiguration(console::ConsoleStorage& storage, const Settings& settings
         PassResult timerFd;
         for (std::size_t i = 0; i < std::size(kLoops); ++i) {
             const Loop loop = kLoops[(i + static_cast<std::size_t>(round)) % std::size(kLoops)];
-            const PassResult result = runPass(storage, loop, settings.seconds, realTime);
+            const PassResult result = runPass(chase, loop, settings.seconds, realTime);
             printPass(round + 1, result);
             std::fflush(stdout);
             byLoop[static_cast<std::size_t>(loop)].push_back(result);
@@ -396,39 +352,6 @@ void runConfiguration(console::ConsoleStorage& storage, const Settings& settings
     std::printf(")\n");
 }
 
-// Starts the services and runs this program again as nobody, with the same
-// options, on their bus; what it prints comes out here.
-int runAsNobodyWithRealtimeKit(int argc, char** argv) {
-    if (const QString why = realtime_test::RealRealtimeKit::unavailableBecause(); !why.isEmpty()) {
-        std::fprintf(stderr, "console_tick_timing: %s\n", qPrintable(why));
-        return 1;
-    }
-    QTemporaryDir folder;
-    const realtime_test::RealRealtimeKit services(folder.path());
-    if (!services.failure().isEmpty()) {
-        std::fprintf(stderr, "console_tick_timing: %s\n", qPrintable(services.failure()));
-        return 1;
-    }
-    QStringList arguments{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                          QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                          QString::fromLocal8Bit(argv[0])};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--realtimekit") != 0) {
-            arguments << QString::fromLocal8Bit(argv[i]);
-        }
-    }
-    arguments << QStringLiteral("--ask-realtimekit");
-    QProcess passes;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), services.busAddress());
-    passes.setProcessEnvironment(environment);
-    passes.setProcessChannelMode(QProcess::ForwardedChannels);
-    std::fflush(stdout);
-    passes.start(QStringLiteral("setpriv"), arguments);
-    passes.waitForFinished(-1);
-    return passes.exitStatus() == QProcess::NormalExit ? passes.exitCode() : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -448,7 +371,7 @@ int main(int argc, char** argv) {
     // Qt D-Bus wants an application object.
     QCoreApplication application(argc, argv);
     if (settings.realtimeKit) {
-        return runAsNobodyWithRealtimeKit(argc, argv);
+        return bench_support::runAsNobodyWithRealtimeKit(argc, argv);
     }
     if (settings.askRealtimeKit) {
         gAskRealtimeKit = true;
@@ -456,13 +379,18 @@ int main(int argc, char** argv) {
     }
 
     console_bench::PlayingConsole console(kChaseSpeed, kFadeTime);
-    const CpuLoad load(settings.load);
+    std::optional<bench_support::PinnedLoad> load;
+    if (settings.load) {
+        load.emplace();
+        std::printf("load: %zu spinners, one pinned to each core this process may use\n",
+                    load->spinners());
+    }
     if (settings.compareRealTime) {
-        runConfiguration(console.storage(), settings, true);
-        runConfiguration(console.storage(), settings, false);
+        runConfiguration(console, settings, true);
+        runConfiguration(console, settings, false);
     } else {
         // As the program runs: real-time scheduling where the system allows it.
-        runConfiguration(console.storage(), settings, true);
+        runConfiguration(console, settings, true);
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 
 namespace bench_support {
 
-// The fair baseline of the figures taken up to the main menu: a small Qt
+// What the baseline program of the start-up and memory figures does: a small Qt
 // program that does what ostrum does before its menu shows, without ostrum's
 // code. It sets the application's name and icon, shows a message box with a
 // line of text (answered at once, as the benchmarks answer ostrum's

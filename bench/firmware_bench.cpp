@@ -270,7 +270,7 @@ std::vector<std::uint8_t> blocksFile(std::size_t blocks, std::uint32_t dataLengt
 // progress line. No interface is open, so the transfers to it return at once
 // and the figure is the transfer's own work.
 void transferTicks(benchmark::State& state, const std::vector<std::uint8_t>& file) {
-    firmware::UpgradeTransfer transfer;
+    firmware::UpgradeTransfer transfer(nullptr);
     const auto startAgain = [&] {
         firmware::LoadResult loaded = firmware::checkFirmwareBytes("bench.mqv", file);
         transfer.start(std::get<firmware::FirmwareImage>(std::move(loaded)));

@@ -1,7 +1,9 @@
 // How fast a change of an OLA universe reaches the line through
 // ostrum-ola-bridge, beside the bare OLA round trip between two clients in the
-// same run, and what the bridge costs in CPU at a steady 44 frames a second,
-// beside a bare OLA client receiving the same universe.
+// same run, and what the bridge costs in CPU at a steady 44 frames a second
+// and with nothing changing, beside a bare OLA client that receives the same
+// universe on the same 44 Hz frame timer the bridge keeps (and does nothing
+// on it): the bridge's own work is the difference.
 //
 // An olad of its own (as the tests start it), the bridge on its own thread on
 // the virtual interface, a sender through OLA's streaming client. Each change
@@ -9,10 +11,11 @@
 // (its own record of the frame's time), and from the send to the bare
 // receiver's callback.
 //
-//   ola_bridge_timing [--changes N] [--seconds S]
+//   ola_bridge_timing [--changes N] [--seconds S] [--idle-seconds S]
 #include <ola/Callback.h>
 #include <ola/DmxBuffer.h>
 #include <ola/client/OlaClient.h>
+#include <ola/io/Descriptor.h>
 #include <ola/io/SelectServer.h>
 #include <ola/network/IPV4Address.h>
 #include <ola/network/SocketAddress.h>
@@ -28,10 +31,13 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "bench/median.h"
+#include "olabridge/frame_timer.h"
+#include "olabridge/interface_link.h"
 #include "olabridge/ola_bridge.h"
 #include "parlec/parlec.h"
 #include "sim/virtual_bus.h"
@@ -49,9 +55,13 @@ constexpr unsigned kBareUniverse = 3;
 constexpr std::size_t kChannels = 512;
 constexpr int kDefaultChanges = 500;
 constexpr double kDefaultSeconds = 10.0;
+constexpr double kDefaultIdleSeconds = 10.0;
 constexpr double kSteadyFramesPerSecond = 44.0;
 // Changes far enough apart that each is timed alone.
 constexpr auto kBetweenChanges = 10ms;
+// The bridge starts frames on its own clock: a pause of a random share of a
+// frame period more spreads the changes over the frame, as a sender's are.
+constexpr std::uint32_t kSeed = 29;
 constexpr auto kArrivalPatience = 5s;
 constexpr auto kPollPeriod = 100us;
 constexpr double kPercentile99 = 0.99;
@@ -81,16 +91,21 @@ private:
 };
 
 // A second OLA client registered for a universe, on its own thread: the time
-// each value of channel 1 and 2 arrived.
+// each value of channel 1 and 2 arrived. It keeps the bridge's frame timer and
+// takes each due frame, as the bridge does before its frame's work.
 class BareReceiver {
 public:
     explicit BareReceiver(std::uint16_t port)
         : socket_(ola::network::TCPSocket::Connect(
               ola::network::IPV4SocketAddress(ola::network::IPV4Address::Loopback(), port))),
-          client_(socket_.get()) {
+          client_(socket_.get()),
+          frameTimer_(olabridge::lineFrameTimer()),
+          frameDescriptor_(frameTimer_->fileDescriptor()) {
         client_.Setup();
         client_.SetDMXCallback(ola::NewCallback(this, &BareReceiver::onDmx));
         ss_.AddReadDescriptor(socket_.get());
+        frameDescriptor_.SetOnData(ola::NewCallback(this, &BareReceiver::onFrameDue));
+        ss_.AddReadDescriptor(&frameDescriptor_);
         client_.RegisterUniverse(kBareUniverse, ola::client::REGISTER,
                                  ola::NewSingleCallback(this, &BareReceiver::onRegistered));
         thread_ = std::thread([this] {
@@ -103,6 +118,7 @@ public:
     ~BareReceiver() {
         ss_.Terminate();
         thread_.join();
+        ss_.RemoveReadDescriptor(&frameDescriptor_);
         ss_.RemoveReadDescriptor(socket_.get());
     }
 
@@ -117,6 +133,7 @@ public:
 
 private:
     void onRegistered(const ola::client::Result&) {}
+    void onFrameDue() { (void)frameTimer_->takeDue(); }
     void onDmx(const ola::client::DMXMetadata&, const ola::DmxBuffer& buffer) {
         const auto now = Clock::now();
         std::lock_guard lock(mutex_);
@@ -127,6 +144,8 @@ private:
     ola::io::SelectServer ss_;
     std::unique_ptr<ola::network::TCPSocket> socket_;
     ola::client::OlaClient client_;
+    std::unique_ptr<olabridge::FrameTimer> frameTimer_;
+    ola::io::UnmanagedFileDescriptor frameDescriptor_;
     std::thread thread_;
     std::atomic<clockid_t> cpuClock_{};
     mutable std::mutex mutex_;
@@ -184,6 +203,9 @@ int main(int argc, char** argv) {
     app.add_option("--changes", changes, "changes timed")->check(CLI::Range(10, 100000));
     app.add_option("--seconds", seconds, "seconds of steady 44 frames a second")
         ->check(CLI::Range(1.0, 600.0));
+    double idleSeconds = kDefaultIdleSeconds;
+    app.add_option("--idle-seconds", idleSeconds, "seconds with nothing changing")
+        ->check(CLI::Range(1.0, 600.0));
     CLI11_PARSE(app, argc, argv);
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -196,7 +218,8 @@ int main(int argc, char** argv) {
     device->setRecordLimit(0);
     device->setFrameRecordLimit(0);
     const std::string path = sim::Bus::instance().plug(device);
-    if (ParlecOpenPath(path.c_str()) != PARLEC_OPEN_OK) {
+    dmx::DrivenInterface driven;
+    if (!driven.open(path).opened()) {
         std::fprintf(stderr, "the virtual interface did not open\n");
         return 1;
     }
@@ -206,7 +229,7 @@ int main(int argc, char** argv) {
     olabridge::BridgeSettings settings;
     settings.outputUniverse = kBridgedUniverse;
     settings.oladPort = olad.rpcPort();
-    olabridge::OlaBridge bridge(settings, watch, interface, [](const std::string&) {});
+    olabridge::OlaBridge bridge(settings, watch, driven, interface, [](const std::string&) {});
     if (!bridge.connectToOlad()) {
         std::fprintf(stderr, "the bridge did not connect\n");
         return 1;
@@ -235,6 +258,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> bridged;
     std::vector<double> roundTrip;
+    std::mt19937 random(kSeed);
+    std::uniform_real_distribution<double> phase(0.0, 1.0);
     // The two take turns at going first: the first after a pause meets a
     // machine that has dozed off.
     for (int mark = 1; mark <= changes; ++mark) {
@@ -260,7 +285,7 @@ int main(int argc, char** argv) {
             timeBare();
             timeBridged();
         }
-        std::this_thread::sleep_for(kBetweenChanges);
+        std::this_thread::sleep_for(kBetweenChanges + olabridge::kFramePeriod * phase(random));
     }
 
     // Steady 44 frames a second into both universes.
@@ -280,13 +305,24 @@ int main(int argc, char** argv) {
     const double bridgeCpu = threadSeconds(bridgeClock) - bridgeBefore;
     const double bareCpu = threadSeconds(bare.cpuClock()) - bareBefore;
 
+    // Nothing changing: the bridge keeps the line fed, the bare client its timer.
+    const double idleBridgeBefore = threadSeconds(bridgeClock);
+    const double idleBareBefore = threadSeconds(bare.cpuClock());
+    const auto idleStart = Clock::now();
+    std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
+    const double idleWall = std::chrono::duration<double>(Clock::now() - idleStart).count();
+    const double idleBridgeCpu = threadSeconds(bridgeClock) - idleBridgeBefore;
+    const double idleBareCpu = threadSeconds(bare.cpuClock()) - idleBareBefore;
+
     bridge.requestStop();
     bridgeThread.join();
-    ParlecClose();
+    driven.close();
 
     printLatencies("OLA change to the frame on the line, bridge", bridged);
     printLatencies("bare OLA round trip, client to client", roundTrip);
     std::printf("CPU at 44 frames a second for %.1f s: bridge %.2f %%, bare OLA receiver %.2f %%\n",
                 wall, kPercent * bridgeCpu / wall, kPercent * bareCpu / wall);
+    std::printf("CPU with nothing changing for %.1f s: bridge %.2f %%, bare OLA receiver %.2f %%\n",
+                idleWall, kPercent * idleBridgeCpu / idleWall, kPercent * idleBareCpu / idleWall);
     return 0;
 }

@@ -16,7 +16,9 @@ namespace {
 // The console's transmit mode, so that start-flagged pages go out as frames.
 class ConsoleOutputSession : public bench_support::VirtualInterfaceSession {
 public:
-    ConsoleOutputSession() { ParlecSetMode(PARLEC_CMD_TRANSMIT_MODE, 0, 0, 512); }
+    ConsoleOutputSession() {
+        ParlecInterfaceSetMode(handle(), PARLEC_CMD_TRANSMIT_MODE, 0, 0, 512);
+    }
 };
 
 void BM_ParlecTransmitStartWithPageValue(benchmark::State& state) {
@@ -24,7 +26,8 @@ void BM_ParlecTransmitStartWithPageValue(benchmark::State& state) {
     std::array<std::uint8_t, PARLEC_PAGE_SIZE> page{};
     for (auto _ : state) {
         page[0] = static_cast<std::uint8_t>(page[0] + 1);
-        benchmark::DoNotOptimize(ParlecTransmitStartWithPageValue(0, page.data()));
+        benchmark::DoNotOptimize(
+            ParlecInterfaceTransmitStartWithPageValue(session.handle(), 0, page.data()));
     }
 }
 BENCHMARK(BM_ParlecTransmitStartWithPageValue);

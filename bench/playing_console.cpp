@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "console/console_output.h"
 #include "console/console_storage.h"
 #include "parlec/parlec.h"
 
@@ -15,8 +14,7 @@ constexpr std::uint8_t kStepCount = 2;
 }  // namespace
 
 PlayingConsole::PlayingConsole(std::uint16_t chaseSpeed, std::uint16_t fadeTime) {
-    console::selectConsoleOutput();
-    console_ = std::make_unique<console::DmxConsole>(storage_);
+    console_ = std::make_unique<console::DmxConsole>(storage_, output_);
     console_->setUp();
     {
         std::lock_guard lock(storage_.mutex);

@@ -21,10 +21,12 @@ public:
 
     // What the chase plays from, for the tick.
     console::ConsoleStorage& storage() { return storage_; }
+    ParlecInterface* handle() const { return session_.handle(); }
 
 private:
     bench_support::VirtualInterfaceSession session_;
     console::ConsoleStorage storage_;
+    console::ConsoleSession output_{session_.interface(), storage_};
     std::unique_ptr<console::DmxConsole> console_;
 };
 

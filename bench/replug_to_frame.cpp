@@ -58,14 +58,15 @@ std::shared_ptr<sim::VirtualDmxInterface> plugQuietInterface() {
 double startUpToFirstFrame(console::ConsoleStorage& storage) {
     const auto device = plugQuietInterface();
     const Clock::time_point start = Clock::now();
-    dmx::openInterface();
+    dmx::DrivenInterface interface;
+    dmx::openInterface(interface);
     {
-        console::ConsoleDialog dialog(storage);
+        console::ConsoleDialog dialog(interface, storage);
         dialog.show();
         waitForFrameAfter(*device, 0);
     }
     const double elapsed = millisecondsSince(start);
-    ParlecClose();
+    interface.close();
     sim::Bus::instance().reset();
     return elapsed;
 }
@@ -74,7 +75,8 @@ double startUpToFirstFrame(console::ConsoleStorage& storage) {
 double replugToFirstFrame(console::ConsoleStorage& storage) {
     const auto device = plugQuietInterface();
     sim::VirtualInterfaceWatch watch;
-    dmx::HeldInterface held(watch);
+    dmx::DrivenInterface interface;
+    dmx::HeldInterface held(watch, interface);
     for (const dmx::InterfaceIdentity& identity : watch.present()) {
         held.switchTo(identity);
     }
@@ -90,7 +92,7 @@ double replugToFirstFrame(console::ConsoleStorage& storage) {
                      });
     double elapsed = 0;
     {
-        console::ConsoleDialog dialog(storage);
+        console::ConsoleDialog dialog(interface, storage);
         dialog.show();
         waitForFrameAfter(*device, 0);
         sim::Bus::instance().unplug(device);
@@ -103,7 +105,7 @@ double replugToFirstFrame(console::ConsoleStorage& storage) {
         waitForFrameAfter(*device, frames);
         elapsed = millisecondsSince(start);
     }
-    ParlecClose();
+    interface.close();
     sim::Bus::instance().reset();
     return elapsed;
 }

@@ -16,7 +16,7 @@ class SetupTick : public benchmark::Fixture {
 public:
     void SetUp(const benchmark::State&) override {
         session_ = std::make_unique<bench_support::VirtualInterfaceSession>();
-        run_ = std::make_unique<setup::ManualAddressRun>();
+        run_ = std::make_unique<setup::ManualAddressRun>(session_->interface());
         while (!run_->inSlotPhase()) {
             run_->tick();
         }
@@ -48,8 +48,8 @@ BENCHMARK_F(SetupTick, ManualSlotTickAfterANewChoice)(benchmark::State& state) {
 
 BENCHMARK_F(SetupTick, BaselineStartWithChannelValue)(benchmark::State& state) {
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            ParlecTransmitStartWithChannelValue(setup::slotSelectChannel(0), setup::kSlotSelected));
+        benchmark::DoNotOptimize(ParlecInterfaceTransmitStartWithChannelValue(
+            session_->handle(), setup::slotSelectChannel(0), setup::kSlotSelected));
     }
 }
 

@@ -142,15 +142,15 @@ std::vector<std::uint8_t> firmwareBytes() {
 void consoleTicks(int ticks) {
     console_bench::PlayingConsole chase(kChaseSpeed, kFadeTime);
     console::ConsoleStorage& storage = chase.storage();
-    console::consoleTick(storage);  // the first tick, which starts the chase
+    console::runConsoleTick(storage, chase.handle());  // the first tick, which starts the chase
     report("console tick, a chase fading (the tick thread's work)", ticks,
-           allocationsDuring(ticks, [&] { console::consoleTick(storage); }));
+           allocationsDuring(ticks, [&] { console::runConsoleTick(storage, chase.handle()); }));
 }
 
 void firmwareTicks(int ticks) {
-    const bench_support::VirtualInterfaceSession session;
+    bench_support::VirtualInterfaceSession session;
     const std::vector<std::uint8_t> file = firmwareBytes();
-    firmware::UpgradeTransfer transfer;
+    firmware::UpgradeTransfer transfer(session.handle());
     const auto startAgain = [&] {
         firmware::LoadResult loaded = firmware::checkFirmwareBytes("bench.mqv", file);
         transfer.start(std::get<firmware::FirmwareImage>(std::move(loaded)));
@@ -174,8 +174,8 @@ void firmwareTicks(int ticks) {
 }
 
 void setupTicks(int ticks) {
-    const bench_support::VirtualInterfaceSession session;
-    setup::AutoAddressRun autoRun;
+    bench_support::VirtualInterfaceSession session;
+    setup::AutoAddressRun autoRun(session.interface());
     autoRun.start(kFirstAddress);
     autoRun.tick();  // the first frame of its length, for which the line makes room
     report("automatic address setup tick", ticks, allocationsDuring(ticks, [&] {
@@ -185,7 +185,7 @@ void setupTicks(int ticks) {
                }
            }));
 
-    setup::ManualAddressRun manualRun;
+    setup::ManualAddressRun manualRun(session.interface());
     manualRun.tick();
     report("manual address setup tick, waiting then slot phase", ticks,
            allocationsDuring(ticks, [&] { manualRun.tick(); }));

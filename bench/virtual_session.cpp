@@ -1,6 +1,5 @@
 #include "bench/virtual_session.h"
 
-#include "parlec/parlec.h"
 #include "sim/virtual_bus.h"
 
 namespace bench_support {
@@ -10,12 +9,11 @@ VirtualInterfaceSession::VirtualInterfaceSession()
     sim::Bus::instance().reset();
     device_->setRecordLimit(0);
     device_->setFrameRecordLimit(0);
-    sim::Bus::instance().plug(device_);
-    ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+    interface_.open(sim::Bus::instance().plug(device_));
 }
 
 VirtualInterfaceSession::~VirtualInterfaceSession() {
-    ParlecClose();
+    interface_.close();
     sim::Bus::instance().reset();
 }
 

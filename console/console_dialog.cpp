@@ -106,10 +106,11 @@ QString chooseChaseFile(QWidget* owner, QFileDialog::AcceptMode mode) {
 
 }  // namespace
 
-console::ConsoleDialog::ConsoleDialog(console::ConsoleStorage& storage, QWidget* parent)
+console::ConsoleDialog::ConsoleDialog(dmx::DrivenInterface& interface,
+                                      console::ConsoleStorage& storage, QWidget* parent)
     : TemplateDialog(QStringLiteral("DMX512 V1.0"), kWidthDu, kHeightDu, parent),
-      storage_(storage),
-      console_(storage),
+      session_(interface, storage),
+      console_(storage, session_),
       startTickTimer_(console::startTickTimer),
       chooseFile_(chooseChaseFile) {
     buildFaderBank();
@@ -121,11 +122,10 @@ console::ConsoleDialog::ConsoleDialog(console::ConsoleStorage& storage, QWidget*
         this, &console::ConsoleDialog::pageRefused, this,
         [this] {
             refusalQueued_ = false;
-            dmx::noteRefusedTransfer();
+            session_.pageRefused();
         },
         Qt::QueuedConnection);
-    session_.followInterface([this] { console_.restoreInterface(); },
-                             [this](bool lost) { showInterfaceState(lost); });
+    session_.onInterfaceChange([this](bool lost) { showInterfaceState(lost); });
 }
 
 console::ConsoleDialog::~ConsoleDialog() {
@@ -222,15 +222,8 @@ bool console::ConsoleDialog::initialise() {
     fadeTime_->setPageStep(kTrackbarPageStep);
     showPanel();
     // Last, as everything the tick reads is set up by now.
-    session_.startTick(startTickTimer_, console::kConsoleTickPeriod, [this] {
-        const console::TickOutcome outcome = console::runConsoleTick(storage_);
-        if (outcome.moved) {
-            stepNumberChanged();
-        }
-        if (!outcome.sent) {
-            pageRefusedOnTick();
-        }
-    });
+    session_.startTick(startTickTimer_, console::kConsoleTickPeriod,
+                       {[this] { stepNumberChanged(); }, [this] { pageRefusedOnTick(); }});
     return true;
 }
 
@@ -240,7 +233,7 @@ void console::ConsoleDialog::stepNumberChanged() {
     }
 }
 
-// The held interface looks whether the interface is still plugged in; one
+// The session has the interface look whether it is still plugged in; one
 // look waits at most, however many ticks are refused meanwhile.
 void console::ConsoleDialog::pageRefusedOnTick() {
     if (!refusalQueued_.exchange(true)) {

@@ -30,7 +30,8 @@ public:
     // Opens the console on the storage that outlives it: selects the
     // console's transmit mode; destroying the dialog stops its tick and puts
     // the interface in stand-by.
-    explicit ConsoleDialog(console::ConsoleStorage& storage, QWidget* parent = nullptr);
+    ConsoleDialog(dmx::DrivenInterface& interface, console::ConsoleStorage& storage,
+                  QWidget* parent = nullptr);
     ~ConsoleDialog() override;
 
     // How set-up starts the tick (a periodic timer by default) and how Save
@@ -89,7 +90,6 @@ private:
     // First, so that the mode is selected before the console sends anything
     // and the stand-by goes out after everything else.
     console::ConsoleSession session_;
-    console::ConsoleStorage& storage_;
     console::DmxConsole console_;
     console::TickTimerStarter startTickTimer_;
     FileChooser chooseFile_;

@@ -9,8 +9,9 @@ namespace {
 constexpr std::uint8_t kConsoleSecondModeByte = 0;
 }  // namespace
 
-void selectConsoleOutput() {
-    dmx::selectTransmitMode(dmx::kNullStartCode, kConsoleSecondModeByte, dmx::kUniverseFrameLength);
+void selectConsoleOutput(ParlecInterface* interface) {
+    dmx::selectTransmitMode(interface, dmx::kNullStartCode, kConsoleSecondModeByte,
+                            dmx::kUniverseFrameLength);
 }
 
 }  // namespace console

@@ -59,11 +59,7 @@ bool advanceChase(ConsoleState& state) {
 
 }  // namespace
 
-bool consoleTick(ConsoleStorage& storage) {
-    return runConsoleTick(storage).moved;
-}
-
-TickOutcome runConsoleTick(ConsoleStorage& storage) {
+TickOutcome runConsoleTick(ConsoleStorage& storage, ParlecInterface* interface) {
     ChasePage sent;
     TickOutcome outcome;
     {
@@ -75,8 +71,8 @@ TickOutcome runConsoleTick(ConsoleStorage& storage) {
     }
     // Sent from a copy, with the storage free again: an interface that is
     // slow to answer never holds up the dialog's handlers.
-    outcome.sent =
-        ParlecTransmitStartWithPageValue(kOutputPageNumber, sent.data()) == PARLEC_TRANSFER_DONE;
+    outcome.sent = ParlecInterfaceTransmitStartWithPageValue(interface, kOutputPageNumber,
+                                                             sent.data()) == PARLEC_TRANSFER_DONE;
     return outcome;
 }
 

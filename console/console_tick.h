@@ -4,6 +4,8 @@
 
 #include "console/console_storage.h"
 
+struct ParlecInterface;
+
 namespace console {
 
 inline constexpr std::chrono::milliseconds kConsoleTickPeriod{25};
@@ -22,11 +24,9 @@ struct TickOutcome {
 // One tick of the console, on the timer's thread: while a chase plays, moves
 // on to the next step when the step time is up (or to the step chosen with the
 // step selector); then fades the output page toward universe page 0 and sends
-// it as page 0 with the start flag. Holds the storage's mutex for all of that
-// but the send. Returns whether the chase moved to another step, for the
-// tick's owner to show.
-bool consoleTick(ConsoleStorage& storage);
-// The same, also saying whether the interface took the page.
-TickOutcome runConsoleTick(ConsoleStorage& storage);
+// it on `interface` as page 0 with the start flag. Holds the storage's mutex
+// for all of that but the send. Says whether the chase moved to another step,
+// for the tick's owner to show, and whether the interface took the page.
+TickOutcome runConsoleTick(ConsoleStorage& storage, ParlecInterface* interface);
 
 }  // namespace console

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "console/console_output.h"
 #include "console/console_tick.h"
 #include "console/time_text.h"
-#include "dmx/held_interface.h"
-#include "parlec/parlec.h"
 
 namespace console {
 
@@ -15,7 +12,8 @@ constexpr std::uint8_t kCleanValue = 0;
 constexpr std::uint8_t kAllValue = 255;
 }  // namespace
 
-DmxConsole::DmxConsole(ConsoleStorage& storage) : storage_(storage) {
+DmxConsole::DmxConsole(ConsoleStorage& storage, ConsoleSession& session)
+    : storage_(storage), session_(session) {
     dmx::UniverseBuffer pages;
     {
         std::lock_guard lock(storage_.mutex);
@@ -25,9 +23,7 @@ DmxConsole::DmxConsole(ConsoleStorage& storage) : storage_(storage) {
         fadeReset(state.fade);
         pages = state.universe;
     }
-    if (!dmx::interfaceLost()) {
-        dmx::sendUniversePages(pages);
-    }
+    session_.universeChanged(pages);
 }
 
 void DmxConsole::setUp() {
@@ -57,11 +53,7 @@ void DmxConsole::setFader(std::size_t column, std::uint8_t value) {
         std::lock_guard lock(storage_.mutex);
         storage_.state.universe[index] = value;
     }
-    // Chase channels reach the interface with the next tick's output page; a
-    // gone interface gets the whole universe when it is back.
-    if (index >= kChaseChannelCount && !dmx::interfaceLost()) {
-        ParlecTransmitSetChannelValue(static_cast<std::int32_t>(index), value);
-    }
+    session_.channelMoved(index, value);
 }
 
 void DmxConsole::pageBank(int offset) {
@@ -76,9 +68,7 @@ void DmxConsole::fillUniverse(std::uint8_t value) {
         std::fill_n(state.universe.begin(), dmx::kChannelCount, value);
         pages = state.universe;
     }
-    if (!dmx::interfaceLost()) {
-        dmx::sendUniversePages(pages);
-    }
+    session_.universeChanged(pages);
 }
 
 void DmxConsole::clean() {
@@ -91,27 +81,7 @@ void DmxConsole::all() {
 
 void DmxConsole::toggleStandAlone() {
     panel_.standAlone = !panel_.standAlone;
-    if (dmx::interfaceLost()) {
-        return;  // the interface comes back in stand-by, and restoreInterface follows the button
-    }
-    if (panel_.standAlone) {
-        ParlecStandBy();
-    } else {
-        selectConsoleOutput();
-    }
-}
-
-void DmxConsole::restoreInterface() {
-    if (panel_.standAlone || dmx::interfaceLost()) {
-        return;
-    }
-    selectConsoleOutput();
-    dmx::UniverseBuffer pages;
-    {
-        std::lock_guard lock(storage_.mutex);
-        pages = storage_.state.universe;
-    }
-    dmx::sendUniversePages(pages);
+    session_.standAloneChanged(panel_.standAlone);
 }
 
 ChaseFileStatus DmxConsole::save(const std::filesystem::path& path) const {

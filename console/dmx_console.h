@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/chase_file.h"
+#include "console/console_session.h"
 #include "console/console_storage.h"
 
 namespace console {
@@ -61,13 +62,14 @@ struct ConsoleReadout {
 // The logic behind the console dialog, one per opening of the console: the
 // fader bank over the universe, the step store's editing, Run / Stop and the
 // trackbars, Stand Alone, and chase files. Every method runs on the dialog's
-// thread and holds the storage's mutex for its whole change; sending to the
-// interface happens outside it where the tick does not need to wait for it.
+// thread and holds the storage's mutex for its whole change; what it changes
+// reaches the interface through the session, outside the mutex, where the
+// tick does not need to wait for it.
 class DmxConsole {
 public:
     // Construction of the console on the storage that outlives it: a zero
     // universe and output page, the fade reset, and four zero pages sent.
-    explicit DmxConsole(ConsoleStorage& storage);
+    DmxConsole(ConsoleStorage& storage, ConsoleSession& session);
     DmxConsole(const DmxConsole&) = delete;
     DmxConsole& operator=(const DmxConsole&) = delete;
 
@@ -87,10 +89,6 @@ public:
     void clean();
     void all();
     void toggleStandAlone();
-    // The interface came back empty and in stand-by: puts the console's mode
-    // and all four pages back into it, unless Stand Alone has given the line
-    // to the fixtures. Sends nothing while the interface is gone.
-    void restoreInterface();
 
     // Chase step editing (chase_editing.cpp).
     void recordStep();
@@ -128,6 +126,7 @@ private:
     void stop(ConsoleState& state);
 
     ConsoleStorage& storage_;
+    ConsoleSession& session_;
     ConsolePanel panel_;
     int bankOffset_ = 0;
 };

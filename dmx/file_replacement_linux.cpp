@@ -124,8 +124,8 @@ private:
     int createNamed(int folder) {
         for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
             const std::string name = randomTemporaryName();
-            file_.emplace(
-                ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+            file_.emplace(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                   kNewFileMode));
             if (file_->valid()) {
                 name_ = name;
                 return 0;
@@ -211,10 +211,11 @@ int copyExtendedAttributes(int from, int to) {
 }
 
 ReplacementStatus keepAttributes(int fd, int existingFd, const struct stat& existing) {
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-        // Only root gives the new file another user's ownership; a member of
-        // the file's group still keeps the group.
-        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), existing.st_gid));
+    // Only root gives the new file another user's ownership; a member of the
+    // file's group still keeps the group.
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+        ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        // Neither: the new file has this user's own group.
     }
     if (::fchmod(fd, existing.st_mode & kPermissionBits) != 0) {
         return systemFailure(errno);
@@ -298,8 +299,9 @@ ReplacementStatus replaceFileContent(const fs::path& path, std::span<const std::
     const FileDescriptor old(exists ? openExistingForWriting(folder.get(), name) : -1);
     if (exists && !old.valid()) {
         const int error = errno;
-        return {isPermissionError(error) ? ReplacementFault::FileNotWritable : ReplacementFault::System,
-                error};
+        return {
+            isPermissionError(error) ? ReplacementFault::FileNotWritable : ReplacementFault::System,
+            error};
     }
 
     NewFile file;

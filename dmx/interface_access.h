@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "dmx/driven_interface.h"
+#include "dmx/interface_watch.h"
+
 namespace dmx {
 
 // What the start-up tells the technician about the search, word for word.
@@ -12,8 +15,15 @@ inline constexpr char kNotFoundMessage[] = "Cound not find USB to DMX device";
 
 enum class OpenedInterface { None, Kp30, Classic };
 
-// The program's device search: the KP-30 first, then the older interface.
-OpenedInterface openInterface();
+// The program's device search: the KP-30 first, then the older interface; the
+// first one that opens is taken on `interface`. When none opens and one was
+// found in use by another program, `inUse` (when given) says so in words.
+OpenedInterface openInterface(DrivenInterface& interface, std::string* inUse = nullptr);
+
+// The interfaces of both products whose strings are the library's, in the
+// device search's order, as the library lists them (no port: the library
+// knows none).
+std::vector<InterfaceIdentity> listInterfaces();
 
 // Where the kernel lists hidraw nodes and where their device files are.
 struct HidrawLocations {

@@ -6,16 +6,6 @@ namespace dmx {
 
 static_assert(kPageSize == PARLEC_PAGE_SIZE);
 
-bool sendUniversePages(const UniverseBuffer& buffer) {
-    bool allTaken = true;
-    for (std::size_t page = 0; page < kPageCount; ++page) {
-        allTaken &=
-            ParlecTransmitSetPageValue(static_cast<std::int32_t>(page),
-                                       buffer.data() + page * kPageSize) == PARLEC_TRANSFER_DONE;
-    }
-    return allTaken;
-}
-
 bool sendUniversePages(ParlecInterface* interface, const UniverseBuffer& buffer) {
     bool allTaken = true;
     for (std::size_t page = 0; page < kPageCount; ++page) {
@@ -24,11 +14,6 @@ bool sendUniversePages(ParlecInterface* interface, const UniverseBuffer& buffer)
                     PARLEC_TRANSFER_DONE;
     }
     return allTaken;
-}
-
-bool selectTransmitMode(std::uint8_t startCode, std::uint8_t secondModeByte, std::uint16_t length) {
-    return ParlecSetMode(PARLEC_CMD_TRANSMIT_MODE, startCode, secondModeByte, length) ==
-           PARLEC_TRANSFER_DONE;
 }
 
 bool selectTransmitMode(ParlecInterface* interface, std::uint8_t startCode,

@@ -24,16 +24,14 @@ inline constexpr std::uint16_t kUniverseFrameLength = kChannelCount;
 
 using UniverseBuffer = std::array<std::uint8_t, kUniverseBufferSize>;
 
-// Loads the buffer into the interface's frame image, page 0 to page 3, without
-// starting a frame. Returns whether the interface took all four pages; the
-// dialogs look at no transmit call's result, the command-line flasher does.
-bool sendUniversePages(const UniverseBuffer& buffer);
-// The same on one interface's handle.
+// Loads the buffer into the frame image of the interface on this handle, page
+// 0 to page 3, without starting a frame. Returns whether the interface took
+// all four pages; the dialogs look at no transmit call's result, the
+// command-line flasher does.
 bool sendUniversePages(ParlecInterface* interface, const UniverseBuffer& buffer);
 
 // The transmit-mode command: frames of `length` slots with this start code go
 // out from the frame image from now on. Returns whether the interface took it.
-bool selectTransmitMode(std::uint8_t startCode, std::uint8_t secondModeByte, std::uint16_t length);
 bool selectTransmitMode(ParlecInterface* interface, std::uint8_t startCode,
                         std::uint8_t secondModeByte, std::uint16_t length);
 

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <fstream>
 #include <string>
+#include <type_traits>
 
 #include "app/about_dialog.h"
 #include "app/main_menu_dialog.h"
@@ -89,14 +90,20 @@ ui::TickSourceMaker handTicks(HandTicks*& made) {
 
 template <typename Dialog>
 std::unique_ptr<QWidget> shown() {
-    auto dialog = std::make_unique<Dialog>();
+    std::unique_ptr<Dialog> dialog;
+    if constexpr (std::is_constructible_v<Dialog, dmx::DrivenInterface&>) {
+        dialog = std::make_unique<Dialog>(galleryInterface());
+    } else {
+        dialog = std::make_unique<Dialog>();
+    }
     dialog->show();
     return dialog;
 }
 
 std::unique_ptr<QWidget> viewerWithSignal() {
     HandTicks* ticks = nullptr;
-    auto viewer = std::make_unique<viewer::ViewerDialog>(nullptr, handTicks(ticks));
+    auto viewer =
+        std::make_unique<viewer::ViewerDialog>(galleryInterface(), nullptr, handTicks(ticks));
     viewer->show();
     ticks->tick(kViewerPolls);
     return viewer;
@@ -104,7 +111,8 @@ std::unique_ptr<QWidget> viewerWithSignal() {
 
 std::unique_ptr<QWidget> upgradeUnderWay() {
     HandTicks* ticks = nullptr;
-    auto upgrade = std::make_unique<firmware::FirmwareUpgradeDialog>(nullptr, handTicks(ticks));
+    auto upgrade = std::make_unique<firmware::FirmwareUpgradeDialog>(galleryInterface(), nullptr,
+                                                                     handTicks(ticks));
     upgrade->show();
     upgrade->findChild<QLineEdit*>(ui::controlName(firmware::kFilePath))
         ->setText(QString::fromStdString(writeSampleFirmware()));
@@ -115,7 +123,8 @@ std::unique_ptr<QWidget> upgradeUnderWay() {
 
 std::unique_ptr<QWidget> autoSetupUnderWay() {
     HandTicks* ticks = nullptr;
-    auto setup = std::make_unique<setup::AutoAddressSetupDialog>(nullptr, handTicks(ticks));
+    auto setup = std::make_unique<setup::AutoAddressSetupDialog>(galleryInterface(), nullptr,
+                                                                 handTicks(ticks));
     setup->show();
     setup->findChild<QScrollBar*>(ui::controlName(setup::auto_ids::kFirstAddressBar))
         ->setValue(17 - 1);
@@ -128,7 +137,8 @@ std::unique_ptr<QWidget> autoSetupUnderWay() {
 // their scroll bars.
 std::unique_ptr<QWidget> manualSetupAddressing() {
     HandTicks* ticks = nullptr;
-    auto setup = std::make_unique<setup::ManualAddressSetupDialog>(nullptr, handTicks(ticks));
+    auto setup = std::make_unique<setup::ManualAddressSetupDialog>(galleryInterface(), nullptr,
+                                                                   handTicks(ticks));
     setup->show();
     ticks->tick(kManualWaitingTicks);
     setup->findChild<QScrollBar*>(ui::controlName(setup::manual_ids::kFixtureBar))->setValue(5 - 1);
@@ -149,13 +159,15 @@ struct ConsoleStorageHolder {
 template <typename Dialog>
 class WithConsoleStorage : private ConsoleStorageHolder, public Dialog {
 public:
-    WithConsoleStorage() : Dialog(consoleStorage) {}
+    explicit WithConsoleStorage(dmx::DrivenInterface& interface)
+        : Dialog(interface, consoleStorage) {}
 };
 
 // A console with a few channels up and three recorded steps. Its tick is not
 // started: the picture needs no output.
 std::unique_ptr<QWidget> consoleWithAChase() {
-    auto dmxConsole = std::make_unique<WithConsoleStorage<console::ConsoleDialog>>();
+    auto dmxConsole =
+        std::make_unique<WithConsoleStorage<console::ConsoleDialog>>(galleryInterface());
     dmxConsole->setTickTimerStarter([](std::chrono::milliseconds, std::function<void()>) {
         return std::unique_ptr<console::PeriodicTimer>();
     });
@@ -194,6 +206,11 @@ std::unique_ptr<QWidget> lineWindowDuringManualSetup() {
 }
 
 }  // namespace
+
+dmx::DrivenInterface& galleryInterface() {
+    static dmx::DrivenInterface interface;
+    return interface;
+}
 
 std::vector<GalleryEntry> gallery() {
     return {

@@ -42,8 +42,7 @@ int main(int argc, char** argv) {
 
     auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
     device->setInputSource(sim::VirtualDmxInterface::InputSource::TestPattern);
-    sim::Bus::instance().plug(device);
-    ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+    docs::galleryInterface().open(sim::Bus::instance().plug(device));
 
     int exitCode = 0;
     for (const docs::GalleryEntry& entry : docs::gallery()) {
@@ -60,6 +59,6 @@ int main(int argc, char** argv) {
         }
         std::printf("%s\n", qPrintable(file));
     }
-    ParlecClose();
+    docs::galleryInterface().close();
     return exitCode;
 }

@@ -55,9 +55,11 @@ QString chooseFirmwareFile(QWidget* parent) {
 
 }  // namespace
 
-firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(QWidget* parent,
+firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(dmx::DrivenInterface& interface,
+                                                       QWidget* parent,
                                                        const ui::TickSourceMaker& makeTicks)
     : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
+      session_(interface),
       chooseFile_(chooseFirmwareFile),
       ticks_(makeTicks()) {
     const ui::BuiltControls built = ui::buildControls(*this, kControls);

@@ -29,7 +29,7 @@ public:
     // user cancelled.
     using FileChooser = std::function<QString(QWidget* parent)>;
 
-    explicit FirmwareUpgradeDialog(QWidget* parent = nullptr,
+    explicit FirmwareUpgradeDialog(dmx::DrivenInterface& interface, QWidget* parent = nullptr,
                                    const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
     ~FirmwareUpgradeDialog() override;
 

@@ -2,14 +2,17 @@
 
 namespace firmware {
 
-UpgradeSession::UpgradeSession() {
-    if (!lost_) {
+UpgradeSession::UpgradeSession(dmx::DrivenInterface& interface)
+    : interface_(interface), transfer_(interface_.handle()) {
+    if (!lost()) {
         transfer_.open();
     }
 }
 
 UpgradeSession::~UpgradeSession() {
-    if (!lost_) {
+    // The transfer keeps the handle it was made on: nothing is sent on one the
+    // interface has closed meanwhile.
+    if (!lost() && interface_.handle() != nullptr) {
         transfer_.close();
     }
 }
@@ -20,19 +23,18 @@ void UpgradeSession::start(FirmwareImage image) {
 }
 
 TickResult UpgradeSession::tick() {
-    if (lost_) {
+    if (lost()) {
         return TickResult::Idle;
     }
     const TickResult result = transfer_.tick();
     if (transfer_.interfaceRefused() && !refusalNoted_) {
         refusalNoted_ = true;
-        dmx::noteRefusedTransfer();
+        interface_.transferRefused();
     }
     return result;
 }
 
 void UpgradeSession::interfaceLost() {
-    lost_ = true;
     if (transfer_.running()) {
         cut_ = true;
     }
@@ -43,8 +45,9 @@ void UpgradeSession::interfaceLost() {
 }
 
 void UpgradeSession::interfaceBack() {
-    lost_ = false;
     refusalNoted_ = false;
+    // On the handle the interface came back on.
+    dropTransfer();
     transfer_.open();
     if (changed_) {
         changed_();
@@ -55,7 +58,7 @@ void UpgradeSession::interfaceBack() {
 // technician set it, everything else starts afresh.
 void UpgradeSession::dropTransfer() {
     const std::uint8_t speed = transfer_.speed();
-    transfer_ = UpgradeTransfer{};
+    transfer_ = UpgradeTransfer{interface_.handle()};
     transfer_.setSpeed(speed);
 }
 

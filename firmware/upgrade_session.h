@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "dmx/held_interface.h"
+#include "dmx/driven_interface.h"
 #include "firmware/upgrade_transfer.h"
 
 namespace firmware {
@@ -18,7 +18,7 @@ namespace firmware {
 // from the file's first block.
 class UpgradeSession : public dmx::InterfaceFollower {
 public:
-    UpgradeSession();
+    explicit UpgradeSession(dmx::DrivenInterface& interface);
     ~UpgradeSession();
     UpgradeSession(const UpgradeSession&) = delete;
     UpgradeSession& operator=(const UpgradeSession&) = delete;
@@ -27,7 +27,7 @@ public:
     void start(FirmwareImage image);
     TickResult tick();
 
-    bool lost() const { return lost_; }
+    bool lost() const { return interface_.lost(); }
     // A transfer was cut off by the interface going away and not started again.
     bool cut() const { return cut_; }
     // Tells the window of each loss and return.
@@ -39,13 +39,13 @@ public:
 private:
     void dropTransfer();
 
+    dmx::DrivenInterface& interface_;
     UpgradeTransfer transfer_;
     std::function<void()> changed_;
-    bool lost_ = false;
     bool cut_ = false;
     bool refusalNoted_ = false;
     // Last, so that it is the first to go.
-    dmx::FollowingTheInterface following_{*this};
+    dmx::DrivenInterface::Following following_{interface_, *this};
 };
 
 }  // namespace firmware

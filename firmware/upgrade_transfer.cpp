@@ -22,8 +22,7 @@ ProgressBarScale scaleForProgressBar(const Progress& progress) {
     return {static_cast<int>(sent >> shift), static_cast<int>(progress.total >> shift)};
 }
 
-UpgradeTransfer::UpgradeTransfer(ParlecInterface* interface)
-    : interface_(interface != nullptr ? interface : ParlecDefaultInterface()) {}
+UpgradeTransfer::UpgradeTransfer(ParlecInterface* interface) : interface_(interface) {}
 
 void UpgradeTransfer::open() {
     image_.reset();

@@ -83,9 +83,8 @@ enum class TickResult {
 // is started, or it is closed.
 class UpgradeTransfer {
 public:
-    // Drives the interface of this handle; nullptr stands for the library's
-    // default handle, the one its plain exports drive.
-    explicit UpgradeTransfer(ParlecInterface* interface = nullptr);
+    // Drives the interface of this handle (on null, every transfer fails).
+    explicit UpgradeTransfer(ParlecInterface* interface);
 
     // Puts the interface into upgrade output and loads the idle frame.
     void open();

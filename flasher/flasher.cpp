@@ -27,8 +27,9 @@ constexpr int kSecondsPerMinute = 60;
 // On a terminal the bar is redrawn at most this often (in ticks, ~0.25 s).
 constexpr int kTicksBetweenRedraws = 7;
 
-bool openInterface(const Reporting& reporting) {
-    switch (dmx::openInterface()) {
+bool openInterface(dmx::DrivenInterface& interface, const Reporting& reporting) {
+    std::string inUse;
+    switch (dmx::openInterface(interface, &inUse)) {
         case dmx::OpenedInterface::Kp30:
             reporting.out << dmx::kFoundKp30Message << '\n';
             return true;
@@ -36,6 +37,10 @@ bool openInterface(const Reporting& reporting) {
             return true;
         case dmx::OpenedInterface::None:
             break;
+    }
+    if (!inUse.empty()) {
+        reporting.err << kProgram << ": " << inUse << '\n';
+        return false;
     }
     sayNoInterfaceFound(reporting);
     return false;
@@ -255,14 +260,16 @@ std::optional<firmware::FirmwareImage> loadImage(const Options& options,
     return std::get<firmware::FirmwareImage>(std::move(loaded));
 }
 
-TransferEnd sendImage(ParlecInterface* interface, firmware::FirmwareImage image, int shownSpeed,
-                      Pacer& pacer, const std::atomic<int>& stopSignal, ProgressSink& progress) {
-    firmware::UpgradeTransfer transfer(interface);
+TransferEnd sendImage(dmx::DrivenInterface& interface, firmware::FirmwareImage image,
+                      int shownSpeed, Pacer& pacer, const std::atomic<int>& stopSignal,
+                      ProgressSink& progress) {
+    firmware::UpgradeTransfer transfer(interface.handle());
     transfer.open();
     transfer.setSpeed(firmware::slotTicksForShownSpeed(shownSpeed));
     transfer.start(std::move(image));
     progress.update(transfer, true);
     if (transfer.interfaceRefused()) {
+        interface.transferRefused();
         return TransferEnd::InterfaceRefused;
     }
     for (;;) {
@@ -272,6 +279,7 @@ TransferEnd sendImage(ParlecInterface* interface, firmware::FirmwareImage image,
         }
         const bool finished = transfer.tick() == firmware::TickResult::Finished;
         if (transfer.interfaceRefused()) {
+            interface.transferRefused();
             return TransferEnd::InterfaceRefused;
         }
         if (finished) {
@@ -284,10 +292,9 @@ TransferEnd sendImage(ParlecInterface* interface, firmware::FirmwareImage image,
 
 namespace {
 
-// Sends the image on the interface already open (the default handle for
-// nullptr) with the progress on one line, closes it with stand-by and says
-// how it ended.
-int runOnOneInterface(ParlecInterface* interface, firmware::FirmwareImage image,
+// Sends the image on the interface already open with the progress on one
+// line, closes it with stand-by and says how it ended.
+int runOnOneInterface(dmx::DrivenInterface& interface, firmware::FirmwareImage image,
                       const Options& options, Pacer& pacer, const std::atomic<int>& stopSignal,
                       const Reporting& reporting) {
     OneLineWriter writer(reporting);
@@ -296,11 +303,7 @@ int runOnOneInterface(ParlecInterface* interface, firmware::FirmwareImage image,
         sendImage(interface, std::move(image), options.speed, pacer, stopSignal, display);
     writer.end();
     // Stand-by, then the interface is closed: no frame follows.
-    if (interface == nullptr) {
-        ParlecClose();
-    } else {
-        ParlecInterfaceClose(interface);
-    }
+    interface.close();
     switch (end) {
         case TransferEnd::Finished:
             reporting.out << kFinished << std::endl;
@@ -331,9 +334,9 @@ int runOnDevice(const Options& options, const dmx::InterfaceWatch& watch, const 
     if (!image.has_value()) {
         return status;
     }
-    std::int32_t result = PARLEC_OPEN_OK;
-    ParlecInterface* interface = ParlecInterfaceOpen(chosen->path.c_str(), &result);
-    if (interface == nullptr) {
+    dmx::DrivenInterface interface;
+    const dmx::OpenResult result = interface.open(chosen->path);
+    if (!result.opened()) {
         reporting.err << kProgram << ": " << options.device << ": " << whyNotOpened(*chosen, result)
                       << '\n';
         return kExitFailed;
@@ -355,10 +358,11 @@ int runUpgrade(const Options& options, Pacer& pacer, const std::atomic<int>& sto
     if (!image.has_value()) {
         return status;
     }
-    if (!openInterface(reporting)) {
+    dmx::DrivenInterface interface;
+    if (!openInterface(interface, reporting)) {
         return kExitFailed;
     }
-    return runOnOneInterface(nullptr, std::move(*image), options, pacer, stopSignal, reporting);
+    return runOnOneInterface(interface, std::move(*image), options, pacer, stopSignal, reporting);
 }
 
 int runFlasher(const Options& options, const dmx::InterfaceWatch& watch, const PacerMaker& pacers,

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "dmx/driven_interface.h"
 #include "firmware/firmware_image.h"
 #include "firmware/upgrade_transfer.h"
 #include "flasher/flasher.h"
@@ -81,9 +82,10 @@ enum class TransferEnd { Finished, InterfaceRefused, Stopped };
 // dialog's Speed shows as `shownSpeed`, tick by tick, until it finishes, the
 // interface refuses a transfer or `stopSignal` becomes non-zero. A refused
 // frame never reached the fixtures and is not sent again, so the transfer
-// ends there and never goes on by itself. The interface is left as it is:
-// the caller puts it into stand-by.
-TransferEnd sendImage(ParlecInterface* interface, firmware::FirmwareImage image, int shownSpeed,
-                      Pacer& pacer, const std::atomic<int>& stopSignal, ProgressSink& progress);
+// ends there and never goes on by itself; the interface hears of the refusal.
+// The interface is left as it is: the caller puts it into stand-by.
+TransferEnd sendImage(dmx::DrivenInterface& interface, firmware::FirmwareImage image,
+                      int shownSpeed, Pacer& pacer, const std::atomic<int>& stopSignal,
+                      ProgressSink& progress);
 
 }  // namespace flasher

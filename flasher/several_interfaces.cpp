@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "dmx/interface_ids.h"
+#include "dmx/interface_lock.h"
 #include "firmware/firmware_image.h"
 #include "flasher/paced_transfer.h"
 #include "flasher/search_verdict.h"
@@ -106,7 +107,8 @@ private:
 struct InterfaceRun {
     dmx::InterfaceIdentity identity;
     std::string label;
-    ParlecInterface* handle = nullptr;  // closed by the interface's thread
+    // Closed by the interface's thread; null when it did not open.
+    std::unique_ptr<dmx::DrivenInterface> interface;
     std::optional<firmware::FirmwareImage> image;
     std::unique_ptr<Pacer> pacer;
     std::string notOpened;  // why, when the interface could not be opened
@@ -131,11 +133,12 @@ std::vector<InterfaceRun> openEvery(const std::vector<dmx::InterfaceIdentity>& i
         InterfaceRun run;
         run.identity = identity;
         run.label = interfaceLabel(identity);
-        std::int32_t result = PARLEC_OPEN_OK;
-        run.handle = ParlecInterfaceOpen(identity.path.c_str(), &result);
-        if (run.handle == nullptr) {
+        auto interface = std::make_unique<dmx::DrivenInterface>();
+        const dmx::OpenResult result = interface->open(identity.path);
+        if (!result.opened()) {
             run.notOpened = whyNotOpened(identity, result);
         } else {
+            run.interface = std::move(interface);
             run.image = copyOf(options, image);
             run.pacer = pacers(identity);
         }
@@ -228,20 +231,38 @@ std::optional<dmx::InterfaceIdentity> findInterface(
     return std::nullopt;
 }
 
-std::string whyNotOpened(const dmx::InterfaceIdentity& identity, std::int32_t result) {
+std::string whyNotOpened(const dmx::InterfaceIdentity& identity, const dmx::OpenResult& result) {
+    if (result.outcome == dmx::OpenOutcome::InUse) {
+        return result.message;
+    }
     if (deviceFileRefused(identity.path)) {
         return "this user may not open it: install the udev rule 70-ostrum.rules (see the "
                "README), then unplug the interface and plug it in again";
     }
-    if (result != PARLEC_OPEN_OK && !reportsTheExpectedStrings(identity)) {
+    if (!result.opened() && !reportsTheExpectedStrings(identity)) {
         return stringsNotTheInterfaces(identity);
     }
-    if (result == PARLEC_OPEN_STRINGS_UNREADABLE) {
+    if (result.outcome == dmx::OpenOutcome::StringsUnreadable) {
         return "it did not identify itself with the expected USB strings (see the README's "
                "troubleshooting)";
     }
     return "it could not be opened (was it unplugged?)";
 }
+
+namespace {
+
+// "  (in use by ostrum (pid 4242))" for an interface another program holds;
+// looking takes the lock for a moment only.
+std::string inUseMark(const dmx::InterfaceIdentity& identity) {
+    const dmx::LockAttempt attempt = dmx::lockInterface(identity.path);
+    if (!attempt.refused) {
+        return {};
+    }
+    return "  (in use by " +
+           (attempt.holder.empty() ? std::string("another program") : attempt.holder) + ')';
+}
+
+}  // namespace
 
 // Only what the device search takes is listed, so that every path listed
 // works with --device; an interface with the right ids that it passes over is
@@ -259,7 +280,7 @@ int listInterfaces(const dmx::InterfaceWatch& watch, const Reporting& reporting)
             reporting.err << kProgram << ": " << listLine(identity) << ": not taken: " << *why
                           << '\n';
         } else {
-            reporting.out << listLine(identity) << '\n';
+            reporting.out << listLine(identity) << inUseMark(identity) << '\n';
             anyTaken = true;
         }
     }
@@ -292,7 +313,7 @@ int runOnEveryInterface(const Options& options, const dmx::InterfaceWatch& watch
     std::vector<std::thread> threads;
     for (std::size_t line = 0; line < runs.size(); ++line) {
         InterfaceRun& run = runs[line];
-        if (run.handle == nullptr) {
+        if (run.interface == nullptr) {
             BoardLineWriter writer(board, line);
             if (reporting.terminal) {
                 writer.redraw(run.notOpened);
@@ -304,12 +325,11 @@ int runOnEveryInterface(const Options& options, const dmx::InterfaceWatch& watch
         threads.emplace_back([&run, &board, line, &options, &stopSignal, &reporting] {
             BoardLineWriter writer(board, line);
             ProgressDisplay display(reporting.terminal, writer);
-            run.end = sendImage(run.handle, std::move(*run.image), options.speed, *run.pacer,
+            run.end = sendImage(*run.interface, std::move(*run.image), options.speed, *run.pacer,
                                 stopSignal, display);
             run.lastPosition = display.lastPosition();
             // Stand-by at once: a finished line need not wait for the others.
-            ParlecInterfaceClose(run.handle);
-            run.handle = nullptr;
+            run.interface->close();
         });
     }
     for (std::thread& thread : threads) {

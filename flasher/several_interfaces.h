@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dmx/driven_interface.h"
 #include "dmx/interface_watch.h"
 #include "flasher/flasher.h"
 
@@ -26,9 +27,9 @@ std::string interfaceLabel(const dmx::InterfaceIdentity& identity);
 // The interface at `path`, as --list gives it or as a link to it.
 std::optional<dmx::InterfaceIdentity> findInterface(
     const std::vector<dmx::InterfaceIdentity>& interfaces, const std::string& path);
-// Why an interface that is plugged in could not be opened, from the result
-// ParlecInterfaceOpen gave.
-std::string whyNotOpened(const dmx::InterfaceIdentity& identity, std::int32_t result);
+// Why an interface that is plugged in could not be opened, from what its
+// opening said.
+std::string whyNotOpened(const dmx::InterfaceIdentity& identity, const dmx::OpenResult& result);
 
 // --list: a line per interface, KP-30 first. With none it says so as the
 // device search does, and returns kExitFailed.

@@ -22,21 +22,24 @@ namespace {
 // more ticks than this for inputs of libFuzzer's usual length.
 constexpr int kTickLimit = 50'000'000;
 
-void openVirtualInterface() {
-    sim::Bus& bus = sim::Bus::instance();
-    bus.reset();
-    auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
-    // Only the library's and the transfer's own reads matter here.
-    device->setRecordLimit(0);
-    device->setFrameRecordLimit(0);
-    bus.plug(device);
-    ParlecOpen(sim::kVendorId, sim::kKp30ProductId);
+// The virtual interface every input's transfer drives, for the process's life.
+ParlecInterface* fuzzedInterface() {
+    static ParlecInterface* const handle = [] {
+        sim::Bus& bus = sim::Bus::instance();
+        bus.reset();
+        auto device = std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId);
+        // Only the library's and the transfer's own reads matter here.
+        device->setRecordLimit(0);
+        device->setFrameRecordLimit(0);
+        return ParlecInterfaceOpen(bus.plug(device).c_str(), nullptr);
+    }();
+    return handle;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
-    openVirtualInterface();
+    fuzzedInterface();
     return 0;
 }
 
@@ -54,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::uint64_t dataLength = image.dataLength();
 
-    firmware::UpgradeTransfer transfer;
+    firmware::UpgradeTransfer transfer(fuzzedInterface());
     transfer.open();
     transfer.start(std::move(image));
     std::uint64_t ticksLeft = transfer.position().ticksLeft;

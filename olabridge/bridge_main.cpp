@@ -32,15 +32,22 @@ std::string describe(const dmx::InterfaceIdentity& interface) {
     return interface.product + " (" + interface.path + ")";
 }
 
-// The interface at `path`, or the first the device search takes.
+// The interface at `path`, or the first the device search takes, opened on
+// `driven`. `inUse` says why one was refused when another program has it.
 std::optional<dmx::InterfaceIdentity> takeInterface(const dmx::InterfaceWatch& watch,
-                                                    const std::string& path) {
+                                                    const std::string& path,
+                                                    dmx::DrivenInterface& driven,
+                                                    std::string& inUse) {
     for (const dmx::InterfaceIdentity& interface : watch.present()) {
         if (!path.empty() && interface.path != path) {
             continue;
         }
-        if (ParlecOpenPath(interface.path.c_str()) == PARLEC_OPEN_OK) {
+        const dmx::OpenResult result = driven.open(interface.path);
+        if (result.opened()) {
             return interface;
+        }
+        if (result.outcome == dmx::OpenOutcome::InUse && inUse.empty()) {
+            inUse = result.message;
         }
     }
     return std::nullopt;
@@ -141,14 +148,20 @@ int bridgeMain(int argc, char** argv, dmx::InterfaceWatch& watch, const char* pr
     std::signal(SIGPIPE, SIG_IGN);
     const int stopDescriptor = stopSignals();
 
-    const auto interface = takeInterface(watch, options.devicePath);
+    dmx::DrivenInterface driven;
+    std::string inUse;
+    const auto interface = takeInterface(watch, options.devicePath, driven, inUse);
     if (!interface.has_value()) {
-        explainMissing(program, watch, options.devicePath);
+        if (!inUse.empty()) {
+            say(inUse);
+        } else {
+            explainMissing(program, watch, options.devicePath);
+        }
         return kExitFailed;
     }
-    OlaBridge bridge(options.bridge, watch, *interface, say);
+    OlaBridge bridge(options.bridge, watch, driven, *interface, say);
     if (!bridge.connectToOlad()) {
-        ParlecClose();
+        driven.close();
         say("cannot connect to olad on port " + std::to_string(options.bridge.oladPort) + ": " +
             kOladHint);
         return kExitFailed;
@@ -164,7 +177,7 @@ int bridgeMain(int argc, char** argv, dmx::InterfaceWatch& watch, const char* pr
     }
     bridge.stopWhenReadable(stopDescriptor);
     bridge.run();
-    ParlecClose();
+    driven.close();
     ::close(stopDescriptor);
     say("stopped; the interface is in stand-by");
     return kExitDone;

@@ -34,7 +34,8 @@ bool InterfaceLink::selectTransmit() {
     if (mode_ == Mode::Transmit) {
         return true;
     }
-    if (!record(dmx::selectTransmitMode(dmx::kNullStartCode, 0, dmx::kUniverseFrameLength))) {
+    if (!record(dmx::selectTransmitMode(interface_.handle(), dmx::kNullStartCode, 0,
+                                            dmx::kUniverseFrameLength))) {
         return false;
     }
     mode_ = Mode::Transmit;
@@ -50,13 +51,13 @@ bool InterfaceLink::sendChangedPages(const dmx::UniverseBuffer& buffer) {
     }
     bool done = true;
     if (changed.empty()) {
-        done = ParlecTransmitStart() == PARLEC_TRANSFER_DONE;
+        done = ParlecInterfaceTransmitStart(interface_.handle()) == PARLEC_TRANSFER_DONE;
     }
     for (std::size_t i = 0; i < changed.size() && done; ++i) {
         const std::uint8_t* page = buffer.data() + changed[i] * dmx::kPageSize;
         done = (i + 1 == changed.size()
-                    ? ParlecTransmitStartWithPageValue(asPage(changed[i]), page)
-                    : ParlecTransmitSetPageValue(asPage(changed[i]), page)) == PARLEC_TRANSFER_DONE;
+                    ? ParlecInterfaceTransmitStartWithPageValue(interface_.handle(), asPage(changed[i]), page)
+                    : ParlecInterfaceTransmitSetPageValue(interface_.handle(), asPage(changed[i]), page)) == PARLEC_TRANSFER_DONE;
     }
     if (!record(done)) {
         sentImage_.reset();  // which pages arrived is unknown: send them all next time
@@ -75,7 +76,7 @@ bool InterfaceLink::sendUniverse(const Channels& channels) {
 std::optional<ReceivedFrame> InterfaceLink::pollInput() {
     std::array<std::uint8_t, PARLEC_PAGE_REPLY_SIZE> reply{};
     mode_ = Mode::Receive;
-    if (!record(ParlecReceiveGetInfo(reply.data()) == PARLEC_TRANSFER_DONE)) {
+    if (!record(ParlecInterfaceReceiveGetInfo(interface_.handle(), reply.data()) == PARLEC_TRANSFER_DONE)) {
         return std::nullopt;
     }
     if (reply[kInfoStartCodeByte] != dmx::kNullStartCode) {
@@ -86,7 +87,7 @@ std::optional<ReceivedFrame> InterfaceLink::pollInput() {
     ReceivedFrame frame(length);
     for (std::size_t first = 0; first < length; first += dmx::kPageSize) {
         const auto page = first / dmx::kPageSize;
-        if (!record(ParlecReceiveGetPageValue(asPage(page), reply.data()) ==
+        if (!record(ParlecInterfaceReceiveGetPageValue(interface_.handle(), asPage(page), reply.data()) ==
                     PARLEC_TRANSFER_DONE)) {
             return std::nullopt;
         }
@@ -100,7 +101,7 @@ std::optional<ReceivedFrame> InterfaceLink::pollInput() {
 }
 
 void InterfaceLink::standBy() {
-    record(ParlecStandBy() == PARLEC_TRANSFER_DONE);
+    record(ParlecInterfaceStandBy(interface_.handle()) == PARLEC_TRANSFER_DONE);
     mode_ = Mode::StandBy;
 }
 

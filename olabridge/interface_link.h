@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "dmx/driven_interface.h"
 #include "dmx/universe.h"
 
 namespace olabridge {
@@ -21,12 +22,13 @@ using ReceivedFrame = std::vector<std::uint8_t>;
 // mark after break and 513 slots of 44 us): about 44 frames a second.
 inline constexpr std::chrono::microseconds kFramePeriod{22'700};
 
-// The bridge's hold on the interface that the default handle holds: the
-// universe it sends to the DMX output and which mode the interface is in.
+// The bridge's hold on the interface it drives: the universe it sends to the DMX output and which mode the interface is in.
 // Only the pages that changed go to the interface, the last of them with the
 // start flag; the frame image keeps the rest.
 class InterfaceLink {
 public:
+    explicit InterfaceLink(const dmx::DrivenInterface& interface) : interface_(interface) {}
+
     // Starts one frame carrying the universe: the changed pages (every page
     // after forgetInterface), transmit mode first when the interface is not
     // in it, the last page with the start flag; a bare start when nothing
@@ -46,7 +48,6 @@ public:
 
     // Whether the last transfer asked of the interface failed.
     bool failed() const { return failed_; }
-    bool transmitting() const { return mode_ == Mode::Transmit; }
 
 private:
     enum class Mode { Unknown, StandBy, Transmit, Receive };
@@ -55,6 +56,7 @@ private:
     bool sendChangedPages(const dmx::UniverseBuffer& buffer);
     bool record(bool done);
 
+    const dmx::DrivenInterface& interface_;
     Mode mode_ = Mode::Unknown;
     std::optional<dmx::UniverseBuffer> sentImage_;
     bool failed_ = false;

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "olabridge/input_schedule.h"
+#include "dmx/held_interface.h"
 #include "olabridge/interface_link.h"
-#include "parlec/parlec.h"
 
 namespace olabridge {
 
@@ -31,17 +31,21 @@ constexpr unsigned kMostReadsPerFrame = 4096;
 
 }  // namespace
 
-class OlaBridge::Loop {
+class OlaBridge::Loop : public dmx::InterfaceFollower {
 public:
-    Loop(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::InterfaceIdentity interface,
-         Say say, std::unique_ptr<FrameTimer> frameTimer)
+    Loop(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::DrivenInterface& interface,
+         dmx::InterfaceIdentity identity, Say say, std::unique_ptr<FrameTimer> frameTimer)
         : settings_(settings),
           watch_(watch),
-          interface_(std::move(interface)),
+          interface_(interface),
+          held_(watch, interface),
           say_(std::move(say)),
           watchDescriptor_(watch.fileDescriptor()),
           frameTimer_(std::move(frameTimer)),
-          frameDescriptor_(frameTimer_->fileDescriptor()) {}
+          frameDescriptor_(frameTimer_->fileDescriptor()),
+          link_(interface) {
+        held_.hold(std::move(identity));
+    }
 
     ~Loop() {
         closing_ = true;
@@ -80,7 +84,7 @@ public:
         ss_.AddReadDescriptor(&frameDescriptor_);
         frameTimerWatched_ = true;
         ss_.Run();
-        if (present_) {
+        if (present()) {
             link_.standBy();
         }
     }
@@ -141,7 +145,7 @@ private:
         connected_ = false;
         haveUniverse_ = false;
         say_("olad went away; the interface is in stand-by until olad is back");
-        if (present_) {
+        if (present()) {
             link_.standBy();
         }
         // Not from inside the client's own call.
@@ -215,8 +219,8 @@ private:
     // One frame start per frame period, carrying the newest universe; then
     // the input, published when it changed or has gone a while unpublished.
     void onFrameDue(std::chrono::steady_clock::time_point now) {
-        if (!present_) {
-            retryArrival(now);
+        if (!present()) {
+            retryReturn(now);
             return;
         }
         takeWhatOladSent();
@@ -224,61 +228,61 @@ private:
             return;
         }
         if (settings_.outputUniverse.has_value() && haveUniverse_) {
-            link_.sendUniverse(universe_);
+            noteTransfer(link_.sendUniverse(universe_));
         }
-        if (settings_.inputUniverse.has_value()) {
+        if (settings_.inputUniverse.has_value() && present()) {
             const auto frame = link_.pollInput();
+            noteTransfer(!link_.failed());
             if (frame.has_value() && inputSchedule_.due(*frame, now)) {
                 publish(*frame);
             }
         }
     }
 
-    // The interface's side.
+    // The interface's side: followed as the program's held interface is.
 
-    void onWatchReadable() {
-        for (const dmx::InterfaceEvent& event : watch_.takeEvents()) {
-            if (!event.identity.sameInterfaceAs(interface_)) {
-                continue;  // another interface: not this bridge's
-            }
-            if (event.kind == dmx::InterfaceEventKind::Removed && present_) {
-                interfaceRemoved();
-            } else if (event.kind == dmx::InterfaceEventKind::Arrived && !present_) {
-                arrived_ = event.identity;
-                lastArrivalTry_ = {};
-                retryArrival(std::chrono::steady_clock::now());
-            }
+    bool present() const { return !interface_.lost(); }
+
+    void onWatchReadable() { held_.handle(watch_.takeEvents()); }
+
+    // A refused transfer with no word of a removal: the interface looks
+    // whether it is still plugged in, so that a system without device events
+    // does not leave the bridge writing into nothing.
+    void noteTransfer(bool done) {
+        if (!done) {
+            interface_.transferRefused();
         }
     }
 
-    void interfaceRemoved() {
-        present_ = false;
-        arrived_.reset();
-        ParlecClose();
+    void interfaceLost() override {
         link_.forgetInterface();
+        lastReturnTry_ = std::chrono::steady_clock::now();
         say_("the interface was unplugged; waiting for it to be plugged in again");
     }
 
-    void retryArrival(std::chrono::steady_clock::time_point now) {
-        if (!arrived_.has_value() || now - lastArrivalTry_ < kRetryPeriod) {
-            return;
-        }
-        lastArrivalTry_ = now;
-        if (ParlecOpenPath(arrived_->path.c_str()) != PARLEC_OPEN_OK) {
-            return;  // not ready yet (its node's permissions, say): next try in a second
-        }
-        interface_ = *arrived_;
-        arrived_.reset();
-        present_ = true;
+    void interfaceBack() override {
         say_("the interface is back");
         // The next frame puts the whole universe on the line again: the
         // interface lost its frame image with its power.
         link_.forgetInterface();
     }
 
+    // A return that did not open when it arrived (its node's permissions not
+    // set yet, say) is tried again every second while it is plugged in.
+    void retryReturn(std::chrono::steady_clock::time_point now) {
+        if (now - lastReturnTry_ < kRetryPeriod) {
+            return;
+        }
+        lastReturnTry_ = now;
+        for (const dmx::InterfaceIdentity& plugged : watch_.present()) {
+            held_.handle({dmx::InterfaceEventKind::Arrived, plugged});
+        }
+    }
+
     BridgeSettings settings_;
     dmx::InterfaceWatch& watch_;
-    dmx::InterfaceIdentity interface_;
+    dmx::DrivenInterface& interface_;
+    dmx::HeldInterface held_;
     Say say_;
 
     ola::io::SelectServer ss_;
@@ -297,16 +301,16 @@ private:
     InputSchedule inputSchedule_;
     Channels universe_{};
     bool haveUniverse_ = false;
-    bool present_ = true;
-    std::optional<dmx::InterfaceIdentity> arrived_;
-    std::chrono::steady_clock::time_point lastArrivalTry_{};
+    std::chrono::steady_clock::time_point lastReturnTry_{};
+    // Last, so that it is the first to go.
+    dmx::DrivenInterface::Following following_{interface_, *this};
 };
 
 OlaBridge::OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch,
-                     dmx::InterfaceIdentity interface, Say say,
+                     dmx::DrivenInterface& interface, dmx::InterfaceIdentity identity, Say say,
                      std::unique_ptr<FrameTimer> frameTimer)
-    : loop_(std::make_unique<Loop>(settings, watch, std::move(interface), std::move(say),
-                                   std::move(frameTimer))) {}
+    : loop_(std::make_unique<Loop>(settings, watch, interface, std::move(identity),
+                                   std::move(say), std::move(frameTimer))) {}
 
 OlaBridge::~OlaBridge() = default;
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "dmx/driven_interface.h"
 #include "dmx/interface_watch.h"
 #include "olabridge/frame_timer.h"
 
@@ -26,19 +27,21 @@ struct BridgeSettings {
 // program's name.
 using Say = std::function<void(const std::string&)>;
 
-// The bridge between olad and the interface the default handle holds: OLA's
-// client and the interface on one event loop. It follows olad (gone: says so,
-// puts the interface into stand-by, connects again every second) and the
-// interface (through the watch: unplugged, it says so and waits; back, it
-// takes it again and goes on with the current universe).
+// The bridge between olad and the interface it drives: OLA's client and the
+// interface on one event loop. It follows olad (gone: says so, puts the
+// interface into stand-by, connects again every second) and the interface as
+// the program's held interface does (a removal of its own path, or a transfer
+// refused while it is no longer plugged in: it says so and waits; the same
+// interface back: it takes it again and goes on with the current universe).
 // The frame timer paces the line: each frame it takes what olad has handed
 // over, starts one frame with the newest universe (so the line is never more
 // than a frame behind olad, however fast olad sends), and reads the input.
 class OlaBridge {
 public:
-    // `interface` is the interface the default handle holds at the start.
-    OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::InterfaceIdentity interface,
-              Say say, std::unique_ptr<FrameTimer> frameTimer = lineFrameTimer());
+    // `interface` is open on the interface `identity` names at the start.
+    OlaBridge(BridgeSettings settings, dmx::InterfaceWatch& watch, dmx::DrivenInterface& interface,
+              dmx::InterfaceIdentity identity, Say say,
+              std::unique_ptr<FrameTimer> frameTimer = lineFrameTimer());
     ~OlaBridge();
     OlaBridge(const OlaBridge&) = delete;
     OlaBridge& operator=(const OlaBridge&) = delete;

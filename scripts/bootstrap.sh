@@ -11,7 +11,7 @@ PACKAGES=(
   binutils
   clang libclang-rt-14-dev
   dpkg-dev debhelper lintian autopkgtest appstream desktop-file-utils man-db
-  dbus-daemon rtkit polkitd systemd
+  dbus-daemon rtkit polkitd systemd iproute2
   umockdev
   ola libola-dev
   xvfb xauth

@@ -12,9 +12,9 @@ constexpr int kLowByteChannel = 1;
 
 void AutoAddressRun::start(int firstAddress) {
     const AddressBytes bytes = firstAddressBytes(firstAddress);
-    ParlecTransmitSetChannelValue(kHighByteChannel, bytes.high);
-    ParlecTransmitSetChannelValue(kLowByteChannel, bytes.low);
-    selectFirstAddressFrame();
+    ParlecInterfaceTransmitSetChannelValue(interface_.handle(), kHighByteChannel, bytes.high);
+    ParlecInterfaceTransmitSetChannelValue(interface_.handle(), kLowByteChannel, bytes.low);
+    selectFirstAddressFrame(interface_.handle());
     countdown_ = kFrameCount;
     firstAddress_ = firstAddress;
 }
@@ -29,14 +29,14 @@ AutoAddressRun::Tick AutoAddressRun::tick() {
     if (countdown_ == 0) {
         return Tick::Idle;
     }
-    ParlecTransmitStart();
+    ParlecInterfaceTransmitStart(interface_.handle());
     --countdown_;
     return countdown_ == 0 ? Tick::Finished : Tick::Sending;
 }
 
 void AutoAddressRun::finish() {
     countdown_ = 0;
-    endSetupOutput();
+    endSetupOutput(interface_.handle());
 }
 
 }  // namespace setup

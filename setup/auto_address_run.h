@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "dmx/driven_interface.h"
+
 namespace setup {
 
 // The automatic setup's run: one first address for all fixtures, put on the
@@ -15,6 +17,8 @@ public:
         Sending,   // one frame went out; more follow
         Finished,  // the last frame went out: time for the end message
     };
+
+    explicit AutoAddressRun(const dmx::DrivenInterface& interface) : interface_(interface) {}
 
     // Setup: the two address channels are set before the 2-channel frame is
     // selected, so the first frame already carries the address.
@@ -31,6 +35,7 @@ public:
     int framesSent() const { return sending() ? kFrameCount - countdown_ : 0; }
 
 private:
+    const dmx::DrivenInterface& interface_;
     std::uint8_t countdown_ = 0;
     int firstAddress_ = 0;
 };

@@ -36,10 +36,11 @@ constexpr ui::ControlRow kControls[] = {
 
 }  // namespace
 
-setup::AutoAddressSetupDialog::AutoAddressSetupDialog(QWidget* parent,
+setup::AutoAddressSetupDialog::AutoAddressSetupDialog(dmx::DrivenInterface& interface,
+                                                      QWidget* parent,
                                                       const ui::TickSourceMaker& makeTicks)
-    : SetupDialog(QStringLiteral("DMX Address Auto Remote Setup V1.0"), kWidthDu, kHeightDu,
-                  kTickPeriod, setup::SetupSession::Opening::Idle, parent, makeTicks) {
+    : SetupDialog(interface, QStringLiteral("DMX Address Auto Remote Setup V1.0"), kWidthDu,
+                  kHeightDu, kTickPeriod, setup::SetupSession::Opening::Idle, parent, makeTicks) {
     const ui::BuiltControls built = ui::buildControls(*this, kControls);
     setup_ = built.at<QPushButton>(auto_ids::kSetup);
     setup_->setAutoDefault(false);

@@ -22,7 +22,7 @@ namespace setup {
 class AutoAddressSetupDialog : public setup::SetupDialog {
     Q_OBJECT
 public:
-    explicit AutoAddressSetupDialog(QWidget* parent = nullptr,
+    explicit AutoAddressSetupDialog(dmx::DrivenInterface& interface, QWidget* parent = nullptr,
                                     const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
 
 protected:
@@ -35,7 +35,7 @@ private:
     void showRunControls(bool running);
     void finishRun();
 
-    setup::AutoAddressRun run_;
+    setup::AutoAddressRun run_{interface()};
     QPushButton* setup_;
     ui::KillFocusEdit* address_;
     QScrollBar* addressBar_;

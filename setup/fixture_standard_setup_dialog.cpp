@@ -136,10 +136,10 @@ constexpr ui::ControlRow kControls[] = {
 
 }  // namespace
 
-setup::StandardSetupDialog::StandardSetupDialog(QWidget* parent,
+setup::StandardSetupDialog::StandardSetupDialog(dmx::DrivenInterface& interface, QWidget* parent,
                                                 const ui::TickSourceMaker& makeTicks)
-    : SetupDialog(QStringLiteral("Fixture Standard Setup"), kWidthDu, kHeightDu, kTickPeriod,
-                  setup::SetupSession::Opening::BlankFrame, parent, makeTicks) {
+    : SetupDialog(interface, QStringLiteral("Fixture Standard Setup"), kWidthDu, kHeightDu,
+                  kTickPeriod, setup::SetupSession::Opening::BlankFrame, parent, makeTicks) {
     const ui::BuiltControls built = ui::buildControls(*this, kControls);
     built.at<QPushButton>(ids::kSave)->setAutoDefault(false);
 

@@ -14,7 +14,7 @@ namespace setup {
 class StandardSetupDialog : public setup::SetupDialog {
     Q_OBJECT
 public:
-    explicit StandardSetupDialog(QWidget* parent = nullptr,
+    explicit StandardSetupDialog(dmx::DrivenInterface& interface, QWidget* parent = nullptr,
                                  const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
 
 protected:

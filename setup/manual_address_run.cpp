@@ -1,15 +1,14 @@
 #include "setup/manual_address_run.h"
 
-#include "dmx/held_interface.h"
 #include "parlec/parlec.h"
 #include "setup/setup_frames.h"
 
 namespace setup {
 
-ManualAddressRun::ManualAddressRun() {
+ManualAddressRun::ManualAddressRun(const dmx::DrivenInterface& interface) : interface_(interface) {
     // An interface that is gone gets the frame when it is back (restartFrame).
-    if (!dmx::interfaceLost()) {
-        prepareBlankSetupFrame(buffer_);
+    if (!interface_.lost()) {
+        prepareBlankSetupFrame(interface_.handle(), buffer_);
     }
 }
 
@@ -26,36 +25,40 @@ ManualAddressRun::TickOutcome ManualAddressRun::tick() {
         outcome.slotPhaseBegan = true;
     }
     // The last waiting tick already sends the first slot frame.
-    ParlecTransmitStart();
+    ParlecInterfaceTransmitStart(interface_.handle());
     return outcome;
 }
 
 void ManualAddressRun::restartFrame() {
     if (!inSlotPhase()) {
         countdown_ = kWaitingTicks;
-        prepareBlankSetupFrame(buffer_);
+        prepareBlankSetupFrame(interface_.handle(), buffer_);
         return;
     }
-    dmx::sendUniversePages(buffer_);
+    dmx::sendUniversePages(interface_.handle(), buffer_);
     lit_ = selected_;
-    ParlecTransmitSetChannelValue(slotSelectChannel(lit_), kSlotSelected);
-    selectSlotFrame();
+    ParlecInterfaceTransmitSetChannelValue(interface_.handle(), slotSelectChannel(lit_),
+                                           kSlotSelected);
+    selectSlotFrame(interface_.handle());
 }
 
 void ManualAddressRun::beginSlotPhase() {
     lit_ = 0;
     selected_ = 0;
-    ParlecTransmitSetChannelValue(slotSelectChannel(lit_), kSlotSelected);
-    selectSlotFrame();
+    ParlecInterfaceTransmitSetChannelValue(interface_.handle(), slotSelectChannel(lit_),
+                                           kSlotSelected);
+    selectSlotFrame(interface_.handle());
 }
 
 void ManualAddressRun::sendSlotFrame() {
     // An address once set stays in the frame; only the old select channel goes dark.
     if (selected_ != lit_) {
-        ParlecTransmitSetChannelValue(slotSelectChannel(lit_), kSlotNotSelected);
+        ParlecInterfaceTransmitSetChannelValue(interface_.handle(), slotSelectChannel(lit_),
+                                               kSlotNotSelected);
         lit_ = selected_;
     }
-    ParlecTransmitStartWithChannelValue(slotSelectChannel(lit_), kSlotSelected);
+    ParlecInterfaceTransmitStartWithChannelValue(interface_.handle(), slotSelectChannel(lit_),
+                                                 kSlotSelected);
 }
 
 void ManualAddressRun::select(int slot) {
@@ -68,8 +71,8 @@ void ManualAddressRun::setAddress(int address) {
     recordAddress(buffer_, selected_, address);
     const AddressBytes bytes = slotAddressBytes(address);
     const int channel = slotAddressChannel(selected_);
-    ParlecTransmitSetChannelValue(channel, bytes.high);
-    ParlecTransmitSetChannelValue(channel + 1, bytes.low);
+    ParlecInterfaceTransmitSetChannelValue(interface_.handle(), channel, bytes.high);
+    ParlecInterfaceTransmitSetChannelValue(interface_.handle(), channel + 1, bytes.low);
 }
 
 int ManualAddressRun::recordedAddress(int slot) const {

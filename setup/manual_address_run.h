@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dmx/driven_interface.h"
 #include "dmx/universe.h"
 
 namespace setup {
@@ -23,7 +24,7 @@ public:
         bool slotPhaseBegan = false;
     };
 
-    ManualAddressRun();
+    explicit ManualAddressRun(const dmx::DrivenInterface& interface);
 
     TickOutcome tick();
     // The interface came back empty: the five seconds of blank frames begin
@@ -41,7 +42,6 @@ public:
     void setAddress(int address);
 
     int selectedSlot() const { return selected_; }
-    int litSlot() const { return lit_; }
     // The address this run last set for the slot, kNoAddress if none.
     int recordedAddress(int slot) const;
 
@@ -49,6 +49,7 @@ private:
     void beginSlotPhase();
     void sendSlotFrame();
 
+    const dmx::DrivenInterface& interface_;
     dmx::UniverseBuffer buffer_{};
     std::uint8_t selected_ = 0;
     std::uint8_t lit_ = 0;

@@ -41,10 +41,12 @@ int slotOf(int fixtureNumber) {
 
 }  // namespace
 
-setup::ManualAddressSetupDialog::ManualAddressSetupDialog(QWidget* parent,
+setup::ManualAddressSetupDialog::ManualAddressSetupDialog(dmx::DrivenInterface& interface,
+                                                          QWidget* parent,
                                                           const ui::TickSourceMaker& makeTicks)
-    : SetupDialog(QStringLiteral("DMX Address Manual Remote Setup V1.0"), kWidthDu, kHeightDu,
-                  kTickPeriod, setup::SetupSession::Opening::OwnFrame, parent, makeTicks) {
+    : SetupDialog(interface, QStringLiteral("DMX Address Manual Remote Setup V1.0"), kWidthDu,
+                  kHeightDu, kTickPeriod, setup::SetupSession::Opening::OwnFrame, parent,
+                  makeTicks) {
     const ui::BuiltControls built = ui::buildControls(*this, kControls);
     wait_ = built.at<QLabel>(ids::kWait);
     progress_ = built.at<QProgressBar>(ids::kProgress);

@@ -24,7 +24,7 @@ namespace setup {
 class ManualAddressSetupDialog : public setup::SetupDialog {
     Q_OBJECT
 public:
-    explicit ManualAddressSetupDialog(QWidget* parent = nullptr,
+    explicit ManualAddressSetupDialog(dmx::DrivenInterface& interface, QWidget* parent = nullptr,
                                       const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
 
 protected:
@@ -41,7 +41,7 @@ private:
 
     // Built before the window exists: the blank setup frame is prepared when
     // the chooser creates the dialog.
-    setup::ManualAddressRun run_;
+    setup::ManualAddressRun run_{interface()};
     QLabel* wait_;
     QProgressBar* progress_;
     QScrollBar* addressBar_;

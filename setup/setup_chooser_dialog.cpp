@@ -32,8 +32,10 @@ constexpr ui::ControlRow kButtons[] = {
 
 }  // namespace
 
-setup::SetupChooserDialog::SetupChooserDialog(QWidget* parent, ui::TickSourceMaker makeTicks)
+setup::SetupChooserDialog::SetupChooserDialog(dmx::DrivenInterface& interface, QWidget* parent,
+                                              ui::TickSourceMaker makeTicks)
     : TemplateDialog(QStringLiteral("Fixture Setup V1.0"), kWidthDu, kHeightDu, parent),
+      interface_(interface),
       makeTicks_(std::move(makeTicks)) {
     const ui::BuiltControls built = ui::buildControls(*this, kButtons);
     autoSetup_ = built.at<QPushButton>(chooser_ids::kAutoSetup);
@@ -56,16 +58,16 @@ bool setup::SetupChooserDialog::initialise() {
 // Each setup dialog lives for one modal run.
 
 void setup::SetupChooserDialog::onManualSetupClicked() {
-    setup::ManualAddressSetupDialog dlgManualAddressSetup(this, makeTicks_);
+    setup::ManualAddressSetupDialog dlgManualAddressSetup(interface_, this, makeTicks_);
     dlgManualAddressSetup.exec();
 }
 
 void setup::SetupChooserDialog::onAutoSetupClicked() {
-    setup::AutoAddressSetupDialog dlgAutoAddressSetup(this, makeTicks_);
+    setup::AutoAddressSetupDialog dlgAutoAddressSetup(interface_, this, makeTicks_);
     dlgAutoAddressSetup.exec();
 }
 
 void setup::SetupChooserDialog::onStandardSetupClicked() {
-    setup::StandardSetupDialog dlgFixtureStandardSetup(this, makeTicks_);
+    setup::StandardSetupDialog dlgFixtureStandardSetup(interface_, this, makeTicks_);
     dlgFixtureStandardSetup.exec();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dmx/driven_interface.h"
 #include "ui/template_dialog.h"
 #include "ui/tick_source.h"
 
@@ -13,8 +14,9 @@ namespace setup {
 class SetupChooserDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    // Each setup dialog it opens gets its ticks from `makeTicks`.
-    explicit SetupChooserDialog(QWidget* parent = nullptr,
+    // Each setup dialog it opens drives `interface` and gets its ticks from
+    // `makeTicks`.
+    explicit SetupChooserDialog(dmx::DrivenInterface& interface, QWidget* parent = nullptr,
                                 ui::TickSourceMaker makeTicks = ui::makeWindowTimer);
 
 public slots:
@@ -26,6 +28,7 @@ protected:
     bool initialise() override;
 
 private:
+    dmx::DrivenInterface& interface_;
     QPushButton* autoSetup_;
     ui::TickSourceMaker makeTicks_;
 };

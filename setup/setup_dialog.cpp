@@ -14,12 +14,13 @@
 
 namespace setup {
 
-SetupDialog::SetupDialog(const QString& caption, int widthDu, int heightDu,
-                         std::chrono::milliseconds tickPeriod, SetupSession::Opening opening,
-                         QWidget* parent, const ui::TickSourceMaker& makeTicks)
+SetupDialog::SetupDialog(dmx::DrivenInterface& interface, const QString& caption, int widthDu,
+                         int heightDu, std::chrono::milliseconds tickPeriod,
+                         SetupSession::Opening opening, QWidget* parent,
+                         const ui::TickSourceMaker& makeTicks)
     : TemplateDialog(caption, widthDu, heightDu, parent),
       tickPeriod_(tickPeriod),
-      session_(opening),
+      session_(interface, opening),
       ticks_(makeTicks()) {
     ticks_->setHandler([this] {
         if (!session_.lost()) {

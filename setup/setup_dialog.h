@@ -29,7 +29,7 @@ public:
     ~SetupDialog() override;
 
 protected:
-    SetupDialog(const QString& caption, int widthDu, int heightDu,
+    SetupDialog(dmx::DrivenInterface& interface, const QString& caption, int widthDu, int heightDu,
                 std::chrono::milliseconds tickPeriod, setup::SetupSession::Opening opening,
                 QWidget* parent, const ui::TickSourceMaker& makeTicks);
 
@@ -40,6 +40,7 @@ protected:
     virtual void restartFrame() {}
 
     void startTicks() { ticks_->start(tickPeriod_); }
+    dmx::DrivenInterface& interface() { return session_.interface(); }
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

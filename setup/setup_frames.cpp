@@ -61,23 +61,24 @@ void recordAddress(dmx::UniverseBuffer& buffer, int slot, int address) {
     buffer[channel + 1] = bytes.low;
 }
 
-void prepareBlankSetupFrame(dmx::UniverseBuffer& buffer) {
+void prepareBlankSetupFrame(ParlecInterface* interface, dmx::UniverseBuffer& buffer) {
     buffer.fill(0);
-    dmx::sendUniversePages(buffer);
-    dmx::selectTransmitMode(kBlankFrameStartCode, kSetupSecondModeByte, kBlankFrameLength);
+    dmx::sendUniversePages(interface, buffer);
+    dmx::selectTransmitMode(interface, kBlankFrameStartCode, kSetupSecondModeByte,
+                            kBlankFrameLength);
 }
 
-void selectSlotFrame() {
-    dmx::selectTransmitMode(kSlotFrameStartCode, kSetupSecondModeByte, kSlotFrameLength);
+void selectSlotFrame(ParlecInterface* interface) {
+    dmx::selectTransmitMode(interface, kSlotFrameStartCode, kSetupSecondModeByte, kSlotFrameLength);
 }
 
-void selectFirstAddressFrame() {
-    dmx::selectTransmitMode(kFirstAddressFrameStartCode, kSetupSecondModeByte,
+void selectFirstAddressFrame(ParlecInterface* interface) {
+    dmx::selectTransmitMode(interface, kFirstAddressFrameStartCode, kSetupSecondModeByte,
                             kFirstAddressFrameLength);
 }
 
-void endSetupOutput() {
-    ParlecStandBy();
+void endSetupOutput(ParlecInterface* interface) {
+    ParlecInterfaceStandBy(interface);
 }
 
 }  // namespace setup

@@ -74,12 +74,12 @@ std::optional<int> readFirstAddressFrame(std::span<const std::uint8_t> slots);
 // Run when the manual or the standard setup is created: zeroes the buffer,
 // loads it into the interface's frame as pages 0 to 3 and selects the blank
 // setup frame, so every channel a later frame does not set goes out as 0.
-void prepareBlankSetupFrame(dmx::UniverseBuffer& buffer);
+void prepareBlankSetupFrame(ParlecInterface* interface, dmx::UniverseBuffer& buffer);
 
-void selectSlotFrame();
-void selectFirstAddressFrame();
+void selectSlotFrame(ParlecInterface* interface);
+void selectFirstAddressFrame(ParlecInterface* interface);
 
 // Ends the setup frames when a setup dialog goes.
-void endSetupOutput();
+void endSetupOutput(ParlecInterface* interface);
 
 }  // namespace setup

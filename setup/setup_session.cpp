@@ -6,23 +6,24 @@ namespace setup {
 
 namespace {
 
-void loadBlankFrame() {
+void loadBlankFrame(ParlecInterface* interface) {
     // Nothing uses the buffer once it is in the interface.
     dmx::UniverseBuffer universe{};
-    prepareBlankSetupFrame(universe);
+    prepareBlankSetupFrame(interface, universe);
 }
 
 }  // namespace
 
-SetupSession::SetupSession(Opening opening) : opening_(opening) {
-    if (opening_ == Opening::BlankFrame && !lost_) {
-        loadBlankFrame();
+SetupSession::SetupSession(dmx::DrivenInterface& interface, Opening opening)
+    : interface_(interface), opening_(opening) {
+    if (opening_ == Opening::BlankFrame && !lost()) {
+        loadBlankFrame(interface_.handle());
     }
 }
 
 SetupSession::~SetupSession() {
-    if (!lost_) {
-        endSetupOutput();
+    if (!lost()) {
+        endSetupOutput(interface_.handle());
     }
 }
 
@@ -30,22 +31,20 @@ void SetupSession::followInterface(std::function<void()> restartFrame,
                                    std::function<void(bool lost)> shown) {
     restartFrame_ = std::move(restartFrame);
     shown_ = std::move(shown);
-    if (lost_ && shown_) {
+    if (lost() && shown_) {
         shown_(true);
     }
 }
 
 void SetupSession::interfaceLost() {
-    lost_ = true;
     if (shown_) {
         shown_(true);
     }
 }
 
 void SetupSession::interfaceBack() {
-    lost_ = false;
     if (opening_ == Opening::BlankFrame) {
-        loadBlankFrame();
+        loadBlankFrame(interface_.handle());
     }
     if (restartFrame_) {
         restartFrame_();

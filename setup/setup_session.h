@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "dmx/held_interface.h"
+#include "dmx/driven_interface.h"
 #include "dmx/universe.h"
 
 namespace setup {
@@ -19,12 +19,13 @@ public:
         OwnFrame,    // the dialog's run prepares its own frame (the manual setup)
     };
 
-    explicit SetupSession(Opening opening);
+    SetupSession(dmx::DrivenInterface& interface, Opening opening);
     ~SetupSession();
     SetupSession(const SetupSession&) = delete;
     SetupSession& operator=(const SetupSession&) = delete;
 
-    bool lost() const { return lost_; }
+    dmx::DrivenInterface& interface() { return interface_; }
+    bool lost() const { return interface_.lost(); }
     // `restartFrame` puts the dialog's run's frame back into an interface that
     // came back (the blank frame of the standard setup needs none); `shown`
     // tells the window whether the interface is lost.
@@ -34,12 +35,12 @@ public:
     void interfaceBack() override;
 
 private:
+    dmx::DrivenInterface& interface_;
     Opening opening_;
     std::function<void()> restartFrame_;
     std::function<void(bool)> shown_;
-    bool lost_ = false;
     // Last, so that it is the first to go.
-    dmx::FollowingTheInterface following_{*this};
+    dmx::DrivenInterface::Following following_{interface_, *this};
 };
 
 }  // namespace setup

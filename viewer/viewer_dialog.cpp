@@ -89,8 +89,10 @@ ui::DialogRect channelBoxRect(int channel) {
 
 }  // namespace
 
-viewer::ViewerDialog::ViewerDialog(QWidget* parent, const ui::TickSourceMaker& makeTicks)
+viewer::ViewerDialog::ViewerDialog(dmx::DrivenInterface& interface, QWidget* parent,
+                                   const ui::TickSourceMaker& makeTicks)
     : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent),
+      session_(interface),
       ticks_(makeTicks()) {
     ticks_->setHandler([this] { onTick(); });
     buildFigures();

@@ -16,7 +16,7 @@ namespace viewer {
 class ViewerDialog : public ui::TemplateDialog {
     Q_OBJECT
 public:
-    explicit ViewerDialog(QWidget* parent = nullptr,
+    explicit ViewerDialog(dmx::DrivenInterface& interface, QWidget* parent = nullptr,
                           const ui::TickSourceMaker& makeTicks = ui::makeWindowTimer);
 
 public slots:

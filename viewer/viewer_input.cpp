@@ -10,8 +10,9 @@ constexpr int kSelectorHighByte = PARLEC_INFO_SELECTOR >> 8;
 constexpr int kUnusedWord = 0;
 }  // namespace
 
-void selectViewerInput() {
-    ParlecSetMode(PARLEC_CMD_RECEIVE_SELECT, kSelectorLowByte, kSelectorHighByte, kUnusedWord);
+void selectViewerInput(ParlecInterface* interface) {
+    ParlecInterfaceSetMode(interface, PARLEC_CMD_RECEIVE_SELECT, kSelectorLowByte,
+                           kSelectorHighByte, kUnusedWord);
 }
 
 }  // namespace viewer

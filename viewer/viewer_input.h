@@ -1,9 +1,11 @@
 #pragma once
 
+struct ParlecInterface;
+
 namespace viewer {
 
 // Puts the interface into receive mode with the info reply selected, before
 // the viewer opens.
-void selectViewerInput();
+void selectViewerInput(ParlecInterface* interface);
 
 }  // namespace viewer

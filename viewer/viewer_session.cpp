@@ -5,39 +5,37 @@
 
 namespace viewer {
 
-ViewerSession::ViewerSession() {
-    if (!lost_) {
-        selectViewerInput();
+ViewerSession::ViewerSession(dmx::DrivenInterface& interface) : interface_(interface) {
+    if (!lost()) {
+        selectViewerInput(interface_.handle());
     }
 }
 
 ViewerSession::~ViewerSession() {
-    if (!lost_) {
-        ParlecStandBy();
+    if (!lost()) {
+        ParlecInterfaceStandBy(interface_.handle());
     }
 }
 
 DisplayWrites ViewerSession::poll() {
-    if (lost_) {
+    if (lost()) {
         return {};
     }
-    DisplayWrites writes = state_.tick();
+    DisplayWrites writes = state_.tick(interface_.handle());
     if (state_.refused()) {
-        dmx::noteRefusedTransfer();
+        interface_.transferRefused();
     }
     return writes;
 }
 
 void ViewerSession::interfaceLost() {
-    lost_ = true;
     if (shown_) {
         shown_(true);
     }
 }
 
 void ViewerSession::interfaceBack() {
-    lost_ = false;
-    selectViewerInput();
+    selectViewerInput(interface_.handle());
     if (shown_) {
         shown_(false);
     }

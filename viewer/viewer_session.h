@@ -1,6 +1,8 @@
 #pragma once
 
-#include "dmx/held_interface.h"
+#include <functional>
+
+#include "dmx/driven_interface.h"
 #include "viewer/viewer_state.h"
 
 namespace viewer {
@@ -12,7 +14,7 @@ namespace viewer {
 // receive mode is selected again and the polls go on.
 class ViewerSession : public dmx::InterfaceFollower {
 public:
-    ViewerSession();
+    explicit ViewerSession(dmx::DrivenInterface& interface);
     ~ViewerSession();
     ViewerSession(const ViewerSession&) = delete;
     ViewerSession& operator=(const ViewerSession&) = delete;
@@ -20,7 +22,7 @@ public:
     // One poll of the interface: the texts that changed.
     DisplayWrites poll();
 
-    bool lost() const { return lost_; }
+    bool lost() const { return interface_.lost(); }
     // Tells the window whether the interface is lost.
     void onInterfaceChange(std::function<void(bool lost)> shown) { shown_ = std::move(shown); }
 
@@ -28,11 +30,11 @@ public:
     void interfaceBack() override;
 
 private:
+    dmx::DrivenInterface& interface_;
     ViewerState state_;
     std::function<void(bool)> shown_;
-    bool lost_ = false;
     // Last, so that it is the first to go.
-    dmx::FollowingTheInterface following_{*this};
+    dmx::DrivenInterface::Following following_{interface_, *this};
 };
 
 }  // namespace viewer

@@ -44,20 +44,20 @@ SignalFigures decodeInfoReply(std::span<const std::uint8_t, kInfoReplySize> repl
             wordAt(reply, kIntervalLowByte)};
 }
 
-DisplayWrites ViewerState::tick() {
+DisplayWrites ViewerState::tick(ParlecInterface* interface) {
     DisplayWrites writes;
     if (fetchPhase_ == kInfoPhase) {
-        fetchInfo(writes);
+        fetchInfo(interface, writes);
     } else {
-        fetchPage(writes);
+        fetchPage(interface, writes);
     }
     advanceFetchPhase();
     return writes;
 }
 
-void ViewerState::fetchInfo(DisplayWrites& writes) {
+void ViewerState::fetchInfo(ParlecInterface* interface, DisplayWrites& writes) {
     ReplyBuffer reply{};
-    refused_ = ParlecReceiveGetInfo(reply.data()) != PARLEC_TRANSFER_DONE;
+    refused_ = ParlecInterfaceReceiveGetInfo(interface, reply.data()) != PARLEC_TRANSFER_DONE;
     if (refused_) {
         return;
     }
@@ -68,9 +68,10 @@ void ViewerState::fetchInfo(DisplayWrites& writes) {
     noteFigure(writes.figures, Figure::Interval, intervalShown_, received.interval);
 }
 
-void ViewerState::fetchPage(DisplayWrites& writes) {
+void ViewerState::fetchPage(ParlecInterface* interface, DisplayWrites& writes) {
     ReplyBuffer reply{};
-    refused_ = ParlecReceiveGetPageValue(pageIndex_, reply.data()) != PARLEC_TRANSFER_DONE;
+    refused_ = ParlecInterfaceReceiveGetPageValue(interface, pageIndex_, reply.data()) !=
+               PARLEC_TRANSFER_DONE;
     if (refused_) {
         return;
     }

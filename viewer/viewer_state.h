@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct ParlecInterface;
+
 namespace viewer {
 
 // The viewer shows the first 128 received channels, four rows of 32.
@@ -64,13 +66,13 @@ struct DisplayWrites {
 // failed read changes nothing, and the next tick of the same kind tries again.
 class ViewerState {
 public:
-    DisplayWrites tick();
+    DisplayWrites tick(ParlecInterface* interface);
     // The interface refused the last tick's request.
     bool refused() const { return refused_; }
 
 private:
-    void fetchInfo(DisplayWrites& writes);
-    void fetchPage(DisplayWrites& writes);
+    void fetchInfo(ParlecInterface* interface, DisplayWrites& writes);
+    void fetchPage(ParlecInterface* interface, DisplayWrites& writes);
     void advanceFetchPhase();
 
     std::uint8_t markCodeShown_ = 0;

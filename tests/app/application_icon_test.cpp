@@ -27,8 +27,9 @@ void drawEveryOfferedSize(const QWidget& window) {
 
 TEST(ApplicationIconTest, EachSizeIsDecodedOnceAcrossWindowsAndOnlyWhenDrawn) {
     console::ConsoleStorage storage;
+    dmx::DrivenInterface interface_;
     for (int i = 0; i < kWindowsOpened; ++i) {
-        app::MainMenuDialog menu(storage);
+        app::MainMenuDialog menu(interface_, storage);
         menu.show();
         app::AboutDialog about(&menu);
         about.show();

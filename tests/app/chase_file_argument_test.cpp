@@ -96,7 +96,7 @@ TEST_F(ChaseFileArgumentTest, TheConsoleOpensWithTheFileLoadedAsOpenWouldLoadIt)
     };
     for (const OpeningCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ParlecClose();
+        interface_.close();
         app::Application app;
         app.setConsoleTickStarter(console_testing::watchedTickTimer(consoleTick_));
         app.setChaseFile(c.file);

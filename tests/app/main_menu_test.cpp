@@ -90,7 +90,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        menu_ = std::make_unique<app::MainMenuDialog>(consoleStorage_);
+        menu_ = std::make_unique<app::MainMenuDialog>(interface_, consoleStorage_);
         menu_->setConsoleTickStarter(console_testing::watchedTickTimer(consoleTick_));
         menu_->show();
     }

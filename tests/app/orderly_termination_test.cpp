@@ -54,7 +54,7 @@ struct SignalCase {
 TEST_F(OrderlyTerminationTest, ASignalWithAToolOpenClosesTheToolThenTheMenuThenTheInterface) {
     for (const SignalCase& c : {SignalCase{"SIGTERM", SIGTERM}, SignalCase{"SIGINT", SIGINT}}) {
         SCOPED_TRACE(c.name);
-        ParlecClose();
+        interface_.close();
         device_->clearRecords();
         ModalDriver driver;
         driver.then(clickOk);  // "find device "KP-30""

@@ -62,7 +62,7 @@ TEST_F(StartupTest, OpensTheRightInterfaceAndSaysWhatItFound) {
     };
     for (const StartupCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ParlecClose();
+        interface_.close();
         bus().reset();
         std::vector<std::shared_ptr<sim::VirtualDmxInterface>> devices;
         for (const Plugged& plugged : c.devices) {
@@ -202,14 +202,17 @@ TEST_F(StartupTest, TheKp30IsLookedForFirstAndTheClassicOneOnlyWhenItIsMissing) 
     driver.then(closeDialog);
     app::Application app;
     app.run();
-    // The first search opens and rejects the classic interface (wrong product
-    // id), the second one takes it.
-    const auto events = bus().events();
-    ASSERT_EQ(events.size(), 4U);
-    EXPECT_EQ(events[0].kind, sim::BusEventKind::Opened);
-    EXPECT_EQ(events[1].kind, sim::BusEventKind::Closed);
-    EXPECT_EQ(events[2].kind, sim::BusEventKind::Opened);
-    EXPECT_EQ(events[3].kind, sim::BusEventKind::Closed);
+    // The search for KP-30s opens and rejects the classic interface (wrong
+    // product id); the search for the older product lists it, and then it is
+    // taken at its path and held until the program ends.
+    using sim::BusEventKind;
+    std::vector<BusEventKind> kinds;
+    for (const sim::BusEvent& event : bus().events()) {
+        kinds.push_back(event.kind);
+    }
+    EXPECT_EQ(kinds, (std::vector<BusEventKind>{BusEventKind::Opened, BusEventKind::Closed,
+                                                BusEventKind::Opened, BusEventKind::Closed,
+                                                BusEventKind::Opened, BusEventKind::Closed}));
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        menu_ = std::make_unique<app::MainMenuDialog>(consoleStorage_);
+        menu_ = std::make_unique<app::MainMenuDialog>(interface_, consoleStorage_);
         menu_->setTickSourceMaker(ticks_.maker());
         menu_->show();
     }

@@ -15,12 +15,13 @@ class UnclippedTextTest : public BusTest {};
 TEST_F(UnclippedTextTest, NoWindowClipsAText) {
     auto device = plugInterface(dmx::kKp30ProductId);
     device->setInputSource(sim::VirtualDmxInterface::InputSource::TestPattern);
-    ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+    ASSERT_TRUE(docs::galleryInterface().open(bus().pathOf(device)).opened());
     for (const docs::GalleryEntry& entry : docs::gallery()) {
         SCOPED_TRACE(entry.name.toStdString());
         const std::unique_ptr<QWidget> window = entry.show();
         EXPECT_EQ(docs::clippedTexts(*window).join(QLatin1Char('\n')).toStdString(), "");
     }
+    docs::galleryInterface().close();
 }
 
 }  // namespace

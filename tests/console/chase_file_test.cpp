@@ -101,7 +101,7 @@ class ChaseFileTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        console_ = std::make_unique<DmxConsole>(storage_);
+        console_ = std::make_unique<DmxConsole>(storage_, *session_);
         console_->setUp();
     }
     void TearDown() override {
@@ -111,7 +111,7 @@ protected:
 
     // A console that opens the console again, as the menu does.
     void reopenConsole() {
-        console_ = std::make_unique<DmxConsole>(storage_);
+        console_ = std::make_unique<DmxConsole>(storage_, *session_);
         console_->setUp();
         device_->clearRecords();
     }

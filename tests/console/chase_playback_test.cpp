@@ -26,7 +26,7 @@ class ChasePlaybackTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        console_ = std::make_unique<DmxConsole>(storage_);
+        console_ = std::make_unique<DmxConsole>(storage_, *session_);
         console_->setUp();
     }
     void TearDown() override {
@@ -62,7 +62,7 @@ protected:
     // the chase moved.
     void tick(int count = 1) {
         for (int i = 0; i < count; ++i) {
-            if (console::consoleTick(storage_)) {
+            if (console::runConsoleTick(storage_, interface_.handle()).moved) {
                 std::lock_guard lock(storage_.mutex);
                 shown_.push_back(storage_.state.currentStep + 1);
             }
@@ -98,7 +98,7 @@ TEST_F(ChasePlaybackTest, FadesMoveEveryChaseChannelByTheIntegerSteps) {
     };
     for (const FadeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        console_ = std::make_unique<DmxConsole>(storage_);
+        console_ = std::make_unique<DmxConsole>(storage_, *session_);
         console_->setUp();
         recordSteps(*console_, {pageOf(c.from), pageOf(c.to)});
         console_->setFadeTime(c.fadeTime);
@@ -135,7 +135,7 @@ TEST_F(ChasePlaybackTest, StepsLastTwiceTheSpeedAndThreeTicksTheFirstSpeedAndOne
     };
     for (const TimingCase c : {TimingCase{0, 1, 3}, TimingCase{9, 10, 21}, TimingCase{1, 2, 5}}) {
         SCOPED_TRACE(c.chaseSpeed);
-        console_ = std::make_unique<DmxConsole>(storage_);
+        console_ = std::make_unique<DmxConsole>(storage_, *session_);
         console_->setUp();
         recordSteps(*console_, {pageOf(10), pageOf(20), pageOf(30)});
         console_->setChaseSpeed(c.chaseSpeed);
@@ -239,7 +239,7 @@ TEST_F(ChasePlaybackTest, EmptyChaseFromAFilePlaysAnEmptyStepAlone) {
     ASSERT_TRUE(console::writeChaseFile(file, {}).ok());
 
     recordSteps(*console_, {pageOf(10), pageOf(20), pageOf(30)});
-    console_ = std::make_unique<DmxConsole>(storage_);
+    console_ = std::make_unique<DmxConsole>(storage_, *session_);
     console_->setUp();
     ASSERT_TRUE(console_->open(file).ok());
     console_->runOrStop();

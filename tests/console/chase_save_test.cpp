@@ -131,7 +131,7 @@ class ChaseSaveTest : public ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        console_ = std::make_unique<DmxConsole>(storage_);
+        console_ = std::make_unique<DmxConsole>(storage_, *session_);
         console_->setUp();
         recordSteps(*console_, {pageOf(40), pageOf(50)});
         device_->clearRecords();

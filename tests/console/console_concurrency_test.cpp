@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(ConsoleConcurrencyTest, TheTickThreadRunsWhileTheDialogEditsPlaysAndCloses) {
-    auto dialog = std::make_unique<console::ConsoleDialog>(storage_);
+    auto dialog = std::make_unique<console::ConsoleDialog>(interface_, storage_);
     // The real timer and tick, at a quicker pace for more meetings.
     dialog->setTickTimerStarter(console_testing::watchedTickTimer(tick_, 1ms));
     dialog->show();

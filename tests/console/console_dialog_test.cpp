@@ -100,7 +100,7 @@ protected:
     void openConsole() {
         dialog_.reset();
         device_->clearRecords();
-        dialog_ = std::make_unique<console::ConsoleDialog>(storage_);
+        dialog_ = std::make_unique<console::ConsoleDialog>(interface_, storage_);
         dialog_->setTickTimerStarter(
             [this](std::chrono::milliseconds period, std::function<void()> tick) {
                 EXPECT_EQ(period, std::chrono::milliseconds(25));
@@ -894,7 +894,7 @@ TEST_F(ConsoleDialogTest, DestroyingTheDialogStopsItsTickThenStandsBy) {
     constexpr const char* kStandBy = "01 55 00 00 00 00 00 56";
     console_testing::TickTimerWatch tick;
     dialog_.reset();
-    dialog_ = std::make_unique<console::ConsoleDialog>(storage_);
+    dialog_ = std::make_unique<console::ConsoleDialog>(interface_, storage_);
     // The real timer, at a pace that never ticks in the test.
     dialog_->setTickTimerStarter(
         console_testing::watchedTickTimer(tick, std::chrono::milliseconds(std::chrono::hours(1))));

@@ -5,7 +5,6 @@
 #include <mutex>
 #include <utility>
 
-#include "console/console_output.h"
 #include "console/console_tick.h"
 
 namespace console_testing {
@@ -15,17 +14,18 @@ void ConsoleTest::SetUp() {
     if (HasFatalFailure()) {
         return;
     }
-    console::selectConsoleOutput();
+    session_.emplace(interface_, storage_);
     device_->clearRecords();
 }
 
 void ConsoleTest::TearDown() {
+    session_.reset();
     OpenInterfaceTest::TearDown();
 }
 
 void ConsoleTest::tick(int count) {
     for (int i = 0; i < count; ++i) {
-        console::consoleTick(storage_);
+        console::runConsoleTick(storage_, interface_.handle());
     }
 }
 

@@ -35,6 +35,8 @@ protected:
 
     // What the application would hand each console it opens.
     console::ConsoleStorage storage_;
+    // The console's session on the interface, its mode selected.
+    std::optional<console::ConsoleSession> session_;
 };
 
 console::ChasePage pageOf(std::uint8_t value);

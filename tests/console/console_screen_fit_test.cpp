@@ -19,7 +19,7 @@ class ConsoleScreenFitTest : public console_testing::ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
-        dialog_ = std::make_unique<console::ConsoleDialog>(storage_);
+        dialog_ = std::make_unique<console::ConsoleDialog>(interface_, storage_);
         dialog_->setTickTimerStarter([](std::chrono::milliseconds, std::function<void()>) {
             return std::unique_ptr<console::PeriodicTimer>();
         });

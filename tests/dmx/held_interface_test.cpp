@@ -1,5 +1,6 @@
-// The held interface on a watch and an opener of the test's own: when it is
-// counted lost, which arrival brings it back, and what the followers hear.
+// The held interface on a watch of the test's own over virtual interfaces:
+// when the interface the tools drive is counted lost, which arrival brings it
+// back, and what the followers hear.
 #include "dmx/held_interface.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "dmx/interface_ids.h"
+#include "tests/support/bus_fixture.h"
 
 namespace {
 
@@ -46,43 +48,83 @@ public:
     std::vector<std::string> heard;
 };
 
-class HeldInterfaceTest : public ::testing::Test {
+class HeldInterfaceTest : public testing_support::BusTest {
 protected:
-    HeldInterfaceTest() {
+    void SetUp() override {
+        BusTest::SetUp();
+        device_ = plugInterface(dmx::kKp30ProductId);
+        first_ = interfaceAt(bus().pathOf(device_), "1-2", "0042");
         watch_.plugged = {first_};
-        held_.hold(first_);
+        openInterface(device_);
+        held_.emplace(watch_, interface_);
+        held_->hold(first_);
+        following_.emplace(interface_, follower_);
+    }
+
+    void TearDown() override {
+        following_.reset();
+        held_.reset();
+        BusTest::TearDown();
     }
 
     void unplugFirst() {
+        bus().unplug(device_);
         watch_.plugged.clear();
-        held_.handle(InterfaceEvent{InterfaceEventKind::Removed, first_});
+        held_->handle(InterfaceEvent{InterfaceEventKind::Removed, first_});
     }
 
-    const InterfaceIdentity first_ = interfaceAt("/dev/hidraw3", "1-2", "0042");
+    // The same device at a new path, described as `arriving` says.
+    InterfaceIdentity replugAs(InterfaceIdentity arriving) {
+        arriving.path = bus().replug(device_);
+        watch_.plugged = {arriving};
+        return arriving;
+    }
+
+    std::shared_ptr<sim::VirtualDmxInterface> device_;
+    InterfaceIdentity first_;
     FakeWatch watch_;
-    std::vector<std::string> opened_;
-    bool opens_ = true;
-    dmx::HeldInterface held_{watch_, [this](const std::string& path) {
-                                 opened_.push_back(path);
-                                 return opens_;
-                             }};
+    std::optional<dmx::HeldInterface> held_;
     RecordingFollower follower_;
-    std::optional<dmx::FollowingTheInterface> following_{std::in_place, follower_};
+    std::optional<dmx::DrivenInterface::Following> following_;
 };
 
-TEST_F(HeldInterfaceTest, ItsRemovalLosesItOnceAndNothingIsOpened) {
+TEST_F(HeldInterfaceTest, ItsRemovalLosesItOnce) {
     unplugFirst();
-    held_.handle(InterfaceEvent{InterfaceEventKind::Removed, first_});
-    EXPECT_TRUE(held_.lost());
-    EXPECT_TRUE(dmx::interfaceLost());
+    held_->handle(InterfaceEvent{InterfaceEventKind::Removed, first_});
+    EXPECT_TRUE(held_->lost());
+    EXPECT_TRUE(interface_.lost());
     EXPECT_EQ(follower_.heard, std::vector<std::string>{"lost"});
-    EXPECT_TRUE(opened_.empty());
 }
 
-TEST_F(HeldInterfaceTest, AnotherInterfaceGoingAwayChangesNothing) {
-    held_.handle(InterfaceEvent{InterfaceEventKind::Removed, interfaceAt("/dev/hidraw4", "1-3")});
-    EXPECT_FALSE(held_.lost());
+// A removal is matched by the path it went from: another interface going away,
+// even one that looks the same in every way the system tells (no serial, no
+// port), or a late word of the path the interface left when it came back
+// elsewhere, leaves the held interface held.
+TEST_F(HeldInterfaceTest, OnlyARemovalOfItsOwnPathLosesIt) {
+    const InterfaceIdentity lookAlike = interfaceAt("", "");
+    held_->hold([&] {
+        InterfaceIdentity held = lookAlike;
+        held.path = first_.path;
+        return held;
+    }());
+    auto other = plugInterface(dmx::kKp30ProductId);
+    InterfaceIdentity otherIdentity = lookAlike;
+    otherIdentity.path = bus().pathOf(other);
+    bus().unplug(other);
+    held_->handle(InterfaceEvent{InterfaceEventKind::Removed, otherIdentity});
+    EXPECT_FALSE(held_->lost());
     EXPECT_TRUE(follower_.heard.empty());
+
+    InterfaceIdentity left = held_->identity();
+    bus().unplug(device_);
+    held_->handle(InterfaceEvent{InterfaceEventKind::Removed, left});
+    const InterfaceIdentity back = replugAs(lookAlike);
+    held_->handle(InterfaceEvent{InterfaceEventKind::Arrived, back});
+    ASSERT_FALSE(held_->lost());
+    held_->handle(InterfaceEvent{InterfaceEventKind::Removed, left});
+    EXPECT_FALSE(held_->lost());
+    EXPECT_EQ(held_->identity().path, back.path);
+    EXPECT_EQ(follower_.heard, (std::vector<std::string>{"lost", "back"}));
 }
 
 // Only the same interface, on whatever path it comes back, is opened again.
@@ -92,12 +134,12 @@ TEST_F(HeldInterfaceTest, OnlyTheSameInterfaceComingBackIsOpenedAgain) {
         InterfaceIdentity arriving;
         bool taken;
     } cases[] = {
-        {"same port and serial, new path", interfaceAt("/dev/hidraw7", "1-2", "0042"), true},
-        {"another port", interfaceAt("/dev/hidraw7", "1-4", "0042"), false},
-        {"another serial", interfaceAt("/dev/hidraw7", "1-2", "0043"), false},
+        {"same port and serial, new path", interfaceAt("", "1-2", "0042"), true},
+        {"another port", interfaceAt("", "1-4", "0042"), false},
+        {"another serial", interfaceAt("", "1-2", "0043"), false},
         {"the older product",
          [] {
-             InterfaceIdentity older = interfaceAt("/dev/hidraw7", "1-2", "0042");
+             InterfaceIdentity older = interfaceAt("", "1-2", "0042");
              older.productId = dmx::kClassicProductId;
              return older;
          }(),
@@ -105,74 +147,84 @@ TEST_F(HeldInterfaceTest, OnlyTheSameInterfaceComingBackIsOpenedAgain) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        held_.hold(first_);
         follower_.heard.clear();
-        opened_.clear();
         unplugFirst();
-        held_.handle(InterfaceEvent{InterfaceEventKind::Arrived, c.arriving});
-        EXPECT_EQ(held_.lost(), !c.taken);
+        const InterfaceIdentity arriving = replugAs(c.arriving);
+        held_->handle(InterfaceEvent{InterfaceEventKind::Arrived, arriving});
+        EXPECT_EQ(held_->lost(), !c.taken);
         if (c.taken) {
-            EXPECT_EQ(opened_, std::vector<std::string>{"/dev/hidraw7"});
-            EXPECT_EQ(held_.identity().path, "/dev/hidraw7");
+            EXPECT_EQ(held_->identity().path, arriving.path);
+            EXPECT_EQ(interface_.path(), arriving.path);
             EXPECT_EQ(follower_.heard, (std::vector<std::string>{"lost", "back"}));
         } else {
-            EXPECT_TRUE(opened_.empty());
             EXPECT_EQ(follower_.heard, std::vector<std::string>{"lost"});
+            // As if it had been the held one all along, for the next case.
+            ASSERT_TRUE(held_->switchTo(arriving).opened());
         }
+        first_ = held_->identity();
+        first_.port = "1-2";
+        first_.serial = "0042";
+        first_.productId = dmx::kKp30ProductId;
+        held_->hold(first_);
+        watch_.plugged = {first_};
     }
 }
 
 TEST_F(HeldInterfaceTest, AnInterfaceArrivingWhileTheHeldOneWorksIsNotTaken) {
-    held_.handle(InterfaceEvent{InterfaceEventKind::Arrived, interfaceAt("/dev/hidraw5", "1-3")});
-    EXPECT_TRUE(opened_.empty());
-    EXPECT_EQ(held_.identity().path, first_.path);
+    auto other = plugInterface(dmx::kKp30ProductId);
+    held_->handle(
+        InterfaceEvent{InterfaceEventKind::Arrived, interfaceAt(bus().pathOf(other), "1-3")});
+    EXPECT_EQ(held_->identity().path, first_.path);
+    EXPECT_EQ(interface_.path(), first_.path);
 }
 
 TEST_F(HeldInterfaceTest, AReturnThatDoesNotOpenIsTriedAgainAtTheNextArrival) {
     unplugFirst();
-    InterfaceIdentity back = first_;
-    back.path = "/dev/hidraw8";
-    opens_ = false;
-    held_.handle(InterfaceEvent{InterfaceEventKind::Arrived, back});
-    EXPECT_TRUE(held_.lost());
-    opens_ = true;
-    held_.handle(InterfaceEvent{InterfaceEventKind::Arrived, back});
-    EXPECT_FALSE(held_.lost());
-    EXPECT_EQ(opened_, (std::vector<std::string>{"/dev/hidraw8", "/dev/hidraw8"}));
+    device_->setOpenFails(true);
+    const InterfaceIdentity back = replugAs(first_);
+    held_->handle(InterfaceEvent{InterfaceEventKind::Arrived, back});
+    EXPECT_TRUE(held_->lost());
+    device_->setOpenFails(false);
+    held_->handle(InterfaceEvent{InterfaceEventKind::Arrived, back});
+    EXPECT_FALSE(held_->lost());
+    EXPECT_EQ(interface_.path(), back.path);
     EXPECT_EQ(follower_.heard, (std::vector<std::string>{"lost", "back"}));
 }
 
 // A refused transfer is a loss only when the interface is no longer plugged
 // in: one that refuses while it is there is still the one held.
 TEST_F(HeldInterfaceTest, ARefusedTransferLosesItOnlyWhenItIsNoLongerPluggedIn) {
-    dmx::noteRefusedTransfer();
-    EXPECT_FALSE(held_.lost());
+    interface_.transferRefused();
+    EXPECT_FALSE(held_->lost());
     watch_.plugged.clear();
-    dmx::noteRefusedTransfer();
-    EXPECT_TRUE(held_.lost());
+    interface_.transferRefused();
+    EXPECT_TRUE(held_->lost());
     EXPECT_EQ(follower_.heard, std::vector<std::string>{"lost"});
 }
 
 TEST_F(HeldInterfaceTest, AToolOpenedWhileTheInterfaceIsGoneIsToldAtOnce) {
     unplugFirst();
     RecordingFollower later;
-    const dmx::FollowingTheInterface following(later);
+    const dmx::DrivenInterface::Following following(interface_, later);
     EXPECT_EQ(later.heard, std::vector<std::string>{"lost"});
 }
 
 TEST_F(HeldInterfaceTest, SwitchingHoldsTheChosenInterfaceOnlyWhenItOpens) {
-    const InterfaceIdentity second = interfaceAt("/dev/hidraw5", "1-3", "0100");
-    opens_ = false;
-    EXPECT_FALSE(held_.switchTo(second));
-    EXPECT_EQ(held_.identity().path, first_.path);
-    opens_ = true;
-    EXPECT_TRUE(held_.switchTo(second));
-    EXPECT_EQ(held_.identity().path, second.path);
+    auto other = plugInterface(dmx::kKp30ProductId);
+    const InterfaceIdentity second = interfaceAt(bus().pathOf(other), "1-3", "0100");
+    other->setOpenFails(true);
+    EXPECT_FALSE(held_->switchTo(second).opened());
+    EXPECT_EQ(held_->identity().path, first_.path);
+    other->setOpenFails(false);
+    EXPECT_TRUE(held_->switchTo(second).opened());
+    EXPECT_EQ(held_->identity().path, second.path);
+    EXPECT_EQ(interface_.path(), second.path);
     // The one let go is not taken back when it is plugged in again.
-    held_.handle(InterfaceEvent{InterfaceEventKind::Removed, first_});
-    held_.handle(InterfaceEvent{InterfaceEventKind::Arrived, first_});
-    EXPECT_FALSE(held_.lost());
-    EXPECT_EQ(held_.identity().path, second.path);
+    bus().unplug(device_);
+    held_->handle(InterfaceEvent{InterfaceEventKind::Removed, first_});
+    held_->handle(InterfaceEvent{InterfaceEventKind::Arrived, replugAs(first_)});
+    EXPECT_FALSE(held_->lost());
+    EXPECT_EQ(held_->identity().path, second.path);
     EXPECT_TRUE(follower_.heard.empty());
 }
 

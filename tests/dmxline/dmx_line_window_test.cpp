@@ -69,7 +69,7 @@ protected:
 TEST_F(DmxLineWindowTest, ShowsTheChannelLevelsTheConsolePutsOnTheLine) {
     std::function<void()> tick;
     console::ConsoleStorage storage;
-    console::ConsoleDialog dmxConsole(storage);
+    console::ConsoleDialog dmxConsole(interface_, storage);
     dmxConsole.setTickTimerStarter([&](std::chrono::milliseconds, std::function<void()> started) {
         tick = std::move(started);
         return std::unique_ptr<console::PeriodicTimer>();
@@ -91,7 +91,7 @@ TEST_F(DmxLineWindowTest, ShowsTheChannelLevelsTheConsolePutsOnTheLine) {
 TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
     testing_support::TemporaryFolder folder;
     testing_support::TestTicks ticks;
-    firmware::FirmwareUpgradeDialog upgrade(nullptr, ticks.maker());
+    firmware::FirmwareUpgradeDialog upgrade(interface_, nullptr, ticks.maker());
     upgrade.show();
     control<QLineEdit>(upgrade, firmware::kFilePath)
         ->setText(QString::fromStdString(
@@ -111,7 +111,7 @@ TEST_F(DmxLineWindowTest, ShowsTheUpgradeFramesFieldsAndChecks) {
 
 TEST_F(DmxLineWindowTest, ShowsTheFirstAddressTheAutomaticSetupSends) {
     testing_support::TestTicks ticks;
-    setup::AutoAddressSetupDialog setup(nullptr, ticks.maker());
+    setup::AutoAddressSetupDialog setup(interface_, nullptr, ticks.maker());
     setup.show();
     control<QScrollBar>(setup, setup::auto_ids::kFirstAddressBar)->setValue(17 - 1);
     control<QPushButton>(setup, setup::auto_ids::kSetup)->click();
@@ -125,7 +125,7 @@ TEST_F(DmxLineWindowTest, ShowsTheFirstAddressTheAutomaticSetupSends) {
 
 TEST_F(DmxLineWindowTest, ShowsTheManualSetupsSelectedFixtureAndItsAddress) {
     testing_support::TestTicks ticks;
-    setup::ManualAddressSetupDialog setup(nullptr, ticks.maker());
+    setup::ManualAddressSetupDialog setup(interface_, nullptr, ticks.maker());
     setup.show();
     ticks.fire(200);
     window_->refresh();
@@ -150,7 +150,7 @@ TEST_F(DmxLineWindowTest, ManyAddressesWrapInTheWindowInsteadOfWideningIt) {
     constexpr int kFixtures = 14;
     const int widthBefore = window_->sizeHint().width();
     testing_support::TestTicks ticks;
-    setup::ManualAddressSetupDialog setup(nullptr, ticks.maker());
+    setup::ManualAddressSetupDialog setup(interface_, nullptr, ticks.maker());
     setup.show();
     ticks.fire(200);
     for (int fixture = 1; fixture <= kFixtures; ++fixture) {
@@ -168,7 +168,7 @@ TEST_F(DmxLineWindowTest, ManyAddressesWrapInTheWindowInsteadOfWideningIt) {
 
 TEST_F(DmxLineWindowTest, ShowsTheStandardSetupsBlankFrameSelectedButNeverSent) {
     testing_support::TestTicks ticks;
-    setup::StandardSetupDialog setup(nullptr, ticks.maker());
+    setup::StandardSetupDialog setup(interface_, nullptr, ticks.maker());
     setup.show();
     ticks.fire();
     window_->refresh();
@@ -184,14 +184,14 @@ TEST_F(DmxLineWindowTest, TheOutputLoopedBackIsWhatTheViewerShows) {
 
     // A frame of the console's on the line, then the viewer opened as the
     // main menu does it.
-    console::selectConsoleOutput();
+    console::selectConsoleOutput(interface_.handle());
     std::vector<std::uint8_t> page(142, 0);
     page[0] = 200;
     page[31] = 31;
-    ParlecTransmitStartWithPageValue(0, page.data());
-    ParlecStandBy();
+    ParlecInterfaceTransmitStartWithPageValue(interface_.handle(), 0, page.data());
+    ParlecInterfaceStandBy(interface_.handle());
     testing_support::TestTicks ticks;
-    viewer::ViewerDialog viewer(nullptr, ticks.maker());
+    viewer::ViewerDialog viewer(interface_, nullptr, ticks.maker());
     viewer.show();
     ticks.fire(2);  // the info reply, then the page reply
     window_->refresh();
@@ -206,7 +206,7 @@ TEST_F(DmxLineWindowTest, TheOutputLoopedBackIsWhatTheViewerShows) {
 TEST_F(DmxLineWindowTest, RefreshingNeverWaitsForTheConsoleStorage) {
     console::ConsoleStorage storage;
     {
-        console::ConsoleDialog dmxConsole(storage);
+        console::ConsoleDialog dmxConsole(interface_, storage);
         dmxConsole.setTickTimerStarter([](std::chrono::milliseconds, std::function<void()>) {
             return std::unique_ptr<console::PeriodicTimer>();
         });
@@ -223,9 +223,9 @@ TEST_F(DmxLineWindowTest, FramesPerSecondAreCountedBetweenSamples) {
     dmxline::LineMonitor monitor(device_);
     const sim::Clock::time_point start{};
     EXPECT_EQ(monitor.sample(start).framesPerSecond, 0.0);
-    console::selectConsoleOutput();
+    console::selectConsoleOutput(interface_.handle());
     for (int frame = 0; frame < 20; ++frame) {
-        ParlecTransmitStart();
+        ParlecInterfaceTransmitStart(interface_.handle());
     }
     EXPECT_DOUBLE_EQ(monitor.sample(start + 500ms).framesPerSecond, 40.0);
     EXPECT_DOUBLE_EQ(monitor.sample(start + 1500ms).framesPerSecond, 0.0);
@@ -237,13 +237,13 @@ TEST_F(DmxLineWindowTest, PluggedInSwitchPullsTheInterfaceAndPlugsItInAgain) {
     ASSERT_NE(pluggedIn, nullptr);
     EXPECT_EQ(pluggedIn->text(), QStringLiteral("Plugged in"));
     EXPECT_TRUE(pluggedIn->isChecked());
-    ASSERT_EQ(ParlecTransmitSetChannelValue(0, 200), 1);
+    ASSERT_EQ(ParlecInterfaceTransmitSetChannelValue(interface_.handle(), 0, 200), 1);
     const std::string firstPath = bus().pathOf(device_);
 
     pluggedIn->click();
     EXPECT_FALSE(pluggedIn->isChecked());
     EXPECT_TRUE(bus().pathOf(device_).empty());
-    EXPECT_EQ(ParlecTransmitStart(), 0);
+    EXPECT_EQ(ParlecInterfaceTransmitStart(interface_.handle()), 0);
 
     pluggedIn->click();
     EXPECT_TRUE(pluggedIn->isChecked());
@@ -252,9 +252,9 @@ TEST_F(DmxLineWindowTest, PluggedInSwitchPullsTheInterfaceAndPlugsItInAgain) {
     // The interface came back without what it held: the program must open and
     // set it up again.
     EXPECT_EQ(device_->frameImage()[0], 0);
-    EXPECT_EQ(ParlecTransmitStart(), 0);
-    EXPECT_EQ(ParlecOpenPath(secondPath.c_str()), PARLEC_OPEN_OK);
-    EXPECT_EQ(ParlecTransmitStart(), 1);
+    EXPECT_EQ(ParlecInterfaceTransmitStart(interface_.handle()), 0);
+    EXPECT_TRUE(interface_.open(secondPath).opened());
+    EXPECT_EQ(ParlecInterfaceTransmitStart(interface_.handle()), 1);
 
     const std::vector<dmx::InterfaceEvent> events = watch.takeEvents();
     ASSERT_EQ(events.size(), 2U);

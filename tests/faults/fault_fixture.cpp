@@ -49,16 +49,16 @@ void FaultTest::replugFreshInterface(std::int32_t productId) {
     if (device_ != nullptr) {
         device_->setReportObserver(nullptr);
     }
-    ParlecClose();
+    interface_.close();
     bus().reset();
     ticks_ = 0;
     device_ = plugInterface(static_cast<std::uint16_t>(productId));
-    ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, productId), PARLEC_OPEN_OK);
+    openInterface(device_);
     countTicks();
 }
 
 void FaultTest::closeInterfaceForTheProgram() {
-    ParlecClose();
+    interface_.close();
     device_->clearRecords();
     device_->clearFrames();
 }

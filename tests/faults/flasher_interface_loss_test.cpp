@@ -46,7 +46,6 @@ TEST_F(FlasherInterfaceLossTest, AnUpgradeThatLosesTheInterfaceStopsAndFails) {
         firmwareFile({block(0x01, 0x02, 512, patternedData(1000)), block(0x03, 0x04, 8, {})}));
     for (const LossCase& c : cases) {
         SCOPED_TRACE(c.name);
-        ParlecClose();
         bus().reset();
         auto device = plugInterface(dmx::kKp30ProductId);
         const auto loseInterface = [&] {

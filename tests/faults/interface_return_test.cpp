@@ -54,12 +54,12 @@ protected:
         // On a USB port of its own, as on a real machine, so that another
         // interface can be told from it.
         device_->setReportObserver(nullptr);
-        ParlecClose();
+        interface_.close();
         bus().reset();
         device_ = plugOnPort("1-1");
-        ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        openInterface(device_);
         watch_.emplace();
-        held_.emplace(*watch_);
+        held_.emplace(*watch_, interface_);
         for (const dmx::InterfaceIdentity& identity : watch_->present()) {
             if (identity.path == bus().pathOf(device_)) {
                 held_->hold(identity);
@@ -165,7 +165,7 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     console_testing::SteppedClock clock;
     console_testing::TickTimerWatch tick;
     tick.clock = &clock;
-    console::ConsoleDialog dialog(consoleStorage_);
+    console::ConsoleDialog dialog(interface_, consoleStorage_);
     dialog.setTickTimerStarter(console_testing::watchedTickTimer(tick));
     dialog.setUpdatesEnabled(false);  // state is looked at, not pixels
     dialog.show();
@@ -202,9 +202,9 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     const std::vector<std::string> modeAndAllPages = modeAndPages(kTransmitMode512, universe);
     // Then the page the first tick sends.
     ASSERT_EQ(restored.size(), modeAndAllPages.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(restored.begin(),
-                                       restored.begin() +
-                                           static_cast<std::ptrdiff_t>(modeAndAllPages.size())),
+    EXPECT_EQ(std::vector<std::string>(
+                  restored.begin(),
+                  restored.begin() + static_cast<std::ptrdiff_t>(modeAndAllPages.size())),
               modeAndAllPages);
 
     // The first frame is on the line at once, before the tick's timer has
@@ -217,6 +217,53 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     EXPECT_TRUE(stepNumberShows(clock, dialog, "1"));
 }
 
+// Stand Alone gives the line to the fixtures; the interface is pulled and
+// plugged in again (in stand-by, its frame image empty), then DMX Out takes
+// the line back: the console's mode and all four pages go into the interface
+// on its new node, so that channels 143 to 512 are lit again, as the console
+// shows them.
+TEST_F(InterfaceReturnTest, DmxOutAfterAReturnDuringStandAlonePutsAllFourPagesBack) {
+    console_testing::SteppedClock clock;
+    console_testing::TickTimerWatch tick;
+    tick.clock = &clock;
+    console::ConsoleDialog dialog(interface_, consoleStorage_);
+    dialog.setTickTimerStarter(console_testing::watchedTickTimer(tick));
+    dialog.setUpdatesEnabled(false);
+    dialog.show();
+    control<QScrollBar>(dialog, kBank)->setValue(kFirstLiveChannelIndex);
+    control<QSlider>(dialog, kFirstFader)->setValue(99);
+    control<QScrollBar>(dialog, kBank)->setValue(480);
+    control<QSlider>(dialog, console::faderId(31))->setValue(77);
+    click(dialog, console::kStandAlone);
+    ASSERT_EQ(control<QPushButton>(dialog, console::kStandAlone)->text(), "DMX Out");
+
+    pull();
+    plugBack();
+    ASSERT_FALSE(held_->lost());
+    EXPECT_EQ(interface_.path(), bus().pathOf(device_));
+    const std::size_t reportsAtDmxOut = device_->reports().size();
+    click(dialog, console::kStandAlone);
+
+    dmx::UniverseBuffer universe{};
+    universe[kFirstLiveChannelIndex] = 99;
+    universe[511] = 77;
+    EXPECT_EQ(reportsFrom(reportsAtDmxOut), modeAndPages(kTransmitMode512, universe));
+    EXPECT_EQ(device_->frameImage()[kFirstLiveChannelIndex], 99);
+    EXPECT_EQ(device_->frameImage()[511], 77);
+    clock.pass();
+    ASSERT_TRUE(clock.waitUntilIdle());
+    ASSERT_TRUE(device_->lastFrame().has_value());
+    EXPECT_EQ(device_->lastFrame()->dmxSlots.at(kFirstLiveChannelIndex), 99);
+    EXPECT_EQ(device_->lastFrame()->dmxSlots.at(511), 77);
+
+    // Without a return in between, DMX Out selects the mode alone, as before:
+    // the frame image kept the pages.
+    click(dialog, console::kStandAlone);
+    const std::size_t reportsAtSecondDmxOut = device_->reports().size();
+    click(dialog, console::kStandAlone);
+    EXPECT_EQ(reportsFrom(reportsAtSecondDmxOut), std::vector<std::string>{kTransmitMode512});
+}
+
 // Cut off halfway, the transfer stops and the title says it must be started
 // again; when the interface is back only the idle frame goes out until
 // Upgrade is pressed, and the new transfer sends the file from its start.
@@ -227,7 +274,7 @@ TEST_F(InterfaceReturnTest, AFirmwareTransferCutOffStopsAndANewUpgradeRunsFromTh
                      firmware_test::firmwareFile(
                          {firmware_test::block(0x01, 0x02, 512, firmware_test::patternedData(1000)),
                           firmware_test::block(0x03, 0x04, 8, {})})));
-    firmware::FirmwareUpgradeDialog dialog(nullptr, windowTicks_.maker());
+    firmware::FirmwareUpgradeDialog dialog(interface_, nullptr, windowTicks_.maker());
     dialog.setUpdatesEnabled(false);
     dialog.show();
     control<QLineEdit>(dialog, kFirmwarePath)->setText(path);
@@ -305,7 +352,7 @@ sim::DmxInput signalOf(std::uint8_t markCode, std::uint16_t interval, std::uint8
 // shows; back, it selects its receive mode first and shows the new signal.
 TEST_F(InterfaceReturnTest, ViewerPollsStopWhileUnpluggedAndItsReceiveModeIsSelectedAgain) {
     device_->setDmxInput(signalOf(12, 23, 7));
-    viewer::ViewerDialog dialog(nullptr, windowTicks_.maker());
+    viewer::ViewerDialog dialog(interface_, nullptr, windowTicks_.maker());
     dialog.setUpdatesEnabled(false);
     dialog.show();
     windowTicks_.fire(2);
@@ -325,8 +372,9 @@ TEST_F(InterfaceReturnTest, ViewerPollsStopWhileUnpluggedAndItsReceiveModeIsSele
 }
 
 template <typename Dialog>
-std::unique_ptr<Dialog> openSetupDialog(const testing_support::TestTicks& ticks) {
-    auto dialog = std::make_unique<Dialog>(nullptr, ticks.maker());
+std::unique_ptr<Dialog> openSetupDialog(dmx::DrivenInterface& interface,
+                                        const testing_support::TestTicks& ticks) {
+    auto dialog = std::make_unique<Dialog>(interface, nullptr, ticks.maker());
     dialog->setUpdatesEnabled(false);
     dialog->show();
     return dialog;
@@ -335,7 +383,7 @@ std::unique_ptr<Dialog> openSetupDialog(const testing_support::TestTicks& ticks)
 // The automatic setup's run goes back into the interface with its address and
 // sends its frames again from the first.
 TEST_F(InterfaceReturnTest, AutomaticSetupRunRestartsItsFrameWhenTheInterfaceIsBack) {
-    auto dialog = openSetupDialog<setup::AutoAddressSetupDialog>(windowTicks_);
+    auto dialog = openSetupDialog<setup::AutoAddressSetupDialog>(interface_, windowTicks_);
     control<QLineEdit>(*dialog, kAddressEdit)->setText("300");
     click(*dialog, kSetup);
     windowTicks_.fire(100);
@@ -367,7 +415,7 @@ TEST_F(InterfaceReturnTest, AutomaticSetupRunRestartsItsFrameWhenTheInterfaceIsB
 TEST_F(InterfaceReturnTest, ManualSetupPutsItsFrameBackWhenTheInterfaceIsBack) {
     {
         SCOPED_TRACE("slot phase");
-        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(windowTicks_);
+        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(interface_, windowTicks_);
         windowTicks_.fire(kWaitingTicks);
         control<QScrollBar>(*dialog, kFixtureBar)->setValue(2);
         control<QLineEdit>(*dialog, kAddressEdit)->setText("100");
@@ -399,7 +447,7 @@ TEST_F(InterfaceReturnTest, ManualSetupPutsItsFrameBackWhenTheInterfaceIsBack) {
     }
     {
         SCOPED_TRACE("waiting");
-        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(windowTicks_);
+        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(interface_, windowTicks_);
         windowTicks_.fire(100);
         pull();
         const std::size_t reportsAtPull = device_->reports().size();
@@ -414,7 +462,7 @@ TEST_F(InterfaceReturnTest, ManualSetupPutsItsFrameBackWhenTheInterfaceIsBack) {
 }
 
 TEST_F(InterfaceReturnTest, StandardSetupLoadsTheBlankFrameAgainWhenTheInterfaceIsBack) {
-    auto dialog = openSetupDialog<setup::StandardSetupDialog>(windowTicks_);
+    auto dialog = openSetupDialog<setup::StandardSetupDialog>(interface_, windowTicks_);
     control<QScrollBar>(*dialog, kAddressBar)->setValue(299);
     pull();
     const std::size_t reportsAtPull = device_->reports().size();
@@ -432,7 +480,7 @@ TEST_F(InterfaceReturnTest, ADifferentInterfacePluggedInIsNotTaken) {
     console_testing::SteppedClock clock;
     console_testing::TickTimerWatch tick;
     tick.clock = &clock;
-    console::ConsoleDialog dialog(consoleStorage_);
+    console::ConsoleDialog dialog(interface_, consoleStorage_);
     dialog.setTickTimerStarter(console_testing::watchedTickTimer(tick));
     dialog.setUpdatesEnabled(false);
     dialog.show();
@@ -460,7 +508,7 @@ TEST_F(InterfaceReturnTest, ARefusedPageTellsTheConsoleItsInterfaceIsGoneOnlyWhe
         console_testing::SteppedClock clock;
         console_testing::TickTimerWatch tick;
         tick.clock = &clock;
-        console::ConsoleDialog dialog(consoleStorage_);
+        console::ConsoleDialog dialog(interface_, consoleStorage_);
         dialog.setTickTimerStarter(console_testing::watchedTickTimer(tick));
         dialog.setUpdatesEnabled(false);
         dialog.show();

@@ -50,10 +50,10 @@ protected:
 class RunningConsole {
 public:
     // On the system's clock, or on `clock` when given.
-    explicit RunningConsole(console::ConsoleStorage& storage,
-                            console_testing::SteppedClock* clock = nullptr) {
+    RunningConsole(dmx::DrivenInterface& interface, console::ConsoleStorage& storage,
+                   console_testing::SteppedClock* clock = nullptr) {
         tick_.clock = clock;
-        console_ = std::make_unique<console::ConsoleDialog>(storage);
+        console_ = std::make_unique<console::ConsoleDialog>(interface, storage);
         console_->setTickTimerStarter(console_testing::watchedTickTimer(tick_));
         console_->show();
     }
@@ -72,7 +72,7 @@ private:
 
 TEST_F(StalledTransferTest, TheTickSkipsTheDeadlinesASlowTransferMissesAndSendsTheNewestPage) {
     console_testing::SteppedClock clock;
-    RunningConsole console(consoleStorage_, &clock);
+    RunningConsole console(interface_, consoleStorage_, &clock);
     ASSERT_TRUE(console.tickStarted());
     clock.pass();
     ASSERT_TRUE(clock.waitUntilIdle());
@@ -107,7 +107,7 @@ TEST_F(StalledTransferTest, WhileTheTicksTransferIsHeldTheConsolesStorageHandler
     const testing_support::TemporaryFolder folder;
     const std::filesystem::path file = folder.path() / "held.mqk";
     console_testing::SteppedClock clock;
-    RunningConsole console(consoleStorage_, &clock);
+    RunningConsole console(interface_, consoleStorage_, &clock);
     console::ConsoleDialog& dialog = console.dialog();
     chooseChaseFile(&dialog, file);
     clock.pass();
@@ -188,7 +188,7 @@ TEST_F(StalledTransferTest, ClosingTheConsoleWhileItsTickIsHeldStandsByAfterThat
     std::size_t eventsAtHold = 0;
     std::atomic<bool> stopAskedWhileHeld{false};
     std::thread releaser;
-    app::MainMenuDialog menu(consoleStorage_);
+    app::MainMenuDialog menu(interface_, consoleStorage_);
     menu.setConsoleTickStarter(console_testing::watchedTickTimer(tick));
     menu.show();
     ModalDriver driver;
@@ -301,7 +301,7 @@ TEST_F(StalledTransferTest, OnASlowInterfaceEveryOtherToolStillClosesWhenAsked) 
             EXPECT_GE(toolTicks, commandsBefore + kToolTicks);
         };
 
-        app::MainMenuDialog menu(consoleStorage_);
+        app::MainMenuDialog menu(interface_, consoleStorage_);
         menu.setTickSourceMaker(windowTicks_.maker());
         menu.show();
         ModalDriver driver;

@@ -69,7 +69,7 @@ TEST_F(VanishingInterfaceTest, ConsolePlayGoesOnWithoutTheInterfaceAndTheChaseIs
         std::size_t firstRecordAfterFault = 0;
         int ticksAtFault = 0;
 
-        app::MainMenuDialog menu(consoleStorage);
+        app::MainMenuDialog menu(interface_, consoleStorage);
         menu.setConsoleTickStarter(console_testing::watchedTickTimer(tick));
         menu.show();
         ModalDriver driver;
@@ -251,8 +251,8 @@ TEST_F(VanishingInterfaceTest, FirmwareTransferRunsToItsFinishAsWithAWorkingInte
     for (const FirmwareCase& c : cases) {
         SCOPED_TRACE(c.name);
         replugFreshInterface();
-        auto dialog =
-            std::make_unique<firmware::FirmwareUpgradeDialog>(nullptr, windowTicks_.maker());
+        auto dialog = std::make_unique<firmware::FirmwareUpgradeDialog>(interface_, nullptr,
+                                                                        windowTicks_.maker());
         dialog->setUpdatesEnabled(false);  // state is looked at, not pixels
         dialog->show();
         control<QLineEdit>(*dialog, kFirmwarePath)->setText(path);
@@ -369,7 +369,7 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
         SCOPED_TRACE(c.name);
         replugFreshInterface();
         device_->setDmxInput(receivedSignal(12, 25, 512, 1));
-        viewer::ViewerDialog viewer(nullptr, windowTicks_.maker());
+        viewer::ViewerDialog viewer(interface_, nullptr, windowTicks_.maker());
         viewer.show();
         windowTicks_.fire(2);
         const std::vector<QString> before = shownByViewer(viewer);
@@ -418,8 +418,9 @@ TEST_F(VanishingInterfaceTest, ViewerKeepsItsLastValuesWhileTheInterfaceDoesNotA
 constexpr int kFixtureEdit = setup::manual_ids::kFixture;
 
 template <typename Dialog>
-std::unique_ptr<Dialog> openSetupDialog(const testing_support::TestTicks& ticks) {
-    auto dialog = std::make_unique<Dialog>(nullptr, ticks.maker());
+std::unique_ptr<Dialog> openSetupDialog(dmx::DrivenInterface& interface,
+                                        const testing_support::TestTicks& ticks) {
+    auto dialog = std::make_unique<Dialog>(interface, nullptr, ticks.maker());
     dialog->setUpdatesEnabled(false);  // state is looked at, not pixels
     dialog->show();
     return dialog;
@@ -441,7 +442,7 @@ TEST_F(VanishingInterfaceTest, AutomaticSetupRunsToItsEndMessageAndRunsAgainWith
     for (const Fault fault : kFaults) {
         SCOPED_TRACE(nameOf(fault));
         replugFreshInterface();
-        auto dialog = openSetupDialog<setup::AutoAddressSetupDialog>(windowTicks_);
+        auto dialog = openSetupDialog<setup::AutoAddressSetupDialog>(interface_, windowTicks_);
         control<QLineEdit>(*dialog, kAddressEdit)->setText("300");
         click(*dialog, kSetup);
         windowTicks_.fire(100);
@@ -493,7 +494,7 @@ TEST_F(VanishingInterfaceTest, ManualSetupKeepsTheAddressesGivenWhileTheInterfac
     for (const ManualCase& c : cases) {
         SCOPED_TRACE(c.name);
         replugFreshInterface();
-        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(windowTicks_);
+        auto dialog = openSetupDialog<setup::ManualAddressSetupDialog>(interface_, windowTicks_);
         const auto chooseFixture = [&](int number) {
             control<QScrollBar>(*dialog, kFixtureBar)->setValue(number - 1);
         };
@@ -544,7 +545,7 @@ TEST_F(VanishingInterfaceTest, StandardSetupFormWorksAndClosesWithoutTheInterfac
     for (const Fault fault : kFaults) {
         SCOPED_TRACE(nameOf(fault));
         replugFreshInterface();
-        auto dialog = openSetupDialog<setup::StandardSetupDialog>(windowTicks_);
+        auto dialog = openSetupDialog<setup::StandardSetupDialog>(interface_, windowTicks_);
         inflict(fault);
         const std::size_t firstRecordAfterFault = recordCount();
         windowTicks_.fire(5);

@@ -33,7 +33,8 @@ protected:
         openDialog();
     }
     void openDialog() {
-        dialog_ = std::make_unique<firmware::FirmwareUpgradeDialog>(nullptr, ticks_.maker());
+        dialog_ =
+            std::make_unique<firmware::FirmwareUpgradeDialog>(interface_, nullptr, ticks_.maker());
         // Shown but never painted: painting a progress bar hands work to Qt's
         // own thread pool, whose locking ThreadSanitizer cannot see in a Qt
         // built without it. The tests look at state, not pixels.

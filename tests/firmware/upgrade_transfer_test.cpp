@@ -60,6 +60,11 @@ bool allZero(const Bytes& bytes, std::size_t first, std::size_t end) {
 
 class UpgradeTransferTest : public testing_support::OpenInterfaceTest {
 protected:
+    void SetUp() override {
+        OpenInterfaceTest::SetUp();
+        transfer_ = UpgradeTransfer{interface_.handle()};
+    }
+
     firmware::FirmwareImage image(const Bytes& file) {
         firmware::LoadResult loaded = firmware::loadFirmwareFile(folder_.write("f.mqv", file));
         if (const auto* error = std::get_if<firmware::LoadError>(&loaded)) {
@@ -100,7 +105,7 @@ protected:
     }
 
     testing_support::TemporaryFolder folder_;
-    UpgradeTransfer transfer_;
+    UpgradeTransfer transfer_{nullptr};
 };
 
 TEST_F(UpgradeTransferTest, OpeningSelectsUpgradeOutputAndKeepsTheIdleFrameOnTheLine) {

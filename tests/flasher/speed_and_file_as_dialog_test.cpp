@@ -43,10 +43,19 @@ protected:
         device_ = plugInterface(dmx::kKp30ProductId);
     }
 
+    // The dialog's session on an interface of its own, closed after the
+    // dialog is gone.
     std::vector<sim::FrameRecord> framesFromTheDialog(const std::string& file, int sliderPosition) {
-        EXPECT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+        openInterface(device_);
+        const std::vector<sim::FrameRecord> frames = framesFromTheOpenDialog(file, sliderPosition);
+        interface_.close();
+        return frames;
+    }
+
+    std::vector<sim::FrameRecord> framesFromTheOpenDialog(const std::string& file,
+                                                          int sliderPosition) {
         testing_support::TestTicks ticks;
-        firmware::FirmwareUpgradeDialog dialog(nullptr, ticks.maker());
+        firmware::FirmwareUpgradeDialog dialog(interface_, nullptr, ticks.maker());
         dialog.setUpdatesEnabled(false);
         dialog.show();
         control<QSlider>(dialog, firmware::kSpeedSlider)->setValue(sliderPosition);
@@ -64,7 +73,6 @@ protected:
         }
         std::vector<sim::FrameRecord> frames = device_->frames();
         dialog.close();
-        ParlecClose();
         return frames;
     }
 

@@ -35,11 +35,11 @@ std::vector<std::uint8_t> universeAt(std::uint8_t level) {
 }
 
 RunningBridge::RunningBridge(olabridge::BridgeSettings settings, dmx::InterfaceWatch& watch,
-                             dmx::InterfaceIdentity interface,
+                             dmx::DrivenInterface& interface, dmx::InterfaceIdentity identity,
                              std::unique_ptr<olabridge::FrameTimer> frameTimer)
     : bridge_(
-          settings, watch, std::move(interface), [this](const std::string& line) { keep(line); },
-          std::move(frameTimer)) {}
+          settings, watch, interface, std::move(identity),
+          [this](const std::string& line) { keep(line); }, std::move(frameTimer)) {}
 
 RunningBridge::~RunningBridge() {
     stop();
@@ -105,8 +105,8 @@ void OlaBridgeTest::SetUp() {
     watch_ = std::make_unique<sim::VirtualInterfaceWatch>();
     const auto present = watch_->present();
     ASSERT_EQ(present.size(), 1U);
-    interface_ = present.front();
-    ASSERT_EQ(ParlecOpenPath(interface_.path.c_str()), PARLEC_OPEN_OK);
+    identity_ = present.front();
+    ASSERT_TRUE(interface_.open(identity_.path).opened());
     client_ = std::make_unique<OlaTestClient>(olad_.rpcPort());
 }
 
@@ -124,7 +124,8 @@ void OlaBridgeTest::start(std::optional<unsigned> output, std::optional<unsigned
     settings.outputUniverse = output;
     settings.inputUniverse = input;
     settings.oladPort = olad_.rpcPort();
-    bridge_ = std::make_unique<RunningBridge>(settings, *watch_, interface_, std::move(frameTimer));
+    bridge_ = std::make_unique<RunningBridge>(settings, *watch_, interface_, identity_,
+                                              std::move(frameTimer));
     ASSERT_TRUE(bridge_->start(realTimeBridge_)) << "the bridge did not connect to olad";
 }
 

@@ -44,7 +44,7 @@ std::vector<std::uint8_t> universeAt(std::uint8_t level);
 class RunningBridge {
 public:
     RunningBridge(olabridge::BridgeSettings settings, dmx::InterfaceWatch& watch,
-                  dmx::InterfaceIdentity interface,
+                  dmx::DrivenInterface& interface, dmx::InterfaceIdentity identity,
                   std::unique_ptr<olabridge::FrameTimer> frameTimer);
     ~RunningBridge();
 
@@ -89,7 +89,7 @@ protected:
     OladProcess olad_;
     std::unique_ptr<sim::VirtualInterfaceWatch> watch_;
     std::shared_ptr<sim::VirtualDmxInterface> device_;
-    dmx::InterfaceIdentity interface_;
+    dmx::InterfaceIdentity identity_;
     std::unique_ptr<OlaTestClient> client_;
     SteppedFrameTimer frameClock_;
     std::unique_ptr<RunningBridge> bridge_;

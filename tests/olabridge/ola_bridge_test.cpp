@@ -125,7 +125,7 @@ TEST_F(OlaBridgeTest, TheLinkReadsChannelLevelsOnlyAndAtMostAUniverse) {
         {"another start code", 0xCC, whole, std::nullopt},
         {"nothing received", dmx::kNullStartCode, {}, std::nullopt},
     };
-    olabridge::InterfaceLink link;
+    olabridge::InterfaceLink link(interface_);
     for (const Case& c : cases) {
         sim::DmxInput input;
         input.startCode = c.startCode;

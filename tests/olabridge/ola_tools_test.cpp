@@ -110,8 +110,8 @@ protected:
         ASSERT_TRUE(olad_.start()) << "olad did not start; see " << olad_.folder() / "olad.log";
         device_ = plugInterface(sim::kKp30ProductId);
         watch_ = std::make_unique<sim::VirtualInterfaceWatch>();
-        interface_ = watch_->present().front();
-        ASSERT_EQ(ParlecOpenPath(interface_.path.c_str()), PARLEC_OPEN_OK);
+        identity_ = watch_->present().front();
+        ASSERT_TRUE(interface_.open(identity_.path).opened());
     }
     void TearDown() override {
         bridge_.reset();
@@ -126,7 +126,7 @@ protected:
         settings.outputUniverse = output;
         settings.inputUniverse = input;
         settings.oladPort = olad_.rpcPort();
-        bridge_ = std::make_unique<RunningBridge>(settings, *watch_, interface_,
+        bridge_ = std::make_unique<RunningBridge>(settings, *watch_, interface_, identity_,
                                                   olabridge::lineFrameTimer());
         ASSERT_TRUE(bridge_->start()) << "the bridge did not connect to olad";
     }
@@ -134,7 +134,7 @@ protected:
     OladProcess olad_{kOladDefaultPort};
     std::shared_ptr<sim::VirtualDmxInterface> device_;
     std::unique_ptr<sim::VirtualInterfaceWatch> watch_;
-    dmx::InterfaceIdentity interface_;
+    dmx::InterfaceIdentity identity_;
     std::unique_ptr<RunningBridge> bridge_;
     TemporaryFolder folder_;
 };

@@ -32,7 +32,7 @@ TEST_F(AutoAddressRunTest, SetsBothAddressChannelsBeforeSelectingTheTwoChannelFr
         SCOPED_TRACE(c.address);
         device_->clearRecords();
         device_->clearFrames();
-        AutoAddressRun run;
+        AutoAddressRun run(interface_);
         run.start(c.address);
         EXPECT_EQ(calls(*device_), c.prepared);
         EXPECT_TRUE(device_->frames().empty());

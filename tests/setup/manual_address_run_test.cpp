@@ -34,15 +34,14 @@ protected:
 
 TEST_F(ManualAddressRunTest,
        TheLitSlotFollowsTheSelectionAtTheNextTickAndSetAddressesStayInTheFrame) {
-    ManualAddressRun run;
+    ManualAddressRun run(interface_);
     passWaitingPhase(run);
 
     run.select(4);
     EXPECT_TRUE(device_->sentReports().empty());
-    EXPECT_EQ(run.litSlot(), 0);
     run.tick();
+    // Slot 0's select channel goes dark, slot 4's lights with the frame.
     EXPECT_EQ(calls(*device_), (Lines{"set 2=0", "start with 14=255"}));
-    EXPECT_EQ(run.litSlot(), 4);
 
     device_->clearRecords();
     run.setAddress(300);
@@ -71,7 +70,7 @@ TEST_F(ManualAddressRunTest,
 }
 
 TEST_F(ManualAddressRunTest, SetupRightAfterANewChoiceAddressesTheChosenFixtureNotTheOneStillLit) {
-    ManualAddressRun run;
+    ManualAddressRun run(interface_);
     passWaitingPhase(run);
     run.select(4);
     run.setAddress(300);

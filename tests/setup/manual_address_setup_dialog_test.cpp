@@ -77,7 +77,7 @@ protected:
 TEST_F(ManualAddressSetupDialogTest, PreparesTheBlankFrameWhenCreatedBeforeItsWindowShows) {
     dialog_.reset();
     device_->clearRecords();
-    setup::ManualAddressSetupDialog unshown(nullptr, ticks_.maker());
+    setup::ManualAddressSetupDialog unshown(interface_, nullptr, ticks_.maker());
     EXPECT_EQ(calls(*device_), blankOpenSequence());
     EXPECT_FALSE(ticks_.running());
 }

@@ -23,7 +23,7 @@ class SetupChooserDialogTest : public setup_testing::InterfaceTest {
 protected:
     void SetUp() override {
         OpenInterfaceTest::SetUp();
-        chooser_ = std::make_unique<setup::SetupChooserDialog>();
+        chooser_ = std::make_unique<setup::SetupChooserDialog>(interface_);
         chooser_->show();
         QApplication::setActiveWindow(chooser_.get());
     }

@@ -48,7 +48,7 @@ class SetupDialogTest : public InterfaceTest {
 protected:
     template <typename Dialog>
     std::unique_ptr<Dialog> open() {
-        auto dialog = std::make_unique<Dialog>(nullptr, ticks_.maker());
+        auto dialog = std::make_unique<Dialog>(interface_, nullptr, ticks_.maker());
         dialog->show();
         QApplication::setActiveWindow(dialog.get());
         EXPECT_TRUE(ticks_.running());

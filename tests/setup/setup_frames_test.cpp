@@ -65,13 +65,13 @@ TEST_F(BlankSetupFrameTest, IsFourZeroPagesThenTheBlankModeOverWhateverTheFrameH
     std::array<std::uint8_t, dmx::kPageSize> leftOver;
     leftOver.fill(0x5A);
     for (int page = 0; page < static_cast<int>(dmx::kPageCount); ++page) {
-        ParlecTransmitSetPageValue(page, leftOver.data());
+        ParlecInterfaceTransmitSetPageValue(interface_.handle(), page, leftOver.data());
     }
     device_->clearRecords();
     dmx::UniverseBuffer buffer;
     buffer.fill(0x77);
 
-    setup::prepareBlankSetupFrame(buffer);
+    setup::prepareBlankSetupFrame(interface_.handle(), buffer);
 
     EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](auto b) { return b == 0; }));
     EXPECT_EQ(setup_testing::calls(*device_), setup_testing::blankOpenSequence());

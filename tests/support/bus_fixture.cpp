@@ -69,13 +69,20 @@ void BusTest::SetUp() {
     // program runs in the user's, which Qt takes at start and which is UTF-8
     // on a desktop.
     std::setlocale(LC_ALL, "C.UTF-8");
+    interface_.close();
+    // The library's own tests drive its default handle too.
     ParlecClose();
     bus().reset();
 }
 
 void BusTest::TearDown() {
+    interface_.close();
     ParlecClose();
     bus().reset();
+}
+
+void BusTest::openInterface(const std::shared_ptr<sim::VirtualHidDevice>& device) {
+    ASSERT_TRUE(interface_.open(bus().pathOf(device)).opened());
 }
 
 std::shared_ptr<sim::VirtualDmxInterface> BusTest::plugInterface(std::uint16_t productId) {
@@ -93,7 +100,7 @@ std::shared_ptr<sim::VirtualHidDevice> BusTest::plugDevice(sim::DeviceIdentity i
 void OpenInterfaceTest::SetUp() {
     BusTest::SetUp();
     device_ = plugInterface(dmx::kKp30ProductId);
-    ASSERT_EQ(ParlecOpen(dmx::kInterfaceVendorId, dmx::kKp30ProductId), PARLEC_OPEN_OK);
+    openInterface(device_);
 }
 
 }  // namespace testing_support

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dmx/driven_interface.h"
 #include "dmx/universe.h"
 #include "parlec/parlec.h"
 #include "sim/virtual_bus.h"
@@ -32,18 +33,24 @@ bool isStartedPage(std::span<const std::uint8_t> report);
 sim::Bytes receivedSlots(std::size_t count, const std::map<int, std::uint8_t>& channels);
 
 // Starts each test with an empty virtual bus and no device open in the
-// library, and leaves it so.
+// library, and leaves it so. `interface_` is what the tools are handed.
 class BusTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Opens `device` on interface_, as the program takes what it found.
+    void openInterface(const std::shared_ptr<sim::VirtualHidDevice>& device);
+
+    dmx::DrivenInterface interface_;
 
     static sim::Bus& bus() { return sim::Bus::instance(); }
     std::shared_ptr<sim::VirtualDmxInterface> plugInterface(std::uint16_t productId);
     std::shared_ptr<sim::VirtualHidDevice> plugDevice(sim::DeviceIdentity identity);
 };
 
-// A KP-30 on the bus, opened by the library, as the program finds it.
+// A KP-30 on the bus, opened as the program finds it: `interface_` is what
+// the tools are handed.
 class OpenInterfaceTest : public BusTest {
 protected:
     void SetUp() override;

@@ -77,7 +77,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        dialog_ = std::make_unique<viewer::ViewerDialog>(nullptr, ticks_.maker());
+        dialog_ = std::make_unique<viewer::ViewerDialog>(interface_, nullptr, ticks_.maker());
         device_->clearRecords();
     }
     void TearDown() override {

@@ -79,8 +79,8 @@ TEST_F(ViewerStateTest, EachPollWritesOnlyWhatDiffersFromWhatItLastShowedAtTheSa
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         device_->setDmxInput(step.input);
-        EXPECT_EQ(state.tick(), (viewer::DisplayWrites{step.figures, {}}));
-        EXPECT_EQ(state.tick(), (viewer::DisplayWrites{{}, step.channels}));
+        EXPECT_EQ(state.tick(interface_.handle()), (viewer::DisplayWrites{step.figures, {}}));
+        EXPECT_EQ(state.tick(interface_.handle()), (viewer::DisplayWrites{{}, step.channels}));
     }
 }
 

@@ -10,6 +10,8 @@ extern "C" {
 #include <hidsdi.h>
 }
 // clang-format on
+// objbase.h makes "interface" a keyword; the project's headers use it as a name.
+#undef interface
 
 #include <algorithm>
 #include <iterator>

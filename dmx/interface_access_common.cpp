@@ -4,8 +4,6 @@
 #include <iterator>
 
 #include "dmx/interface_access.h"
-#include "dmx/interface_ids.h"
-#include "parlec/parlec.h"
 
 namespace dmx {
 
@@ -18,16 +16,6 @@ std::string utf8(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-OpenedInterface openInterface() {
-    if (ParlecOpen(kInterfaceVendorId, kKp30ProductId) == PARLEC_OPEN_OK) {
-        return OpenedInterface::Kp30;
-    }
-    if (ParlecOpen(kInterfaceVendorId, kClassicProductId) == PARLEC_OPEN_OK) {
-        return OpenedInterface::Classic;
-    }
-    return OpenedInterface::None;
-}
 
 bool someNodeInaccessible(const std::vector<InterfaceNode>& nodes) {
     return std::any_of(nodes.begin(), nodes.end(),

@@ -1,13 +1,16 @@
 // The tools' Windows sides, on Windows' own file system and processes: the
 // whole-file reader, the atomic save, the command line a hand-over builds,
-// and the words of the access diagnosis.
+// the words of the access diagnosis, and the lock on an interface.
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
+// objbase.h makes "interface" a keyword; the project's headers use it as a name.
+#undef interface
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +20,7 @@
 #include "dmx/file_reader.h"
 #include "dmx/file_replacement.h"
 #include "dmx/interface_access.h"
+#include "dmx/interface_lock.h"
 #include "dmx/windows_command_line.h"
 #include "tests/support/temporary_folder.h"
 
@@ -163,6 +167,26 @@ TEST(WindowsAccessDiagnosis, SpeaksOfWindowsNotOfUdev) {
     for (const std::string& text : {none, held}) {
         EXPECT_EQ(text.find("udev"), std::string::npos) << text;
     }
+}
+
+TEST(WindowsInterfaceLock, ASecondHolderIsRefusedAndToldWhoHoldsIt) {
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    const std::string path = "\\\\?\\hid#vid_8888&pid_0102#lock-test-" + pid;
+    dmx::LockAttempt first = dmx::lockInterface(path);
+    ASSERT_FALSE(first.refused);
+
+    // The same path in another case is the same device on Windows.
+    std::string shouted = path;
+    for (char& c : shouted) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const dmx::LockAttempt second = dmx::lockInterface(shouted);
+    EXPECT_TRUE(second.refused);
+    EXPECT_EQ(second.holder, "windows_platform_tests (pid " + pid + ")");
+    EXPECT_FALSE(dmx::lockInterface(path + "-other").refused);
+
+    first.lock.release();
+    EXPECT_FALSE(dmx::lockInterface(path).refused);
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ for _ in $(seq 100); do
 done
 [[ -S $runtime/$socket ]] || fail "weston made no socket in 10 s"
 
+# Under AddressSanitizer the leak check is left to the offscreen tests: Qt's
+# Wayland client and the plugins it unloads at exit keep what they allocated.
+if [[ -n ${ASAN_OPTIONS+set} ]]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
 # With the platform named, and as a Wayland desktop starts it: no platform
 # named, the session's type and socket in the environment.
 for platform in wayland ""; do

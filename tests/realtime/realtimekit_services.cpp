@@ -135,6 +135,11 @@ QString RealRealtimeKit::unavailableBecause() {
             return program + QStringLiteral(" is not installed");
         }
     }
+    // A container without CAP_SYS_ADMIN cannot give polkitd rules of its own.
+    if (QProcess::execute(QStringLiteral("unshare"),
+                          {QStringLiteral("--mount"), QStringLiteral("true")}) != 0) {
+        return QStringLiteral("no private mount namespace can be made here (unshare --mount)");
+    }
     return {};
 }
 

@@ -52,7 +52,7 @@ public:
     std::vector<dmx::InterfaceEvent> takeEvents() override;
 
     // Set while events wait (a manual-reset event); for the event loop.
-    void* eventHandle() const { return waiting_; }
+    void* eventHandle() const override { return waiting_; }
     // The message-only window the notifications come to.
     void* window() const { return window_; }
 

@@ -78,6 +78,10 @@ int VirtualInterfaceWatch::fileDescriptor() const {
     return queue_->wakeUp.descriptor();
 }
 
+void* VirtualInterfaceWatch::eventHandle() const {
+    return queue_->wakeUp.handle();
+}
+
 std::vector<dmx::InterfaceEvent> VirtualInterfaceWatch::takeEvents() {
     return queue_->take();
 }

@@ -22,6 +22,9 @@
 #include "dmx/interface_access.h"
 #include "dmx/interface_lock.h"
 #include "dmx/windows_command_line.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
+#include "sim/virtual_interface_watch.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -187,6 +190,26 @@ TEST(WindowsInterfaceLock, ASecondHolderIsRefusedAndToldWhoHoldsIt) {
 
     first.lock.release();
     EXPECT_FALSE(dmx::lockInterface(path).refused);
+}
+
+// Windows gives an event loop no descriptor: the virtual watch's event object
+// is set while events wait.
+TEST(WindowsVirtualWatch, ItsEventObjectIsSetWhileEventsWait) {
+    sim::Bus& bus = sim::Bus::instance();
+    bus.reset();
+    sim::VirtualInterfaceWatch watch(bus);
+    EXPECT_EQ(watch.fileDescriptor(), -1);
+    const HANDLE waiting = static_cast<HANDLE>(watch.eventHandle());
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(WaitForSingleObject(waiting, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    bus.plug(std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId));
+    EXPECT_EQ(WaitForSingleObject(waiting, 0), WAIT_OBJECT_0);
+    const auto events = watch.takeEvents();
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0].kind, dmx::InterfaceEventKind::Arrived);
+    EXPECT_EQ(WaitForSingleObject(waiting, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    bus.reset();
 }
 
 }  // namespace

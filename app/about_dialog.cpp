@@ -9,9 +9,9 @@
 #include "ui/controls.h"
 
 namespace {
-constexpr int kWidthDu = 170;
+constexpr int kDialogWidth = 170;
 // Below the original box, the scheduling the console's tick got.
-constexpr int kHeightDu = 102;
+constexpr int kDialogHeight = 102;
 constexpr ui::DialogRect kSchedulingRect{7, 60, 156, 36};
 constexpr char kVersionLine[] = "Ostrum V1.0";
 constexpr char kReleaseDateLine[] = "Released December 2026";
@@ -40,7 +40,7 @@ QString tickSchedulingText() {
 }  // namespace app
 
 app::AboutDialog::AboutDialog(QWidget* parent)
-    : TemplateDialog(QStringLiteral("About Ostrum"), kWidthDu, kHeightDu, parent) {
+    : FixedLayoutDialog(QStringLiteral("About Ostrum"), kDialogWidth, kDialogHeight, parent) {
     QLabel* icon = ui::addLabel(*this, QString(), kIconRect);
     icon->setObjectName(QStringLiteral("applicationIcon"));
     icon->setPixmap(ui::applicationIcon().pixmap(icon->size()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 namespace app {
 
@@ -9,7 +9,7 @@ namespace app {
 QString tickSchedulingText();
 
 // The about box, reached from the main menu's window menu.
-class AboutDialog : public ui::TemplateDialog {
+class AboutDialog : public ui::FixedLayoutDialog {
     Q_OBJECT
 public:
     explicit AboutDialog(QWidget* parent = nullptr);

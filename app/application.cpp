@@ -14,9 +14,9 @@
 #include "app/painting_threads.h"
 #include "dmx/interface_ids.h"
 #include "parlec/parlec.h"
+#include "ui/fixed_layout_dialog.h"
 #include "ui/interface_watch_notifier.h"
 #include "ui/message_box.h"
-#include "ui/template_dialog.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace app {
 
@@ -37,6 +39,9 @@ bool platformChosen(int argc, char** argv) {
 // The guard's state: a message handler is a plain function.
 std::string guardedProgram;
 QtMessageHandler guardedPrevious = nullptr;
+// What Qt said while it started, held back: when it cannot reach the display
+// its lines on why are replaced by the program's one line.
+std::vector<std::pair<QtMsgType, QString>> heldBack;
 
 void endOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
@@ -44,11 +49,18 @@ void endOnFatalMessage(QtMsgType type, const QMessageLogContext& context, const 
         sayNoDisplay(guardedProgram);
         std::_Exit(kExitNoDisplay);
     }
-    if (guardedPrevious != nullptr) {
-        guardedPrevious(type, context, text);
-    } else {
-        std::fputs(qPrintable(qFormatLogMessage(type, context, text) + QLatin1Char('\n')), stderr);
+    heldBack.emplace_back(type, qFormatLogMessage(type, context, text));
+}
+
+void sayHeldBack() {
+    for (const auto& [type, text] : heldBack) {
+        if (guardedPrevious != nullptr) {
+            guardedPrevious(type, QMessageLogContext(), text);
+        } else {
+            std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+        }
     }
+    heldBack.clear();
 }
 
 }  // namespace
@@ -70,6 +82,7 @@ DisplayFailureGuard::DisplayFailureGuard(const char* program) {
 
 DisplayFailureGuard::~DisplayFailureGuard() {
     qInstallMessageHandler(previous_);
+    sayHeldBack();
     guardedPrevious = nullptr;
 }
 

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kWidthDu = 178;
-constexpr int kHeightDu = 61;
+constexpr int kDialogWidth = 178;
+constexpr int kDialogHeight = 61;
 constexpr int kSysCommandMask = 0xFFF0;
 
 constexpr ui::ControlRow kCommandButtons[] = {
@@ -31,7 +31,7 @@ constexpr ui::ControlRow kCommandButtons[] = {
 
 app::MainMenuDialog::MainMenuDialog(dmx::DrivenInterface& interface,
                                     console::ConsoleStorage& consoleStorage, QWidget* parent)
-    : TemplateDialog(QStringLiteral("Ostrum V1.0"), kWidthDu, kHeightDu, parent),
+    : FixedLayoutDialog(QStringLiteral("Ostrum V1.0"), kDialogWidth, kDialogHeight, parent),
       interface_(interface),
       consoleStorage_(consoleStorage),
       startConsoleTick_(console::startTickTimer) {

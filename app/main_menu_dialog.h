@@ -5,14 +5,14 @@
 #include "console/console_session.h"
 #include "console/console_storage.h"
 #include "dmx/held_interface.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 #include "ui/tick_source.h"
 
 namespace app {
 
 // The main menu: opens one tool at a time, modally; each tool puts the
 // interface into its mode and back to stand-by itself.
-class MainMenuDialog : public ui::TemplateDialog {
+class MainMenuDialog : public ui::FixedLayoutDialog {
     Q_OBJECT
 public:
     // Each tool it opens drives `interface`; each console works on

@@ -3,6 +3,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -22,7 +23,8 @@ bool started = false;
 // Whether the system makes a thread with the helpers' stack now: a thread
 // that Qt fails to make for its pool is never reported back to the pool.
 bool threadCreationWorks() {
-    bool ran = false;
+    // Atomic: the wait that orders the two threads is Qt's.
+    std::atomic<bool> ran{false};
     const std::unique_ptr<QThread> probe(QThread::create([&ran] { ran = true; }));
     probe->setStackSize(kPaintingThreadStackBytes);
     probe->start();

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidthDu = 593;
-constexpr int kHeightDu = 194;
+constexpr int kDialogWidth = 593;
+constexpr int kDialogHeight = 194;
 
 constexpr std::array<int, console::kFaderCount> kColumnX = {
     26,  44,  60,  78,  94,  112, 128, 146, 162, 180, 196, 214, 230, 248, 264, 282,
@@ -108,7 +108,7 @@ QString chooseChaseFile(QWidget* owner, QFileDialog::AcceptMode mode) {
 
 console::ConsoleDialog::ConsoleDialog(dmx::DrivenInterface& interface,
                                       console::ConsoleStorage& storage, QWidget* parent)
-    : TemplateDialog(QStringLiteral("DMX512 V1.0"), kWidthDu, kHeightDu, parent),
+    : FixedLayoutDialog(QStringLiteral("DMX512 V1.0"), kDialogWidth, kDialogHeight, parent),
       session_(interface, storage),
       console_(storage, session_),
       startTickTimer_(console::startTickTimer),
@@ -367,10 +367,9 @@ void console::ConsoleDialog::showChaseFileTitle(const QString& path) {
     // included; another extension shows as .mqk, the kind of file it was
     // read or written as.
     const QFileInfo file(path);
-    const QString shown =
-        file.suffix().compare(QStringLiteral("mqk"), Qt::CaseInsensitive) == 0
-            ? file.fileName()
-            : file.completeBaseName() + QStringLiteral(".mqk");
+    const QString shown = file.suffix().compare(QStringLiteral("mqk"), Qt::CaseInsensitive) == 0
+                              ? file.fileName()
+                              : file.completeBaseName() + QStringLiteral(".mqk");
     setWindowTitle(QStringLiteral("DMX Console V1.1 - ") + shown);
     if (session_.lost()) {
         showInterfaceState(true);

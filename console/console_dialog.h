@@ -9,7 +9,7 @@
 
 #include "console/console_session.h"
 #include "console/dmx_console.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -21,7 +21,7 @@ namespace console {
 
 // The DMX console: 32 faders paged over the universe, the chase
 // step store, playback on the console tick, and chase files.
-class ConsoleDialog : public ui::TemplateDialog {
+class ConsoleDialog : public ui::FixedLayoutDialog {
     Q_OBJECT
 public:
     // Returns the chosen file, or an empty text when the user cancelled.

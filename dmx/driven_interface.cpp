@@ -31,17 +31,24 @@ OpenResult DrivenInterface::open(const std::string& path) {
 void DrivenInterface::close() {
     ParlecInterfaceClose(handle_);
     handle_ = nullptr;
+    // After the stand-by: the next program finds the interface quiet.
+    lock_.release();
     path_.clear();
 }
 
 OpenResult DrivenInterface::openHandle(const std::string& path) {
     close();
+    LockAttempt attempt = lockInterface(path);
+    if (attempt.refused) {
+        return {OpenOutcome::InUse, inUseMessage(path, attempt.holder)};
+    }
     std::int32_t result = PARLEC_OPEN_NOT_FOUND;
     ParlecInterface* opened = ParlecInterfaceOpen(path.c_str(), &result);
     if (opened == nullptr) {
         return {outcomeOf(result), {}};
     }
     handle_ = opened;
+    lock_ = std::move(attempt.lock);
     path_ = path;
     return {OpenOutcome::Opened, {}};
 }

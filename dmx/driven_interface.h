@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "dmx/interface_lock.h"
+
 // One interface's handle in the library (parlec/parlec.h).
 struct ParlecInterface;
 
@@ -58,7 +60,9 @@ public:
     DrivenInterface& operator=(const DrivenInterface&) = delete;
 
     // Takes the interface at `path` on a handle of its own, closing with
-    // stand-by the one it held first. On failure it holds nothing.
+    // stand-by the one it held first, and holds it alone (InterfaceLock): one
+    // another program holds is refused (InUse) before anything is sent to it.
+    // On failure it holds nothing.
     OpenResult open(const std::string& path);
     // Stand-by, then closed; holds nothing afterwards.
     void close();
@@ -107,6 +111,7 @@ private:
     OpenResult openHandle(const std::string& path);
 
     ParlecInterface* handle_ = nullptr;
+    InterfaceLock lock_;
     std::string path_;
     bool lost_ = false;
     Presence plugged_;

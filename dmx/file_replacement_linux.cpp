@@ -124,8 +124,8 @@ private:
     int createNamed(int folder) {
         for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
             const std::string name = randomTemporaryName();
-            file_.emplace(
-                ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode));
+            file_.emplace(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                   kNewFileMode));
             if (file_->valid()) {
                 name_ = name;
                 return 0;
@@ -299,8 +299,9 @@ ReplacementStatus replaceFileContent(const fs::path& path, std::span<const std::
     const FileDescriptor old(exists ? openExistingForWriting(folder.get(), name) : -1);
     if (exists && !old.valid()) {
         const int error = errno;
-        return {isPermissionError(error) ? ReplacementFault::FileNotWritable : ReplacementFault::System,
-                error};
+        return {
+            isPermissionError(error) ? ReplacementFault::FileNotWritable : ReplacementFault::System,
+            error};
     }
 
     NewFile file;

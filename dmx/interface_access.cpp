@@ -77,11 +77,6 @@ std::vector<InterfaceNode> findInterfaceNodes(const HidrawLocations& locations) 
     return nodes;
 }
 
-bool someNodeInaccessible(const std::vector<InterfaceNode>& nodes) {
-    return std::any_of(nodes.begin(), nodes.end(),
-                       [](const InterfaceNode& node) { return !node.accessible; });
-}
-
 std::string explainMissingInterface(const std::vector<InterfaceNode>& nodes) {
     for (const InterfaceNode& node : nodes) {
         if (!node.accessible) {
@@ -96,31 +91,6 @@ std::string explainMissingInterface(const std::vector<InterfaceNode>& nodes) {
     return "The interface is plugged in (" + nodes.front().deviceFile.string() +
            ") but did not identify itself with the expected USB strings (see the README's "
            "troubleshooting).";
-}
-
-std::string explainMissingChosenInterface(const std::string& chosenPath,
-                                          const std::vector<std::string>& pluggedIn,
-                                          const std::vector<InterfaceNode>& nodes) {
-    const auto chosenLocked =
-        std::find_if(nodes.begin(), nodes.end(), [&chosenPath](const InterfaceNode& node) {
-            return node.deviceFile == chosenPath && !node.accessible;
-        });
-    if (chosenLocked != nodes.end()) {
-        return explainMissingInterface({*chosenLocked});
-    }
-    std::vector<std::string> elsewhere;
-    std::copy_if(pluggedIn.begin(), pluggedIn.end(), std::back_inserter(elsewhere),
-                 [&chosenPath](const std::string& path) { return path != chosenPath; });
-    if (elsewhere.empty()) {
-        return explainMissingInterface(nodes);
-    }
-    std::string text = "Nothing opens at " + chosenPath + "; " +
-                       (elsewhere.size() == 1 ? "an interface is plugged in at "
-                                              : "interfaces are plugged in at ");
-    for (std::size_t i = 0; i < elsewhere.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + elsewhere[i];
-    }
-    return text + ".";
 }
 
 }  // namespace dmx

@@ -10,7 +10,7 @@ extern "C" {
 #include <hidsdi.h>
 }
 // clang-format on
-// COM's headers make "interface" a keyword; here it is a parameter's name.
+// objbase.h makes "interface" a keyword; the project's headers use it as a name.
 #undef interface
 
 #include <algorithm>
@@ -100,11 +100,6 @@ std::vector<InterfaceNode> findInterfaceNodes(const HidrawLocations& /*hidraw, L
     return nodes;
 }
 
-bool someNodeInaccessible(const std::vector<InterfaceNode>& nodes) {
-    return std::any_of(nodes.begin(), nodes.end(),
-                       [](const InterfaceNode& node) { return !node.accessible; });
-}
-
 std::string explainMissingInterface(const std::vector<InterfaceNode>& nodes) {
     for (const InterfaceNode& node : nodes) {
         if (!node.accessible) {
@@ -121,31 +116,6 @@ std::string explainMissingInterface(const std::vector<InterfaceNode>& nodes) {
     return "The interface is plugged in (" + utf8(nodes.front().deviceFile) +
            ") but did not identify itself with the expected USB strings (see the README's "
            "troubleshooting).";
-}
-
-std::string explainMissingChosenInterface(const std::string& chosenPath,
-                                          const std::vector<std::string>& pluggedIn,
-                                          const std::vector<InterfaceNode>& nodes) {
-    const auto chosenLocked =
-        std::find_if(nodes.begin(), nodes.end(), [&chosenPath](const InterfaceNode& node) {
-            return utf8(node.deviceFile) == chosenPath && !node.accessible;
-        });
-    if (chosenLocked != nodes.end()) {
-        return explainMissingInterface({*chosenLocked});
-    }
-    std::vector<std::string> elsewhere;
-    std::copy_if(pluggedIn.begin(), pluggedIn.end(), std::back_inserter(elsewhere),
-                 [&chosenPath](const std::string& path) { return path != chosenPath; });
-    if (elsewhere.empty()) {
-        return explainMissingInterface(nodes);
-    }
-    std::string text = "Nothing opens at " + chosenPath + "; " +
-                       (elsewhere.size() == 1 ? "an interface is plugged in at "
-                                              : "interfaces are plugged in at ");
-    for (std::size_t i = 0; i < elsewhere.size(); ++i) {
-        text += (i == 0 ? "" : ", ") + elsewhere[i];
-    }
-    return text + ".";
 }
 
 }  // namespace dmx

@@ -32,7 +32,8 @@ struct InterfaceEvent {
 };
 
 // The system's word on USB-to-DMX interfaces coming and going. One per process
-// side, owned by the program's main; the event loop watches its descriptor.
+// side, owned by the program's main; the event loop waits on what the system
+// gives to wait on: a descriptor on Linux, an event object on Windows.
 class InterfaceWatch {
 public:
     virtual ~InterfaceWatch() = default;
@@ -40,10 +41,11 @@ public:
     // The interfaces (both products) plugged in now: the KP-30s first, then the
     // older ones, each group in the device search's order.
     virtual std::vector<InterfaceIdentity> present() const = 0;
-    // Readable while events wait; -1 when this watch has none to watch.
+    // Readable while events wait; -1 when this watch has none to watch, or
+    // the system gives no descriptor for it (Windows: see eventHandle).
     virtual int fileDescriptor() const = 0;
-    // On Windows, which has no descriptor to give: an event handle that is set
-    // while events wait; nullptr when there is none.
+    // Windows' counterpart: an event object (a HANDLE) that is set while
+    // events wait; nullptr where the watch has a descriptor or nothing to watch.
     virtual void* eventHandle() const { return nullptr; }
     // Drains the waiting events, oldest first. Only interfaces (both products)
     // are reported; other devices never show.

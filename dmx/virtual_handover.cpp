@@ -1,15 +1,9 @@
 // The command-line programs carry the real interface; each has a twin linked
-// with the virtual one, and --virtual hands the whole command line over to it.
+// with the virtual one, and --virtual hands the whole command line over to it
+// (each platform's side in a file of its own).
 #include "dmx/virtual_handover.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 namespace dmx {
 
@@ -24,17 +18,6 @@ bool asksForVirtual(int argc, char** argv) {
         }
     }
     return false;
-}
-
-void handOverTo(const char* program, const char* caller, char** argv) {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path beside = self.parent_path() / program;
-    if (!error && std::filesystem::exists(beside)) {
-        ::execv(beside.c_str(), argv);
-    }
-    ::execvp(program, argv);
-    std::fprintf(stderr, "%s: cannot start %s: %s\n", caller, program, std::strerror(errno));
 }
 
 }  // namespace dmx

@@ -75,19 +75,6 @@ bool startAndWait(const std::wstring& program, std::vector<std::wstring> argumen
 
 }  // namespace
 
-bool asksForVirtual(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument(argv[i]);
-        if (argument == "--") {
-            return false;
-        }
-        if (argument == "--virtual" || argument.starts_with("--virtual=")) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void handOverTo(const char* program, const char* caller, char** /*argv, narrow*/) {
     std::vector<std::wstring> arguments = ownArguments();
     if (arguments.empty()) {

@@ -12,7 +12,7 @@
 #include "dmxline/frame_description.h"
 #include "dmxline/slot_grid.h"
 #include "sim/virtual_bus.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 namespace dmxline {
 

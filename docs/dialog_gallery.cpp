@@ -22,7 +22,7 @@
 #include "setup/setup_chooser_dialog.h"
 #include "setup/setup_ids.h"
 #include "sim/virtual_bus.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 #include "ui/tick_source.h"
 #include "viewer/viewer_dialog.h"
 

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kWidthDu = 319;
-constexpr int kHeightDu = 68;
+constexpr int kDialogWidth = 319;
+constexpr int kDialogHeight = 68;
 
 using ui::ControlKind;
 
@@ -59,7 +59,8 @@ QString chooseFirmwareFile(QWidget* parent) {
 firmware::FirmwareUpgradeDialog::FirmwareUpgradeDialog(dmx::DrivenInterface& interface,
                                                        QWidget* parent,
                                                        const ui::TickSourceMaker& makeTicks)
-    : TemplateDialog(QStringLiteral("Firmware Upgrade V1.0"), kWidthDu, kHeightDu, parent),
+    : FixedLayoutDialog(QStringLiteral("Firmware Upgrade V1.0"), kDialogWidth, kDialogHeight,
+                        parent),
       session_(interface),
       chooseFile_(chooseFirmwareFile),
       ticks_(makeTicks()) {
@@ -185,7 +186,7 @@ void firmware::FirmwareUpgradeDialog::hideEvent(QHideEvent* event) {
         loadStopped_ = true;
         load_->stop();
     }
-    TemplateDialog::hideEvent(event);
+    FixedLayoutDialog::hideEvent(event);
 }
 
 void firmware::FirmwareUpgradeDialog::onTick() {

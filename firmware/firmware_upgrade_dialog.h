@@ -7,7 +7,7 @@
 #include "dmx/file_reader.h"
 #include "firmware/background_load.h"
 #include "firmware/upgrade_session.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 #include "ui/tick_source.h"
 
 class QHideEvent;
@@ -22,7 +22,7 @@ namespace firmware {
 // The fixture firmware upgrade: loads a firmware file and sends it
 // to every fixture on the line, paced by a 35 ms timer, with progress. The
 // idle frame is on the line while no transfer runs.
-class FirmwareUpgradeDialog : public ui::TemplateDialog {
+class FirmwareUpgradeDialog : public ui::FixedLayoutDialog {
     Q_OBJECT
 public:
     // Asks the user for a firmware file: its path, or an empty string when the

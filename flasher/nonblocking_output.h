@@ -31,6 +31,10 @@ protected:
     int sync() override;
 
 private:
+    enum class WriteOutcome { Written, NotReady, Failed };
+    // One attempt, which returns at once; each platform has its own.
+    WriteOutcome writeWithoutWaiting(const std::string& text);
+
     int fd_;
     std::string pending_;
     bool failed_ = false;

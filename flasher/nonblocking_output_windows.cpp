@@ -25,32 +25,10 @@ void neverWait(HANDLE handle) {
 
 }  // namespace
 
-NonBlockingOutput::~NonBlockingOutput() {
-    sync();
-}
-
-NonBlockingOutput::int_type NonBlockingOutput::overflow(int_type c) {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        pending_.push_back(traits_type::to_char_type(c));
-    }
-    return traits_type::not_eof(c);
-}
-
-std::streamsize NonBlockingOutput::xsputn(const char* text, std::streamsize count) {
-    pending_.append(text, static_cast<std::size_t>(count));
-    return count;
-}
-
-int NonBlockingOutput::sync() {
-    std::string text;
-    text.swap(pending_);
-    if (failed_ || text.empty()) {
-        return 0;
-    }
+NonBlockingOutput::WriteOutcome NonBlockingOutput::writeWithoutWaiting(const std::string& text) {
     const HANDLE handle = handleOf(fd_);
     if (handle == INVALID_HANDLE_VALUE) {
-        failed_ = true;
-        return 0;
+        return WriteOutcome::Failed;
     }
     if (!prepared_) {
         neverWait(handle);
@@ -58,12 +36,9 @@ int NonBlockingOutput::sync() {
     }
     DWORD written = 0;
     if (!WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
-        // The stream itself stays good: the caller goes on as if written.
-        failed_ = true;
-    } else if (written == 0) {
-        ++dropped_;
+        return WriteOutcome::Failed;
     }
-    return 0;
+    return written == 0 ? WriteOutcome::NotReady : WriteOutcome::Written;
 }
 
 }  // namespace flasher

@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "dmx/interface_ids.h"
+#include "dmx/interface_lock.h"
 #include "firmware/firmware_image.h"
 #include "flasher/paced_transfer.h"
 #include "flasher/search_verdict.h"
@@ -248,6 +249,21 @@ std::string whyNotOpened(const dmx::InterfaceIdentity& identity, const dmx::Open
     return "it could not be opened (was it unplugged?)";
 }
 
+namespace {
+
+// "  (in use by ostrum (pid 4242))" for an interface another program holds;
+// looking takes the lock for a moment only.
+std::string inUseMark(const dmx::InterfaceIdentity& identity) {
+    const dmx::LockAttempt attempt = dmx::lockInterface(identity.path);
+    if (!attempt.refused) {
+        return {};
+    }
+    return "  (in use by " +
+           (attempt.holder.empty() ? std::string("another program") : attempt.holder) + ')';
+}
+
+}  // namespace
+
 // Only what the device search takes is listed, so that every path listed
 // works with --device; an interface with the right ids that it passes over is
 // named on standard error with the reason.
@@ -264,7 +280,7 @@ int listInterfaces(const dmx::InterfaceWatch& watch, const Reporting& reporting)
             reporting.err << kProgram << ": " << listLine(identity) << ": not taken: " << *why
                           << '\n';
         } else {
-            reporting.out << listLine(identity) << '\n';
+            reporting.out << listLine(identity) << inUseMark(identity) << '\n';
             anyTaken = true;
         }
     }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <system_error>
+#include <utility>
 
 #include "dmx/interface_ids.h"
 #include "parlec/parlec.h"
@@ -34,6 +37,27 @@ std::vector<dmx::InterfaceIdentity> listed(std::int32_t productId) {
     return identities;
 }
 
+// The USB device a hidraw node belongs to is the nearest folder above it
+// named as the kernel names USB ports ("1-2", "1-2.3"); its name is the port.
+bool namesUsbPort(const std::string& name) {
+    const std::size_t dash = name.find('-');
+    return dash != std::string::npos && dash > 0 && dash + 1 < name.size() &&
+           name.find_first_not_of("0123456789") == dash &&
+           name.find_first_not_of("0123456789.", dash + 1) == std::string::npos;
+}
+
+std::string usbPortOf(const std::filesystem::path& sysClassHidraw, const std::string& path) {
+    std::error_code error;
+    std::filesystem::path device = std::filesystem::canonical(
+        sysClassHidraw / std::filesystem::path(path).filename() / "device", error);
+    for (; !error && device.has_relative_path(); device = device.parent_path()) {
+        if (namesUsbPort(device.filename().string())) {
+            return device.filename().string();
+        }
+    }
+    return {};
+}
+
 bool listsPath(const std::vector<dmx::InterfaceIdentity>& interfaces, const std::string& path) {
     return std::any_of(
         interfaces.begin(), interfaces.end(),
@@ -42,8 +66,10 @@ bool listsPath(const std::vector<dmx::InterfaceIdentity>& interfaces, const std:
 
 }  // namespace
 
-PolledInterfaceWatch::PolledInterfaceWatch()
-    : timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)), known_(present()) {
+PolledInterfaceWatch::PolledInterfaceWatch(std::filesystem::path sysClassHidraw)
+    : sysClassHidraw_(std::move(sysClassHidraw)),
+      timer_(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+      known_(present()) {
     const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(kPollPeriod);
     constexpr long kNanosecondsPerSecond = 1'000'000'000;
     itimerspec every{};
@@ -63,6 +89,9 @@ std::vector<dmx::InterfaceIdentity> PolledInterfaceWatch::present() const {
     std::vector<dmx::InterfaceIdentity> interfaces = listed(dmx::kKp30ProductId);
     std::vector<dmx::InterfaceIdentity> classic = listed(dmx::kClassicProductId);
     interfaces.insert(interfaces.end(), classic.begin(), classic.end());
+    for (dmx::InterfaceIdentity& interface : interfaces) {
+        interface.port = usbPortOf(sysClassHidraw_, interface.path);
+    }
     return interfaces;
 }
 

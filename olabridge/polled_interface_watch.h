@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "dmx/interface_watch.h"
@@ -10,12 +11,15 @@ namespace olabridge {
 // Arrival and removal of interfaces found by asking the device search
 // (parlec's list of interfaces) a few times a second: it works alike on the
 // system's hidapi and on the virtual interface, needs no udev, and keeps the
-// bridge to one event loop through its timer's descriptor.
+// bridge to one event loop through its timer's descriptor. Each interface
+// carries its USB port as the udev watch gives it (read from sysfs), so that
+// both watches give the bridge the same identities.
 class PolledInterfaceWatch : public dmx::InterfaceWatch {
 public:
     static constexpr std::chrono::milliseconds kPollPeriod{250};
 
-    PolledInterfaceWatch();
+    // `sysClassHidraw`: where the kernel lists the hidraw nodes.
+    explicit PolledInterfaceWatch(std::filesystem::path sysClassHidraw = "/sys/class/hidraw");
     ~PolledInterfaceWatch() override;
     PolledInterfaceWatch(const PolledInterfaceWatch&) = delete;
     PolledInterfaceWatch& operator=(const PolledInterfaceWatch&) = delete;
@@ -28,6 +32,7 @@ public:
     std::vector<dmx::InterfaceEvent> takeEvents() override;
 
 private:
+    std::filesystem::path sysClassHidraw_;
     int timer_ = -1;
     std::vector<dmx::InterfaceIdentity> known_;
 };

@@ -17,7 +17,7 @@ struct ParlecInterface {
 
 namespace parlec {
 
-// The handle the twelve original functions drive; it lives as long as the process.
+// The handle the twelve default-handle functions drive; it lives as long as the process.
 ParlecInterface& defaultInterface();
 
 // Sends stand-by and closes the handle's device; the caller holds its lock.

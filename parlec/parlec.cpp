@@ -1,6 +1,6 @@
 // The transfers: each builds its report in storage of its own and makes one HID
 // feature-report transfer (two for the receive transfers) on one handle. The
-// twelve original functions are the same transfers on the default handle.
+// twelve default-handle functions are the same transfers on the default handle.
 #include "parlec/parlec.h"
 
 #include <array>
@@ -170,7 +170,7 @@ PARLEC_API int32_t ParlecInterfaceReceiveGetPageValue(ParlecInterface* handle, i
     return receive(handle, pageSelector, PARLEC_PAGE_REPORT_ID, reply144, PARLEC_PAGE_REPLY_SIZE);
 }
 
-// The twelve original functions: the same transfers on the default handle.
+// The twelve default-handle functions: the same transfers on the default handle.
 
 PARLEC_API void ParlecClose(void) {
     ParlecInterfaceClose(&defaultInterface());

@@ -49,8 +49,11 @@ cmake --build --preset tsan
 # left out here: their D-Bus calls run on the tick's thread inside Qt D-Bus and
 # GLib, which are not built for ThreadSanitizer, and it then reports their
 # hand-overs as races in whatever that thread touches next (the timer's own
-# mutex-guarded state among them). They run in the other two builds.
+# mutex-guarded state among them). They run in the other two builds. So does
+# the Wayland session test: Qt's Wayland client and what it stands on
+# (libwayland, libffi, GLib) are not built for ThreadSanitizer either, and
+# their locks read to it as unlocks of free mutexes.
 TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$PWD/tests/support/tsan.supp" \
-  setarch "$(uname -m)" -R ctest --preset tsan -E 'RealtimeKit'
+  setarch "$(uname -m)" -R ctest --preset tsan -E 'RealtimeKit|WaylandSession'
 
 ./scripts/fuzz.sh 60

@@ -5,13 +5,13 @@
 #include "setup/setup_frames.h"
 #include "setup/setup_ids.h"
 #include "ui/control_table.h"
-#include "ui/kill_focus_edit.h"
+#include "ui/focus_loss_edit.h"
 #include "ui/message_box.h"
 
 namespace {
 
-constexpr int kWidthDu = 316;
-constexpr int kHeightDu = 52;
+constexpr int kDialogWidth = 316;
+constexpr int kDialogHeight = 52;
 constexpr std::chrono::milliseconds kTickPeriod(50);
 
 constexpr int kNoFramesSent = 0;
@@ -39,12 +39,13 @@ constexpr ui::ControlRow kControls[] = {
 setup::AutoAddressSetupDialog::AutoAddressSetupDialog(dmx::DrivenInterface& interface,
                                                       QWidget* parent,
                                                       const ui::TickSourceMaker& makeTicks)
-    : SetupDialog(interface, QStringLiteral("DMX Address Auto Remote Setup V1.0"), kWidthDu,
-                  kHeightDu, kTickPeriod, setup::SetupSession::Opening::Idle, parent, makeTicks) {
+    : SetupDialog(interface, QStringLiteral("DMX Address Auto Remote Setup V1.0"), kDialogWidth,
+                  kDialogHeight, kTickPeriod, setup::SetupSession::Opening::Idle, parent,
+                  makeTicks) {
     const ui::BuiltControls built = ui::buildControls(*this, kControls);
     setup_ = built.at<QPushButton>(auto_ids::kSetup);
     setup_->setAutoDefault(false);
-    address_ = built.at<ui::KillFocusEdit>(auto_ids::kFirstAddress);
+    address_ = built.at<ui::FocusLossEdit>(auto_ids::kFirstAddress);
     addressBar_ = built.at<QScrollBar>(auto_ids::kFirstAddressBar);
     progress_ = built.at<QProgressBar>(auto_ids::kProgress);
     wait_ = built.at<QLabel>(auto_ids::kWait);

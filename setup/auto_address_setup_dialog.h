@@ -8,7 +8,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 namespace ui {
-class KillFocusEdit;
+class FocusLossEdit;
 }
 namespace setup {
 class EntryPairControls;
@@ -37,7 +37,7 @@ private:
 
     setup::AutoAddressRun run_{interface()};
     QPushButton* setup_;
-    ui::KillFocusEdit* address_;
+    ui::FocusLossEdit* address_;
     QScrollBar* addressBar_;
     QProgressBar* progress_;
     QLabel* wait_;

@@ -6,12 +6,12 @@
 #include "setup/setup_frames.h"
 #include "setup/setup_ids.h"
 #include "ui/control_table.h"
-#include "ui/kill_focus_edit.h"
+#include "ui/focus_loss_edit.h"
 
 namespace {
 
-constexpr int kWidthDu = 432;
-constexpr int kHeightDu = 166;
+constexpr int kDialogWidth = 432;
+constexpr int kDialogHeight = 166;
 constexpr std::chrono::milliseconds kTickPeriod(25);
 
 // Rows of the form, in dialog units.
@@ -138,13 +138,13 @@ constexpr ui::ControlRow kControls[] = {
 
 setup::StandardSetupDialog::StandardSetupDialog(dmx::DrivenInterface& interface, QWidget* parent,
                                                 const ui::TickSourceMaker& makeTicks)
-    : SetupDialog(interface, QStringLiteral("Fixture Standard Setup"), kWidthDu, kHeightDu,
+    : SetupDialog(interface, QStringLiteral("Fixture Standard Setup"), kDialogWidth, kDialogHeight,
                   kTickPeriod, setup::SetupSession::Opening::BlankFrame, parent, makeTicks) {
     const ui::BuiltControls built = ui::buildControls(*this, kControls);
     built.at<QPushButton>(ids::kSave)->setAutoDefault(false);
 
     // No check on focus loss: nothing reads the field.
-    addressPair_ = new setup::EntryPairControls(built.at<ui::KillFocusEdit>(ids::kAddress),
+    addressPair_ = new setup::EntryPairControls(built.at<ui::FocusLossEdit>(ids::kAddress),
                                                 built.at<QScrollBar>(ids::kAddressBar),
                                                 setup::kHighestAddress, this);
 }

@@ -5,13 +5,13 @@
 #include "setup/setup_frames.h"
 #include "setup/setup_ids.h"
 #include "ui/control_table.h"
-#include "ui/kill_focus_edit.h"
+#include "ui/focus_loss_edit.h"
 #include "ui/quiet_update.h"
 
 namespace {
 
-constexpr int kWidthDu = 316;
-constexpr int kHeightDu = 95;
+constexpr int kDialogWidth = 316;
+constexpr int kDialogHeight = 95;
 constexpr std::chrono::milliseconds kTickPeriod(25);
 
 constexpr int kNoTicksDone = 0;
@@ -44,8 +44,8 @@ int slotOf(int fixtureNumber) {
 setup::ManualAddressSetupDialog::ManualAddressSetupDialog(dmx::DrivenInterface& interface,
                                                           QWidget* parent,
                                                           const ui::TickSourceMaker& makeTicks)
-    : SetupDialog(interface, QStringLiteral("DMX Address Manual Remote Setup V1.0"), kWidthDu,
-                  kHeightDu, kTickPeriod, setup::SetupSession::Opening::OwnFrame, parent,
+    : SetupDialog(interface, QStringLiteral("DMX Address Manual Remote Setup V1.0"), kDialogWidth,
+                  kDialogHeight, kTickPeriod, setup::SetupSession::Opening::OwnFrame, parent,
                   makeTicks) {
     const ui::BuiltControls built = ui::buildControls(*this, kControls);
     wait_ = built.at<QLabel>(ids::kWait);
@@ -54,8 +54,8 @@ setup::ManualAddressSetupDialog::ManualAddressSetupDialog(dmx::DrivenInterface& 
     fixtureBar_ = built.at<QScrollBar>(ids::kFixtureBar);
     fixtureLabel_ = built.at<QLabel>(ids::kFixtureLabel);
     addressLabel_ = built.at<QLabel>(ids::kAddressLabel);
-    address_ = built.at<ui::KillFocusEdit>(ids::kAddress);
-    fixture_ = built.at<ui::KillFocusEdit>(ids::kFixture);
+    address_ = built.at<ui::FocusLossEdit>(ids::kAddress);
+    fixture_ = built.at<ui::FocusLossEdit>(ids::kFixture);
     setup_ = built.at<QPushButton>(ids::kSetup);
     setup_->setAutoDefault(false);
     for (QWidget* control : slotPhaseControls()) {

@@ -10,7 +10,7 @@ class QProgressBar;
 class QPushButton;
 class QScrollBar;
 namespace ui {
-class KillFocusEdit;
+class FocusLossEdit;
 }
 namespace setup {
 class EntryPairControls;
@@ -48,8 +48,8 @@ private:
     QScrollBar* fixtureBar_;
     QLabel* fixtureLabel_;
     QLabel* addressLabel_;
-    ui::KillFocusEdit* address_;
-    ui::KillFocusEdit* fixture_;
+    ui::FocusLossEdit* address_;
+    ui::FocusLossEdit* fixture_;
     QPushButton* setup_;
     setup::EntryPairControls* addressPair_;
     setup::EntryPairControls* fixturePair_;

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kWidthDu = 281;
-constexpr int kHeightDu = 90;
+constexpr int kDialogWidth = 281;
+constexpr int kDialogHeight = 90;
 
 // Stacked manual, auto, standard from the top, but created in tab order: the
 // auto setup first, although it is the middle one.
@@ -34,7 +34,7 @@ constexpr ui::ControlRow kButtons[] = {
 
 setup::SetupChooserDialog::SetupChooserDialog(dmx::DrivenInterface& interface, QWidget* parent,
                                               ui::TickSourceMaker makeTicks)
-    : TemplateDialog(QStringLiteral("Fixture Setup V1.0"), kWidthDu, kHeightDu, parent),
+    : FixedLayoutDialog(QStringLiteral("Fixture Setup V1.0"), kDialogWidth, kDialogHeight, parent),
       interface_(interface),
       makeTicks_(std::move(makeTicks)) {
     const ui::BuiltControls built = ui::buildControls(*this, kButtons);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dmx/driven_interface.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 #include "ui/tick_source.h"
 
 class QPushButton;
@@ -11,7 +11,7 @@ namespace setup {
 // The fixture setup chooser: runs one setup dialog at a time,
 // modally, each a new one, so nothing carries over from one setup to the next.
 // It talks to the interface not at all itself.
-class SetupChooserDialog : public ui::TemplateDialog {
+class SetupChooserDialog : public ui::FixedLayoutDialog {
     Q_OBJECT
 public:
     // Each setup dialog it opens drives `interface` and gets its ticks from

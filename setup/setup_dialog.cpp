@@ -7,18 +7,18 @@
 #include <QTimer>
 
 #include "setup/setup_frames.h"
-#include "ui/kill_focus_edit.h"
+#include "ui/focus_loss_edit.h"
 #include "ui/message_box.h"
 #include "ui/quiet_update.h"
 #include "ui/title_note.h"
 
 namespace setup {
 
-SetupDialog::SetupDialog(dmx::DrivenInterface& interface, const QString& caption, int widthDu,
-                         int heightDu, std::chrono::milliseconds tickPeriod,
+SetupDialog::SetupDialog(dmx::DrivenInterface& interface, const QString& caption, int width,
+                         int height, std::chrono::milliseconds tickPeriod,
                          SetupSession::Opening opening, QWidget* parent,
                          const ui::TickSourceMaker& makeTicks)
-    : TemplateDialog(caption, widthDu, heightDu, parent),
+    : FixedLayoutDialog(caption, width, height, parent),
       tickPeriod_(tickPeriod),
       session_(interface, opening),
       ticks_(makeTicks()) {
@@ -45,7 +45,7 @@ void SetupDialog::keyPressEvent(QKeyEvent* event) {
             accept();
             return;
         default:
-            TemplateDialog::keyPressEvent(event);
+            FixedLayoutDialog::keyPressEvent(event);
     }
 }
 
@@ -103,7 +103,7 @@ private:
 
 }  // namespace
 
-EntryPairControls::EntryPairControls(ui::KillFocusEdit* edit, QScrollBar* bar, int highestNumber,
+EntryPairControls::EntryPairControls(ui::FocusLossEdit* edit, QScrollBar* bar, int highestNumber,
                                      QWidget* dialog)
     : QObject(dialog), edit_(edit), bar_(bar), dialog_(dialog), highestNumber_(highestNumber) {
     bar_->setSingleStep(1);
@@ -112,7 +112,7 @@ EntryPairControls::EntryPairControls(ui::KillFocusEdit* edit, QScrollBar* bar, i
     // Also a move made without an action: the scroll bar's own "Scroll here"
     // or a value set through the accessibility bus, which count as a drag.
     connect(bar_, &QAbstractSlider::valueChanged, this, &EntryPairControls::onPositionChanged);
-    connect(edit_, &ui::KillFocusEdit::focusLost, this, &EntryPairControls::onFocusLost);
+    connect(edit_, &ui::FocusLossEdit::focusLost, this, &EntryPairControls::onFocusLost);
 }
 
 void EntryPairControls::setRange() {

@@ -8,13 +8,13 @@
 
 #include "setup/address_entry.h"
 #include "setup/setup_session.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 #include "ui/tick_source.h"
 
 class QKeyEvent;
 class QScrollBar;
 namespace ui {
-class KillFocusEdit;
+class FocusLossEdit;
 }
 
 namespace setup {
@@ -23,13 +23,13 @@ namespace setup {
 // started in initialise and running until the dialog goes; Enter and Escape
 // close the dialog, since it has no default button; and stand-by for the
 // interface once the dialog is destroyed, however it was closed.
-class SetupDialog : public ui::TemplateDialog {
+class SetupDialog : public ui::FixedLayoutDialog {
     Q_OBJECT
 public:
     ~SetupDialog() override;
 
 protected:
-    SetupDialog(dmx::DrivenInterface& interface, const QString& caption, int widthDu, int heightDu,
+    SetupDialog(dmx::DrivenInterface& interface, const QString& caption, int width, int height,
                 std::chrono::milliseconds tickPeriod, setup::SetupSession::Opening opening,
                 QWidget* parent, const ui::TickSourceMaker& makeTicks);
 
@@ -56,7 +56,7 @@ private:
 class EntryPairControls : public QObject {
     Q_OBJECT
 public:
-    EntryPairControls(ui::KillFocusEdit* edit, QScrollBar* bar, int highestNumber, QWidget* dialog);
+    EntryPairControls(ui::FocusLossEdit* edit, QScrollBar* bar, int highestNumber, QWidget* dialog);
 
     // From initialise: positions 0 .. highest number - 1.
     void setRange();
@@ -78,7 +78,7 @@ private:
     void onFocusLost(Qt::FocusReason reason);
     void refuse();
 
-    ui::KillFocusEdit* edit_;
+    ui::FocusLossEdit* edit_;
     QScrollBar* bar_;
     QWidget* dialog_;
     int highestNumber_;

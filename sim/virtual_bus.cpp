@@ -1,6 +1,9 @@
 #include "sim/virtual_bus.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <fstream>
 #include <utility>
 
 namespace sim {
@@ -10,8 +13,17 @@ Bus& Bus::instance() {
     return bus;
 }
 
+void Bus::setNodeFolder(std::string folder) {
+    std::lock_guard lock(mutex_);
+    nodeFolder_ = std::move(folder);
+}
+
 std::string Bus::plugLocked(std::shared_ptr<VirtualHidDevice> device) {
-    std::string path = "/dev/virtual-hidraw" + std::to_string(nextNumber_++);
+    const std::string name = "virtual-hidraw" + std::to_string(nextNumber_++);
+    std::string path = (nodeFolder_.empty() ? std::string("/dev") : nodeFolder_) + "/" + name;
+    if (!nodeFolder_.empty()) {
+        std::ofstream{path};
+    }
     slots_.push_back({path, std::move(device)});
     return path;
 }
@@ -38,6 +50,9 @@ void Bus::unplug(const std::shared_ptr<VirtualHidDevice>& device) {
         }
         path = it->path;
         slots_.erase(it);
+        if (!nodeFolder_.empty()) {
+            ::unlink(path.c_str());
+        }
     }
     tellListeners({PlugKind::Unplugged, device, path});
 }
@@ -80,6 +95,12 @@ void Bus::reset() {
         unplugged.swap(slots_);
         events_.clear();
         nextNumber_ = 0;
+        if (!nodeFolder_.empty()) {
+            for (const Slot& slot : unplugged) {
+                ::unlink(slot.path.c_str());
+            }
+        }
+        nodeFolder_.clear();
     }
     for (const Slot& slot : unplugged) {
         slot.device->disconnect();

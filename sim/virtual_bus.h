@@ -41,8 +41,15 @@ public:
     // The same device is plugged in again: powered up afresh, at the end of
     // the list, under a new path, which it returns.
     std::string replug(const std::shared_ptr<VirtualHidDevice>& device);
-    // Unplugs everything and clears the event log; tells no listener.
+    // Unplugs everything, clears the event log and the node folder; tells no
+    // listener.
     void reset();
+
+    // Where the devices plugged from now on have their nodes. By default their
+    // paths name no file; in a folder, each one gets an empty file there for
+    // as long as it is plugged in, which programs lock as they lock a hidraw
+    // node.
+    void setNodeFolder(std::string folder);
 
     // Listeners hear of every plug, unplug and replug, on the thread that
     // made it, after the bus has changed.
@@ -72,6 +79,7 @@ private:
     int nextListener_ = 0;
     std::vector<BusEvent> events_;
     unsigned nextNumber_ = 0;
+    std::string nodeFolder_;
 };
 
 }  // namespace sim

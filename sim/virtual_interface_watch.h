@@ -11,7 +11,8 @@ namespace sim {
 
 // The interface watch of the virtual bus: each plug, unplug and replug of an
 // interface on the bus reaches every watch as an event, and wakes its
-// descriptor (an eventfd) until the events are taken.
+// descriptor (an eventfd; an event object on Windows) until the events are
+// taken.
 class VirtualInterfaceWatch : public dmx::InterfaceWatch {
 public:
     explicit VirtualInterfaceWatch(Bus& bus = Bus::instance());

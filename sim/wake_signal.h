@@ -16,7 +16,7 @@ public:
     void clear();
     // Readable while raised; -1 where the platform has none.
     int descriptor() const;
-    // Set while raised; nullptr where the platform has none.
+    // Set while raised; nullptr where the platform has a descriptor instead.
     void* handle() const { return handle_; }
 
 private:

@@ -1,7 +1,7 @@
 #include "ui/control_table.h"
 
 #include "ui/controls.h"
-#include "ui/kill_focus_edit.h"
+#include "ui/focus_loss_edit.h"
 
 namespace ui {
 
@@ -13,7 +13,7 @@ QString fromTable(const char* text) {
 
 }  // namespace
 
-QWidget* buildControl(TemplateDialog& dialog, const ControlRow& row) {
+QWidget* buildControl(FixedLayoutDialog& dialog, const ControlRow& row) {
     const QString text = fromTable(row.text);
     const QString name = fromTable(row.name);
     switch (row.kind) {
@@ -31,7 +31,7 @@ QWidget* buildControl(TemplateDialog& dialog, const ControlRow& row) {
         case ControlKind::ValueEdit:
             return addEdit(dialog, row.id, row.rect, name, EditKind::ReadOnly, row.alignment);
         case ControlKind::CheckedDigitsEdit:
-            return addKillFocusEdit(dialog, row.id, row.rect, name, EditKind::Digits,
+            return addFocusLossEdit(dialog, row.id, row.rect, name, EditKind::Digits,
                                     row.alignment);
         case ControlKind::HorizontalSlider:
             return addSlider(dialog, row.id, Qt::Horizontal, row.rect, name);
@@ -51,7 +51,7 @@ QWidget* buildControl(TemplateDialog& dialog, const ControlRow& row) {
     return nullptr;
 }
 
-BuiltControls buildControls(TemplateDialog& dialog, std::span<const ControlRow> rows) {
+BuiltControls buildControls(FixedLayoutDialog& dialog, std::span<const ControlRow> rows) {
     BuiltControls built;
     for (const ControlRow& row : rows) {
         QWidget* control = buildControl(dialog, row);

@@ -4,7 +4,7 @@
 #include <map>
 #include <span>
 
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 namespace ui {
 
@@ -56,7 +56,7 @@ private:
     std::map<int, QWidget*> byId_;
 };
 
-QWidget* buildControl(TemplateDialog& dialog, const ControlRow& row);
-BuiltControls buildControls(TemplateDialog& dialog, std::span<const ControlRow> rows);
+QWidget* buildControl(FixedLayoutDialog& dialog, const ControlRow& row);
+BuiltControls buildControls(FixedLayoutDialog& dialog, std::span<const ControlRow> rows);
 
 }  // namespace ui

@@ -11,7 +11,7 @@ namespace {
 constexpr int kLineEditInnerMargin = 2;
 
 template <typename Control>
-Control* addNamed(TemplateDialog& dialog, int id, const DialogRect& rect,
+Control* addNamed(FixedLayoutDialog& dialog, int id, const DialogRect& rect,
                   const QString& accessibleName) {
     auto* control = new Control(&dialog);
     dialog.place(control, id, rect);
@@ -21,14 +21,14 @@ Control* addNamed(TemplateDialog& dialog, int id, const DialogRect& rect,
 
 }  // namespace
 
-QPushButton* addButton(TemplateDialog& dialog, int id, const QString& caption,
+QPushButton* addButton(FixedLayoutDialog& dialog, int id, const QString& caption,
                        const DialogRect& rect) {
     auto* button = new QPushButton(caption, &dialog);
     dialog.place(button, id, rect);
     return button;
 }
 
-QLabel* addLabel(TemplateDialog& dialog, const QString& text, const DialogRect& rect,
+QLabel* addLabel(FixedLayoutDialog& dialog, const QString& text, const DialogRect& rect,
                  Qt::Alignment alignment) {
     auto* label = new QLabel(text, &dialog);
     dialog.place(label, rect);
@@ -36,21 +36,21 @@ QLabel* addLabel(TemplateDialog& dialog, const QString& text, const DialogRect& 
     return label;
 }
 
-QLabel* addLabel(TemplateDialog& dialog, int id, const QString& text, const DialogRect& rect,
+QLabel* addLabel(FixedLayoutDialog& dialog, int id, const QString& text, const DialogRect& rect,
                  Qt::Alignment alignment) {
     QLabel* label = addLabel(dialog, text, rect, alignment);
     label->setObjectName(controlName(id));
     return label;
 }
 
-QLabel* addValueLabel(TemplateDialog& dialog, int id, const QString& text, const DialogRect& rect,
-                      const QString& description, Qt::Alignment alignment) {
+QLabel* addValueLabel(FixedLayoutDialog& dialog, int id, const QString& text,
+                      const DialogRect& rect, const QString& description, Qt::Alignment alignment) {
     QLabel* label = addLabel(dialog, id, text, rect, alignment);
     label->setAccessibleDescription(description);
     return label;
 }
 
-QLineEdit* addEdit(TemplateDialog& dialog, int id, const DialogRect& rect,
+QLineEdit* addEdit(FixedLayoutDialog& dialog, int id, const DialogRect& rect,
                    const QString& accessibleName, EditKind kind, Qt::Alignment alignment) {
     auto* edit = addNamed<QLineEdit>(dialog, id, rect, accessibleName);
     edit->setAlignment(alignment);
@@ -76,7 +76,7 @@ void setEditKind(QLineEdit* edit, EditKind kind) {
     }
 }
 
-QSlider* addSlider(TemplateDialog& dialog, int id, Qt::Orientation orientation,
+QSlider* addSlider(FixedLayoutDialog& dialog, int id, Qt::Orientation orientation,
                    const DialogRect& rect, const QString& accessibleName) {
     auto* slider = addNamed<QSlider>(dialog, id, rect, accessibleName);
     slider->setOrientation(orientation);
@@ -84,21 +84,21 @@ QSlider* addSlider(TemplateDialog& dialog, int id, Qt::Orientation orientation,
     return slider;
 }
 
-QScrollBar* addScrollBar(TemplateDialog& dialog, int id, Qt::Orientation orientation,
+QScrollBar* addScrollBar(FixedLayoutDialog& dialog, int id, Qt::Orientation orientation,
                          const DialogRect& rect, const QString& accessibleName) {
     auto* bar = addNamed<QScrollBar>(dialog, id, rect, accessibleName);
     bar->setOrientation(orientation);
     return bar;
 }
 
-QProgressBar* addProgressBar(TemplateDialog& dialog, int id, const DialogRect& rect,
+QProgressBar* addProgressBar(FixedLayoutDialog& dialog, int id, const DialogRect& rect,
                              const QString& accessibleName) {
     auto* bar = addNamed<QProgressBar>(dialog, id, rect, accessibleName);
     bar->setTextVisible(false);
     return bar;
 }
 
-QCheckBox* addCheckBox(TemplateDialog& dialog, int id, const QString& caption,
+QCheckBox* addCheckBox(FixedLayoutDialog& dialog, int id, const QString& caption,
                        const DialogRect& rect, const QString& accessibleName) {
     auto* box = new QCheckBox(caption, &dialog);
     dialog.place(box, id, rect);
@@ -108,7 +108,7 @@ QCheckBox* addCheckBox(TemplateDialog& dialog, int id, const QString& caption,
     return box;
 }
 
-QGroupBox* addGroupBox(TemplateDialog& dialog, const QString& title, const DialogRect& rect) {
+QGroupBox* addGroupBox(FixedLayoutDialog& dialog, const QString& title, const DialogRect& rect) {
     auto* group = new QGroupBox(title, &dialog);
     dialog.place(group, rect);
     return group;

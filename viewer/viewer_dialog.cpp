@@ -12,8 +12,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kWidthDu = 581;
-constexpr int kHeightDu = 143;
+constexpr int kDialogWidth = 581;
+constexpr int kDialogHeight = 143;
 
 constexpr auto kFirstPollDelay = 1ms;
 constexpr auto kPollInterval = 100ms;
@@ -91,7 +91,7 @@ ui::DialogRect channelBoxRect(int channel) {
 
 viewer::ViewerDialog::ViewerDialog(dmx::DrivenInterface& interface, QWidget* parent,
                                    const ui::TickSourceMaker& makeTicks)
-    : TemplateDialog(QStringLiteral("DMX Viewer V1.0"), kWidthDu, kHeightDu, parent),
+    : FixedLayoutDialog(QStringLiteral("DMX Viewer V1.0"), kDialogWidth, kDialogHeight, parent),
       session_(interface),
       ticks_(makeTicks()) {
     ticks_->setHandler([this] { onTick(); });
@@ -140,7 +140,7 @@ void viewer::ViewerDialog::done(int result) {
     // The window's life ends with its modal run: no poll may reach the
     // interface once it is over.
     ticks_->stop();
-    TemplateDialog::done(result);
+    FixedLayoutDialog::done(result);
 }
 
 void viewer::ViewerDialog::apply(const viewer::DisplayWrites& writes) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <memory>
 
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 #include "ui/tick_source.h"
 #include "viewer/viewer_session.h"
 
@@ -13,7 +13,7 @@ namespace viewer {
 // The DMX viewer: four figures of the signal the interface
 // receives and the values of its first 128 channels, polled by its poll ticks,
 // which each poll re-arms.
-class ViewerDialog : public ui::TemplateDialog {
+class ViewerDialog : public ui::FixedLayoutDialog {
     Q_OBJECT
 public:
     explicit ViewerDialog(dmx::DrivenInterface& interface, QWidget* parent = nullptr,

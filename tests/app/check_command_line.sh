@@ -46,7 +46,8 @@ for program in "$@"; do
       env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:98765 XDG_RUNTIME_DIR="$scratch" \
         "$program" > "$scratch/out" 2> "$scratch/err" || code=$?
       [[ $code == 1 ]] || fail "$name on a display that is not there ended with $code"
-      [[ $(tail -n 1 "$scratch/err") == "$name: $no_display" ]] || fail "$name on a display that is not there says '$(cat "$scratch/err")'"
+      [[ $(grep -v 'running on the virtual' "$scratch/err") == "$name: $no_display" ]] ||
+        fail "$name on a display that is not there says '$(cat "$scratch/err")'"
       grep -q 'Usage: .*\[FILE\]' <(env -u DISPLAY "$program" --help) || fail "$name --help names no FILE"
       [[ $(status "$program" one.mqk two.mqk) == 2 ]] || fail "$name takes two chase files"
       grep -q "unexpected argument 'two.mqk'" "$scratch/err" || fail "$name names no second file" ;;

@@ -28,9 +28,20 @@ for _ in $(seq 100); do
 done
 [[ -S $runtime/$socket ]] || fail "weston made no socket in 10 s"
 
-code=0
-env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-  OSTRUM_CLOSE_AT_MENU=1 timeout 60 "$program" > "$runtime/out" 2> "$runtime/err" || code=$?
-[[ $code == 0 ]] || { cat "$runtime/err" >&2; fail "$(basename "$program") on Wayland ended with $code"; }
-grep -q 'main menu shown' "$runtime/err" || { cat "$runtime/err" >&2; fail "no main menu on Wayland"; }
+# Under AddressSanitizer the leak check is left to the offscreen tests: Qt's
+# Wayland client and the plugins it unloads at exit keep what they allocated.
+if [[ -n ${ASAN_OPTIONS+set} ]]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
+fi
+# With the platform named, and as a Wayland desktop starts it: no platform
+# named, the session's type and socket in the environment.
+for platform in wayland ""; do
+  code=0
+  env -u DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="$socket" \
+    XDG_SESSION_TYPE=wayland ${platform:+QT_QPA_PLATFORM=$platform} OSTRUM_CLOSE_AT_MENU=1 \
+    timeout 60 "$program" > "$runtime/out" 2> "$runtime/err" || code=$?
+  what="$(basename "$program") on Wayland (QT_QPA_PLATFORM=${platform:-unset})"
+  [[ $code == 0 ]] || { cat "$runtime/err" >&2; fail "$what ended with $code"; }
+  grep -q 'main menu shown' "$runtime/err" || { cat "$runtime/err" >&2; fail "no main menu: $what"; }
+done
 echo "wayland session ok"

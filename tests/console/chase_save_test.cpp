@@ -232,6 +232,34 @@ TEST_F(ChaseSaveTest, NamesAsLongAsTheFolderTakesAreSaved) {
     }
 }
 
+TEST_F(ChaseSaveTest, SavingThroughASymbolicLinkReplacesTheFileItPointsTo) {
+    for (const FileSystemCase& fileSystem : kFileSystems) {
+        SCOPED_TRACE(fileSystem.name);
+        const TemporaryFolder shows;
+        const TemporaryFolder links;
+        const fs::path file = writeOldChase(shows, "show.mqk");
+        const fs::path link = links.path() / "tonight.mqk";
+        fs::create_symlink(file, link);
+        std::vector<SystemCall> calls;
+        {
+            SystemCallTrace trace;
+            trace.refuseUnnamedFiles(fileSystem.unnamedFileError);
+            ASSERT_TRUE(console_->save(link).ok());
+            calls = trace.calls();
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), file);
+        EXPECT_EQ(fileBytes(file), newChase());
+        EXPECT_EQ(folderListing(shows.path()), std::set<std::string>{"show.mqk"});
+        EXPECT_EQ(folderListing(links.path()), std::set<std::string>{"tonight.mqk"});
+        // The folder synced is the one the file is in.
+        EXPECT_NE(std::find(calls.begin(), calls.end(),
+                            SystemCall{SystemCall::Kind::SyncFolder,
+                                       fs::canonical(shows.path()).string()}),
+                  calls.end());
+    }
+}
+
 TEST_F(ChaseSaveTest, ASaveThatFailsAfterItsNewFileExistsLeavesOnlyTheOldFile) {
     const struct {
         const char* name;

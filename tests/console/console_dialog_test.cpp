@@ -33,7 +33,7 @@
 #include "tests/support/modal_driver.h"
 #include "tests/support/temporary_folder.h"
 #include "tests/support/widget_lookup.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 namespace {
 
@@ -817,8 +817,8 @@ TEST_F(ConsoleDialogTest, AFailedSaveOrOpenNamesTheFileAndKeepsTheTitle) {
     std::filesystem::permissions(lockedFile, std::filesystem::perms::owner_read);
     const std::filesystem::path closedFolder = folder.path() / "closed";
     std::filesystem::create_directory(closedFolder);
-    std::filesystem::permissions(closedFolder, std::filesystem::perms::owner_read |
-                                                   std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        closedFolder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     compose(10);
     click(kAdd);
     const struct {

@@ -25,7 +25,7 @@
 #include "tests/support/modal_driver.h"
 #include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 namespace console_testing {
 class SteppedClock;

@@ -202,9 +202,9 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     const std::vector<std::string> modeAndAllPages = modeAndPages(kTransmitMode512, universe);
     // Then the page the first tick sends.
     ASSERT_EQ(restored.size(), modeAndAllPages.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(restored.begin(),
-                                       restored.begin() +
-                                           static_cast<std::ptrdiff_t>(modeAndAllPages.size())),
+    EXPECT_EQ(std::vector<std::string>(
+                  restored.begin(),
+                  restored.begin() + static_cast<std::ptrdiff_t>(modeAndAllPages.size())),
               modeAndAllPages);
 
     // The first frame is on the line at once, before the tick's timer has
@@ -215,6 +215,53 @@ TEST_F(InterfaceReturnTest, ConsolePlayGoesQuietWhileUnpluggedAndResumesWithItsP
     EXPECT_EQ(after[0].dmxSlots, lastBeforePull.dmxSlots);
     // And the chase plays on.
     EXPECT_TRUE(stepNumberShows(clock, dialog, "1"));
+}
+
+// Stand Alone gives the line to the fixtures; the interface is pulled and
+// plugged in again (in stand-by, its frame image empty), then DMX Out takes
+// the line back: the console's mode and all four pages go into the interface
+// on its new node, so that channels 143 to 512 are lit again, as the console
+// shows them.
+TEST_F(InterfaceReturnTest, DmxOutAfterAReturnDuringStandAlonePutsAllFourPagesBack) {
+    console_testing::SteppedClock clock;
+    console_testing::TickTimerWatch tick;
+    tick.clock = &clock;
+    console::ConsoleDialog dialog(interface_, consoleStorage_);
+    dialog.setTickTimerStarter(console_testing::watchedTickTimer(tick));
+    dialog.setUpdatesEnabled(false);
+    dialog.show();
+    control<QScrollBar>(dialog, kBank)->setValue(kFirstLiveChannelIndex);
+    control<QSlider>(dialog, kFirstFader)->setValue(99);
+    control<QScrollBar>(dialog, kBank)->setValue(480);
+    control<QSlider>(dialog, console::faderId(31))->setValue(77);
+    click(dialog, console::kStandAlone);
+    ASSERT_EQ(control<QPushButton>(dialog, console::kStandAlone)->text(), "DMX Out");
+
+    pull();
+    plugBack();
+    ASSERT_FALSE(held_->lost());
+    EXPECT_EQ(interface_.path(), bus().pathOf(device_));
+    const std::size_t reportsAtDmxOut = device_->reports().size();
+    click(dialog, console::kStandAlone);
+
+    dmx::UniverseBuffer universe{};
+    universe[kFirstLiveChannelIndex] = 99;
+    universe[511] = 77;
+    EXPECT_EQ(reportsFrom(reportsAtDmxOut), modeAndPages(kTransmitMode512, universe));
+    EXPECT_EQ(device_->frameImage()[kFirstLiveChannelIndex], 99);
+    EXPECT_EQ(device_->frameImage()[511], 77);
+    clock.pass();
+    ASSERT_TRUE(clock.waitUntilIdle());
+    ASSERT_TRUE(device_->lastFrame().has_value());
+    EXPECT_EQ(device_->lastFrame()->dmxSlots.at(kFirstLiveChannelIndex), 99);
+    EXPECT_EQ(device_->lastFrame()->dmxSlots.at(511), 77);
+
+    // Without a return in between, DMX Out selects the mode alone, as before:
+    // the frame image kept the pages.
+    click(dialog, console::kStandAlone);
+    const std::size_t reportsAtSecondDmxOut = device_->reports().size();
+    click(dialog, console::kStandAlone);
+    EXPECT_EQ(reportsFrom(reportsAtSecondDmxOut), std::vector<std::string>{kTransmitMode512});
 }
 
 // Cut off halfway, the transfer stops and the title says it must be started

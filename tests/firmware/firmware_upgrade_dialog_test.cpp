@@ -29,7 +29,7 @@
 #include "tests/support/temporary_folder.h"
 #include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 namespace {
 

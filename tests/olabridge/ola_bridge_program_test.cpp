@@ -21,7 +21,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kPatience = 60s;
+// The program's start and its connection to olad, on a loaded machine.
+constexpr auto kPatience = 10s;
 constexpr int kPollMilliseconds = 20;
 constexpr unsigned kUniverse = 1;
 
@@ -101,9 +102,11 @@ class OlaBridgeProgram : public ::testing::TestWithParam<int> {};
 TEST_P(OlaBridgeProgram, EndsOnTheSignalWithTheInterfaceInStandBy) {
     ::signal(SIGPIPE, SIG_IGN);
     testing_support::OladProcess olad;
-    ASSERT_TRUE(olad.start());
+    ASSERT_TRUE(olad.start()) << "olad did not start; see " << olad.folder() / "olad.log";
     Program program(olad.rpcPort());
-    ASSERT_TRUE(program.says("universe 1 goes to the interface's DMX output")) << program.text();
+    ASSERT_TRUE(program.says("universe 1 goes to the interface's DMX output"))
+        << "the program did not start bridging; it said:\n"
+        << program.text();
     testing_support::OlaTestClient client(olad.rpcPort());
     EXPECT_TRUE(client.send(kUniverse, std::vector<std::uint8_t>(512, 100)));
 

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "olabridge/interface_link.h"
 #include "olabridge/polled_interface_watch.h"
 #include "tests/olabridge/bridge_fixture.h"
+#include "tests/support/temporary_folder.h"
 
 namespace {
 
@@ -216,6 +219,25 @@ TEST_F(PolledInterfaceWatchTest, TellsOfAnInterfacePulledAndPluggedAgain) {
     EXPECT_NE(events[1].identity.path, before[0].path);
     EXPECT_TRUE(events[1].identity.sameInterfaceAs(before[0]));
     EXPECT_TRUE(watch.takeEvents().empty());
+}
+
+// Where the kernel lists the node, the polled watch gives the interface's
+// USB port as the udev watch does: the USB device's folder above the node.
+TEST_F(PolledInterfaceWatchTest, GivesTheUsbPortTheKernelListsTheNodeUnder) {
+    const testing_support::TemporaryFolder sys;
+    const auto device = plugInterface(sim::kKp30ProductId);
+    const std::filesystem::path node = std::filesystem::path(bus().pathOf(device)).filename();
+    const std::filesystem::path usb = sys.path() / "devices/pci0000:00/usb1/1-2/1-2.3";
+    std::filesystem::create_directories(usb / "1-2.3:1.0/0003:8888:0102.0001");
+    std::filesystem::create_directories(sys.path() / "class/hidraw" / node);
+    std::filesystem::create_directory_symlink(usb / "1-2.3:1.0/0003:8888:0102.0001",
+                                              sys.path() / "class/hidraw" / node / "device");
+    olabridge::PolledInterfaceWatch watch(sys.path() / "class/hidraw");
+    const auto present = watch.present();
+    ASSERT_EQ(present.size(), 1U);
+    EXPECT_EQ(present[0].port, "1-2.3");
+    // Without the kernel's word, as on the virtual bus alone: no port.
+    EXPECT_EQ(olabridge::PolledInterfaceWatch(sys.path() / "nowhere").present()[0].port, "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Several interfaces in one process: the search's list, a handle per interface,
-// and the default handle the twelve original functions drive.
+// and the default handle the twelve default-handle functions drive.
 #include <array>
 #include <functional>
 #include <memory>

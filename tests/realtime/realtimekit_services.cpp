@@ -135,6 +135,11 @@ QString RealRealtimeKit::unavailableBecause() {
             return program + QStringLiteral(" is not installed");
         }
     }
+    // A container without CAP_SYS_ADMIN cannot give polkitd rules of its own.
+    if (QProcess::execute(QStringLiteral("unshare"),
+                          {QStringLiteral("--mount"), QStringLiteral("true")}) != 0) {
+        return QStringLiteral("no private mount namespace can be made here (unshare --mount)");
+    }
     return {};
 }
 
@@ -173,7 +178,12 @@ RealRealtimeKit::RealRealtimeKit(const QString& folder, const QStringList& rtkit
     // a write to a file would end it.
     rtkit_.setProcessChannelMode(QProcess::MergedChannels);
     endWithTheCaller(rtkit_);
-    rtkit_.start(kRtkitDaemon, QStringList{QStringLiteral("--stderr")} + rtkitOptions);
+    // It would limit its own user's processes to a handful (RLIMIT_NPROC):
+    // with tests running side by side, each with a daemon of its own as that
+    // user, the later ones could then not start their threads.
+    rtkit_.start(kRtkitDaemon,
+                 QStringList{QStringLiteral("--stderr"), QStringLiteral("--no-limit-resources")} +
+                     rtkitOptions);
     if (!waitForLine(rtkit_, kRtkitRunning, rtkitOutput_)) {
         failure_ = QStringLiteral("rtkit-daemon did not start: ") + rtkitOutput_;
     }

@@ -31,7 +31,7 @@ struct FormControl {
 };
 
 const FormControl kForm[] = {
-    {ids::kAddress, "ui::KillFocusEdit", "DMX Address"},
+    {ids::kAddress, "ui::FocusLossEdit", "DMX Address"},
     {ids::kAddressBar, "QScrollBar", "DMX Address"},
     {ids::kChannelMode, "QLineEdit", "Channel Mode"},
     {ids::kMasterSlaveMode, "QLineEdit", "Master / Slave Mode"},

@@ -13,7 +13,7 @@
 #include "tests/setup/setup_logic_fixture.h"
 #include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 namespace setup_testing {
 

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 // Finding a window's controls by their ids, as the technician's clicks and
 // eyes reach them.

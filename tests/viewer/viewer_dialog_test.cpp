@@ -16,7 +16,7 @@
 #include "tests/support/bus_fixture.h"
 #include "tests/support/test_ticks.h"
 #include "tests/support/widget_lookup.h"
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 #include "viewer/viewer_ids.h"
 #include "viewer/viewer_input.h"
 

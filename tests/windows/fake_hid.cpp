@@ -13,6 +13,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -34,13 +35,27 @@ std::wstring folder() {
     return temp + L"ostrum-fake-hid-" + std::to_wstring(GetCurrentProcessId());
 }
 
+// The device files go with the process that made them (what is still open
+// then stays behind in the Wine prefix's temporary folder).
+class DeviceFolder {
+public:
+    DeviceFolder() : path_(folder()) { CreateDirectoryW(path_.c_str(), nullptr); }
+    ~DeviceFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    DeviceFolder(const DeviceFolder&) = delete;
+    DeviceFolder& operator=(const DeviceFolder&) = delete;
+
+    const std::wstring& path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
 const std::wstring& deviceFolder() {
-    static const std::wstring path = [] {
-        std::wstring made = folder();
-        CreateDirectoryW(made.c_str(), nullptr);
-        return made;
-    }();
-    return path;
+    static const DeviceFolder made;
+    return made.path();
 }
 
 std::wstring fileName(const std::string& busPath) {

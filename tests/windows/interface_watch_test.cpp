@@ -64,6 +64,9 @@ protected:
 TEST_F(WindowsWatchTest, AnArrivalAndARemovalBecomeEventsWithTheInterfacesIdentity) {
     makeWatch();
     ASSERT_NE(watch_->window(), nullptr);
+    EXPECT_EQ(watch_->fileDescriptor(), -1);
+    const dmx::InterfaceWatch& asTheToolsSeeIt = *watch_;
+    EXPECT_EQ(asTheToolsSeeIt.eventHandle(), watch_->eventHandle());
     EXPECT_TRUE(watch_->present().empty());
 
     auto device = plugInterface(sim::kKp30ProductId);

@@ -1,15 +1,16 @@
 // The tools' Windows sides, on Windows' own file system and processes: the
 // whole-file reader, the atomic save, the command line a hand-over builds,
-// and the words of the access diagnosis.
+// the words of the access diagnosis, and the lock on an interface.
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
 // clang-format on
-// COM's headers make "interface" a keyword; the tools' headers name parameters so.
+// objbase.h makes "interface" a keyword; the project's headers use it as a name.
 #undef interface
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,7 +20,11 @@
 #include "dmx/file_reader.h"
 #include "dmx/file_replacement.h"
 #include "dmx/interface_access.h"
+#include "dmx/interface_lock.h"
 #include "dmx/windows_command_line.h"
+#include "sim/virtual_bus.h"
+#include "sim/virtual_dmx_interface.h"
+#include "sim/virtual_interface_watch.h"
 #include "tests/support/temporary_folder.h"
 
 namespace {
@@ -165,6 +170,46 @@ TEST(WindowsAccessDiagnosis, SpeaksOfWindowsNotOfUdev) {
     for (const std::string& text : {none, held}) {
         EXPECT_EQ(text.find("udev"), std::string::npos) << text;
     }
+}
+
+TEST(WindowsInterfaceLock, ASecondHolderIsRefusedAndToldWhoHoldsIt) {
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    const std::string path = "\\\\?\\hid#vid_8888&pid_0102#lock-test-" + pid;
+    dmx::LockAttempt first = dmx::lockInterface(path);
+    ASSERT_FALSE(first.refused);
+
+    // The same path in another case is the same device on Windows.
+    std::string shouted = path;
+    for (char& c : shouted) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const dmx::LockAttempt second = dmx::lockInterface(shouted);
+    EXPECT_TRUE(second.refused);
+    EXPECT_EQ(second.holder, "windows_platform_tests (pid " + pid + ")");
+    EXPECT_FALSE(dmx::lockInterface(path + "-other").refused);
+
+    first.lock.release();
+    EXPECT_FALSE(dmx::lockInterface(path).refused);
+}
+
+// Windows gives an event loop no descriptor: the virtual watch's event object
+// is set while events wait.
+TEST(WindowsVirtualWatch, ItsEventObjectIsSetWhileEventsWait) {
+    sim::Bus& bus = sim::Bus::instance();
+    bus.reset();
+    sim::VirtualInterfaceWatch watch(bus);
+    EXPECT_EQ(watch.fileDescriptor(), -1);
+    const HANDLE waiting = static_cast<HANDLE>(watch.eventHandle());
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(WaitForSingleObject(waiting, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+    bus.plug(std::make_shared<sim::VirtualDmxInterface>(sim::kKp30ProductId));
+    EXPECT_EQ(WaitForSingleObject(waiting, 0), WAIT_OBJECT_0);
+    const auto events = watch.takeEvents();
+    ASSERT_EQ(events.size(), 1U);
+    EXPECT_EQ(events[0].kind, dmx::InterfaceEventKind::Arrived);
+    EXPECT_EQ(WaitForSingleObject(waiting, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    bus.reset();
 }
 
 }  // namespace

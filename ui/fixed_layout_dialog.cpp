@@ -1,4 +1,4 @@
-#include "ui/template_dialog.h"
+#include "ui/fixed_layout_dialog.h"
 
 #include <QFontMetrics>
 #include <QShowEvent>
@@ -24,7 +24,7 @@ QString controlName(int id) {
     return QStringLiteral("id%1").arg(id);
 }
 
-TemplateDialog::TemplateDialog(const QString& caption, int widthDu, int heightDu, QWidget* parent)
+FixedLayoutDialog::FixedLayoutDialog(const QString& caption, int width, int height, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
     const QFontMetrics metrics(font());
@@ -32,11 +32,11 @@ TemplateDialog::TemplateDialog(const QString& caption, int widthDu, int heightDu
     baseUnitX_ = (sampleWidth / (kAverageWidthSampleLength / 2) + 1) / 2;
     baseUnitY_ = metrics.height();
     setWindowTitle(caption);
-    const QRect frame = toPixels({0, 0, widthDu, heightDu});
+    const QRect frame = toPixels({0, 0, width, height});
     setFixedSize(frame.size());
 }
 
-int TemplateDialog::exec() {
+int FixedLayoutDialog::exec() {
     // Modal to the window that opened it, not to the whole program: a window
     // of another hierarchy (the virtual interface's DMX line window) stays in
     // use while a tool runs.
@@ -44,27 +44,27 @@ int TemplateDialog::exec() {
     return QDialog::exec();
 }
 
-QRect TemplateDialog::toPixels(const DialogRect& rect) const {
+QRect FixedLayoutDialog::toPixels(const DialogRect& rect) const {
     return {scaled(rect.x, baseUnitX_, kHorizontalUnitsPerChar),
             scaled(rect.y, baseUnitY_, kVerticalUnitsPerChar),
             scaled(rect.width, baseUnitX_, kHorizontalUnitsPerChar),
             scaled(rect.height, baseUnitY_, kVerticalUnitsPerChar)};
 }
 
-void TemplateDialog::place(QWidget* control, int id, const DialogRect& rect) const {
+void FixedLayoutDialog::place(QWidget* control, int id, const DialogRect& rect) const {
     control->setObjectName(controlName(id));
     place(control, rect);
 }
 
-void TemplateDialog::place(QWidget* control, const DialogRect& rect) const {
+void FixedLayoutDialog::place(QWidget* control, const DialogRect& rect) const {
     control->setGeometry(toPixels(rect));
 }
 
-bool TemplateDialog::initialise() {
+bool FixedLayoutDialog::initialise() {
     return true;
 }
 
-void TemplateDialog::showEvent(QShowEvent* event) {
+void FixedLayoutDialog::showEvent(QShowEvent* event) {
     if (!initialised_) {
         initialised_ = true;
         initialise();

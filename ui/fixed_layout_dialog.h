@@ -26,10 +26,11 @@ QString controlName(int id);
 // than its screen then scrolls (ui/screen_fit.h). A tool dialog is
 // given the window that opens it as parent, so it opens centred over that
 // window and has no taskbar entry of its own.
-class TemplateDialog : public QDialog {
+class FixedLayoutDialog : public QDialog {
     Q_OBJECT
 public:
-    TemplateDialog(const QString& caption, int widthDu, int heightDu, QWidget* parent = nullptr);
+    // `width` and `height` in dialog units.
+    FixedLayoutDialog(const QString& caption, int width, int height, QWidget* parent = nullptr);
 
     // Runs the dialog modally, as its opener's: see the definition.
     int exec() override;

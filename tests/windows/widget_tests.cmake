@@ -58,8 +58,9 @@ function(ostrum_widget_test name)
         list(JOIN arg_LEAVE_OUT ":" left_out)
         set(filter "-${left_out}")
     endif()
+    # One at a time, with the other Windows tests (see CMakeLists.txt).
     gtest_discover_tests(${name} TEST_FILTER "${filter}" DISCOVERY_TIMEOUT 120
-        PROPERTIES TIMEOUT 120)
+        PROPERTIES TIMEOUT 120 RESOURCE_LOCK windows_interface_lock)
 endfunction()
 
 # Permissions taken away with chmod, which Windows' files do not have: they

@@ -103,7 +103,8 @@ PARLEC_API int32_t ParlecReceiveGetPageValue(int32_t pageSelector, uint8_t* repl
  *
  * Each open interface is one handle with a lock of its own: transfers on two
  * handles run at the same time, transfers on one handle one after the other.
- * The twelve functions above drive the default handle. A transfer on a NULL
+ * The twelve functions above drive the default handle; they stay for programs
+ * outside this project, while ostrum's own programs drive handles. A transfer on a NULL
  * handle, or on one whose device is closed, fails and sends nothing. */
 
 typedef struct ParlecInterface ParlecInterface;

@@ -6,16 +6,19 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <QScrollBar>
 #include <QSlider>
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "console/console_dialog.h"
+#include "console/console_ids.h"
 #include "dmx/interface_ids.h"
 #include "flasher/flasher.h"
 #include "olabridge/bridge_main.h"
@@ -23,6 +26,7 @@
 #include "tests/console/console_fixture.h"
 #include "tests/firmware/firmware_files.h"
 #include "tests/flasher/counting_pacer.h"
+#include "tests/olabridge/bridge_fixture.h"
 #include "tests/support/bus_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temporary_folder.h"
@@ -151,17 +155,59 @@ TEST_F(TwoProgramsTest, ListMarksTheInterfaceInUseAndAllLeavesItOut) {
     expectTheFirstKeepsItsFrames();
 }
 
-// A second ostrum says so at its start instead of finding no interface.
+// Whether a program put the interface into its firmware upgrade output.
+bool upgradeModeSelected(const sim::VirtualDmxInterface& device) {
+    for (const sim::ReportRecord& record : device.reports()) {
+        if (record.bytes.size() > 2 && record.bytes[1] == PARLEC_CMD_TRANSMIT_MODE &&
+            record.bytes[2] == 0xF9) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The console playing first: its tick's frames go on while the flasher is
+// refused, and no frame of the flasher's comes between them.
+TEST_F(TwoProgramsTest, AConsolePlayingKeepsItsFramesWhileTheFlasherIsRefused) {
+    console::ConsoleStorage storage;
+    console_testing::SteppedClock clock;
+    console_testing::TickTimerWatch tick;
+    tick.clock = &clock;
+    console::ConsoleDialog dialog(interface_, storage);
+    dialog.setTickTimerStarter(console_testing::watchedTickTimer(tick));
+    dialog.setUpdatesEnabled(false);
+    dialog.show();
+    const auto frameShows = [&](int level) {
+        testing_support::control<QSlider>(dialog, console::faderId(0))->setValue(level);
+        clock.pass();
+        return clock.waitUntilIdle() && device_->lastFrame().has_value() &&
+               device_->lastFrame()->dmxSlots.at(0) == level;
+    };
+    ASSERT_TRUE(frameShows(123));
+
+    EXPECT_EQ(runFlasher({firmware()}), flasher::kExitFailed);
+    EXPECT_NE(err_.str().find("ostrum-upgrade: " + inUse()), std::string::npos) << err_.str();
+    EXPECT_TRUE(frameShows(124));
+    EXPECT_FALSE(upgradeModeSelected(*device_));
+}
+
+// A second ostrum says so at its start instead of finding no interface,
+// whether it looked for one or was given its node (--device).
 TEST_F(TwoProgramsTest, ASecondOstrumSaysWhoHasTheInterfaceAtItsStart) {
-    ModalDriver driver;
-    driver.then(testing_support::clickOk);
-    app::Application ostrum;
-    ostrum.setInterfaceWatch(&watch_);
-    ostrum.run();
-    ASSERT_EQ(driver.seen().size(), 1U);
-    EXPECT_EQ(driver.seen()[0].text.toStdString(), inUse());
-    EXPECT_EQ(ostrum.exitCode(), 1);
-    expectTheFirstKeepsItsFrames();
+    for (const std::optional<std::string>& device : {std::optional<std::string>{}, {path()}}) {
+        SCOPED_TRACE(device ? "--device" : "the interface found");
+        ModalDriver driver;
+        driver.then(testing_support::clickOk);
+        app::Application ostrum;
+        ostrum.setInterfaceWatch(&watch_);
+        ostrum.setDevicePath(device);
+        ostrum.run();
+        ASSERT_EQ(driver.seen().size(), 1U);
+        EXPECT_EQ(driver.seen()[0].text.toStdString(), inUse());
+        EXPECT_EQ(ostrum.exitCode(), 1);
+        expectTheFirstKeepsItsFrames();
+        reportsBefore_ = device_->reports().size();
+    }
 }
 
 // The bridge second: refused before it looks for olad at all.
@@ -191,6 +237,66 @@ TEST_F(TwoProgramsTest, TheInterfaceIsFreeOnceItsHolderClosesIt) {
     const dmx::OpenResult refused = third.open(path());
     EXPECT_EQ(refused.outcome, dmx::OpenOutcome::InUse);
     EXPECT_EQ(refused.message, inUse());
+}
+
+// The bridge running first, on the node the other programs are pointed at:
+// the flasher and ostrum are refused, naming it, and its universe goes on
+// reaching the line.
+class BridgeFirstTest : public testing_support::OlaBridgeTest {
+protected:
+    void SetUp() override {
+        OlaBridgeTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        interface_.close();
+        bus().setNodeFolder(nodes_.path().string());
+        path_ = bus().replug(device_);
+        for (const dmx::InterfaceIdentity& present : watch_->present()) {
+            if (present.path == path_) {
+                identity_ = present;
+            }
+        }
+        ASSERT_TRUE(interface_.open(path_).opened());
+    }
+
+    testing_support::TemporaryFolder nodes_;
+    testing_support::TemporaryFolder files_;
+    std::string path_;
+};
+
+TEST_F(BridgeFirstTest, ARunningBridgeKeepsItsLineWhileTheFlasherAndOstrumAreRefused) {
+    startBridge(testing_support::kOutputUniverse, std::nullopt);
+    sendUntilOnLine(testing_support::universeAt(40));
+    const std::string inUse =
+        "the interface at " + path_ + " is in use by " + thisProgram() + "; close it first";
+
+    sim::VirtualInterfaceWatch flasherWatch;
+    std::ostringstream out;
+    std::ostringstream err;
+    flasher::Options options;
+    options.file = files_.write("fixture.mqv", firmwareFile({block(0x01, 0x02, 8, {})}));
+    const std::atomic<int> noSignal{0};
+    EXPECT_EQ(flasher::runFlasher(options, flasherWatch,
+                                  [](const dmx::InterfaceIdentity&) {
+                                      return std::make_unique<flasher_testing::CountingPacer>();
+                                  },
+                                  noSignal, {out, err, false}),
+              flasher::kExitFailed);
+    EXPECT_NE(err.str().find("ostrum-upgrade: " + inUse), std::string::npos) << err.str();
+
+    sim::VirtualInterfaceWatch ostrumWatch;
+    ModalDriver driver;
+    driver.then(testing_support::clickOk);
+    app::Application ostrum;
+    ostrum.setInterfaceWatch(&ostrumWatch);
+    ostrum.run();
+    ASSERT_EQ(driver.seen().size(), 1U);
+    EXPECT_EQ(driver.seen()[0].text.toStdString(), inUse);
+
+    sendUntilOnLine(testing_support::universeAt(50));
+    EXPECT_FALSE(upgradeModeSelected(*device_));
+    EXPECT_FALSE(bridge_->said("unplugged")) << bridge_->transcript();
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the tests, cross-builds
-# for Windows and runs those tests under Wine, builds the Debian packages and checks them installed, then runs the tests again under
-# AddressSanitizer with UndefinedBehaviorSanitizer and under ThreadSanitizer,
-# and runs each fuzz target for a minute.
+# for Windows and runs those tests under Wine, builds the Debian packages and
+# checks them installed, then runs the tests again under AddressSanitizer with
+# UndefinedBehaviorSanitizer and under ThreadSanitizer, and runs each fuzz
+# target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -126,8 +126,11 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::DrivenInterface& in
     const dmx::OpenResult result = interface.open(chosen.path);
     noteRefusal(result);
     if (!result.opened()) {
-        std::fprintf(stderr, "ostrum: no USB-to-DMX interface opens at %s (--device)\n",
-                     chosen.path.c_str());
+        // One in use is told as such by the start-up's message.
+        if (result.outcome != dmx::OpenOutcome::InUse) {
+            std::fprintf(stderr, "ostrum: no USB-to-DMX interface opens at %s (--device)\n",
+                         chosen.path.c_str());
+        }
         return dmx::OpenedInterface::None;
     }
     if (held != nullptr && chosen.vendorId != 0) {

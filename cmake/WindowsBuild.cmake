@@ -1,7 +1,9 @@
 # The Windows build (cross-built with cmake/mingw-w64-x86_64.cmake, see
 # scripts/build-windows.sh): what runs there without Qt, and its tests, which
 # run under Wine. Included from the top-level CMakeLists.txt in place of the
-# Linux targets.
+# Linux targets. The tool folders add their dialogs only where the target
+# ostrum_dialogs exists, so a build with a Qt for Windows (its prefix in
+# CMAKE_PREFIX_PATH) makes the Qt layers here before the tool folders.
 
 # hidapi's header alone, for the virtual interface, which offers hidapi's
 # functions to the library's hidapi backend as on Linux. It is Debian's, from

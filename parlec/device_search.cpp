@@ -2,7 +2,6 @@
 // ids and strings. ParlecOpen keeps the first that passes, ParlecListInterfaces
 // lists every one, ParlecInterfaceOpen and ParlecOpenPath check one path.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -16,7 +15,6 @@
 #include "parlec/hid_backend.h"
 #include "parlec/open_device.h"
 #include "parlec/parlec.h"
-#include "parlec/string_conversion.h"
 
 namespace parlec {
 namespace {

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,17 +191,23 @@ TEST_F(TwoProgramsTest, AConsolePlayingKeepsItsFramesWhileTheFlasherIsRefused) {
     EXPECT_FALSE(upgradeModeSelected(*device_));
 }
 
-// A second ostrum says so at its start instead of finding no interface.
+// A second ostrum says so at its start instead of finding no interface,
+// whether it looked for one or was given its node (--device).
 TEST_F(TwoProgramsTest, ASecondOstrumSaysWhoHasTheInterfaceAtItsStart) {
-    ModalDriver driver;
-    driver.then(testing_support::clickOk);
-    app::Application ostrum;
-    ostrum.setInterfaceWatch(&watch_);
-    ostrum.run();
-    ASSERT_EQ(driver.seen().size(), 1U);
-    EXPECT_EQ(driver.seen()[0].text.toStdString(), inUse());
-    EXPECT_EQ(ostrum.exitCode(), 1);
-    expectTheFirstKeepsItsFrames();
+    for (const std::optional<std::string>& device : {std::optional<std::string>{}, {path()}}) {
+        SCOPED_TRACE(device ? "--device" : "the interface found");
+        ModalDriver driver;
+        driver.then(testing_support::clickOk);
+        app::Application ostrum;
+        ostrum.setInterfaceWatch(&watch_);
+        ostrum.setDevicePath(device);
+        ostrum.run();
+        ASSERT_EQ(driver.seen().size(), 1U);
+        EXPECT_EQ(driver.seen()[0].text.toStdString(), inUse());
+        EXPECT_EQ(ostrum.exitCode(), 1);
+        expectTheFirstKeepsItsFrames();
+        reportsBefore_ = device_->reports().size();
+    }
 }
 
 // The bridge second: refused before it looks for olad at all.

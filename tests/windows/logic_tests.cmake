@@ -66,4 +66,4 @@ endforeach()
 #   ThreadSanitizer run of the Linux build.
 
 ostrum_logic_test(windows_platform_tests windows/platform_pieces_test.cpp)
-target_link_libraries(windows_platform_tests PRIVATE ostrum_sim_watch shell32)
+target_link_libraries(windows_platform_tests PRIVATE ostrum_flasher ostrum_sim_watch shell32)

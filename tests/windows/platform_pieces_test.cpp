@@ -4,6 +4,8 @@
 // clang-format off
 #include <windows.h>
 #include <shellapi.h>
+#include <io.h>
+#include <fcntl.h>
 // clang-format on
 // objbase.h makes "interface" a keyword; the project's headers use it as a name.
 #undef interface
@@ -22,6 +24,7 @@
 #include "dmx/interface_access.h"
 #include "dmx/interface_lock.h"
 #include "dmx/windows_command_line.h"
+#include "flasher/nonblocking_output.h"
 #include "sim/virtual_bus.h"
 #include "sim/virtual_dmx_interface.h"
 #include "sim/virtual_interface_watch.h"
@@ -190,6 +193,33 @@ TEST(WindowsInterfaceLock, ASecondHolderIsRefusedAndToldWhoHoldsIt) {
 
     first.lock.release();
     EXPECT_FALSE(dmx::lockInterface(path).refused);
+}
+
+// A pipe nobody reads: once it is full, lines are dropped and the writer
+// never waits.
+TEST(WindowsOutput, AFullPipeDropsLinesInsteadOfHoldingTheWriterUp) {
+    constexpr DWORD kPipeRoom = 4096;
+    constexpr int kLines = 2000;  // far more than the pipe holds
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, kPipeRoom));
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(writeEnd), _O_WRONLY);
+    ASSERT_GE(fd, 0);
+    {
+        flasher::NonBlockingOutput output(fd);
+        std::ostream out(&output);
+        for (int i = 0; i < kLines; ++i) {
+            out << "block 1/1  " << i << " of a progress line that takes some room\n" << std::flush;
+        }
+        EXPECT_FALSE(output.failed());
+        EXPECT_GT(output.dropped(), 0U);
+        EXPECT_LT(output.dropped(), static_cast<unsigned long>(kLines));
+    }
+    DWORD waiting = 0;
+    ASSERT_TRUE(PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr));
+    EXPECT_GT(waiting, 0U);
+    _close(fd);
+    CloseHandle(readEnd);
 }
 
 // Windows gives an event loop no descriptor: the virtual watch's event object

@@ -10,32 +10,11 @@
 #include <system_error>
 #include <utility>
 
-#include "dmx/interface_ids.h"
-#include "parlec/parlec.h"
+#include "dmx/interface_access.h"
 
 namespace olabridge {
 
 namespace {
-
-std::vector<dmx::InterfaceIdentity> listed(std::int32_t productId) {
-    const std::int32_t count = ParlecListInterfaces(dmx::kInterfaceVendorId, productId, nullptr, 0);
-    std::vector<ParlecInterfaceInfo> infos(static_cast<std::size_t>(std::max(count, 0)));
-    const std::int32_t filled = ParlecListInterfaces(
-        dmx::kInterfaceVendorId, productId, infos.data(), static_cast<std::int32_t>(infos.size()));
-    infos.resize(static_cast<std::size_t>(std::clamp<std::int32_t>(filled, 0, count)));
-    std::vector<dmx::InterfaceIdentity> identities;
-    for (const ParlecInterfaceInfo& info : infos) {
-        dmx::InterfaceIdentity identity;
-        identity.path = info.path;
-        identity.vendorId = static_cast<std::uint16_t>(info.vendorId);
-        identity.productId = static_cast<std::uint16_t>(info.productId);
-        identity.manufacturer = info.manufacturer;
-        identity.product = info.product;
-        identity.serial = info.serial;
-        identities.push_back(std::move(identity));
-    }
-    return identities;
-}
 
 // The USB device a hidraw node belongs to is the nearest folder above it
 // named as the kernel names USB ports ("1-2", "1-2.3"); its name is the port.
@@ -86,9 +65,7 @@ PolledInterfaceWatch::~PolledInterfaceWatch() {
 }
 
 std::vector<dmx::InterfaceIdentity> PolledInterfaceWatch::present() const {
-    std::vector<dmx::InterfaceIdentity> interfaces = listed(dmx::kKp30ProductId);
-    std::vector<dmx::InterfaceIdentity> classic = listed(dmx::kClassicProductId);
-    interfaces.insert(interfaces.end(), classic.begin(), classic.end());
+    std::vector<dmx::InterfaceIdentity> interfaces = dmx::listInterfaces();
     for (dmx::InterfaceIdentity& interface : interfaces) {
         interface.port = usbPortOf(sysClassHidraw_, interface.path);
     }

@@ -73,14 +73,6 @@ private:
     const Clock::time_point start_;
 };
 
-// A clock that cannot keep deadlines: its timer never ticks.
-class BrokenDeadlines : public DeadlineClock {
-public:
-    bool arm(std::chrono::milliseconds) override { return false; }
-    std::optional<std::uint64_t> waitForDeadlines() override { return std::nullopt; }
-    void wake() override {}
-};
-
 }  // namespace
 
 std::unique_ptr<DeadlineClock> monotonicDeadlines() {
@@ -88,7 +80,7 @@ std::unique_ptr<DeadlineClock> monotonicDeadlines() {
     const auto start = Clock::now();
     const int timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
     if (timerFd < 0) {
-        return std::make_unique<BrokenDeadlines>();
+        return brokenDeadlines();
     }
     return std::make_unique<MonotonicDeadlines>(timerFd, start);
 }

@@ -94,13 +94,6 @@ private:
     std::uint64_t passed_ = 0;
 };
 
-class BrokenDeadlines : public DeadlineClock {
-public:
-    bool arm(std::chrono::milliseconds) override { return false; }
-    std::optional<std::uint64_t> waitForDeadlines() override { return std::nullopt; }
-    void wake() override {}
-};
-
 }  // namespace
 
 std::unique_ptr<DeadlineClock> monotonicDeadlines() {
@@ -111,7 +104,7 @@ std::unique_ptr<DeadlineClock> monotonicDeadlines() {
     if (timer == nullptr || wakeEvent == nullptr) {
         Handle closeTimer(timer);
         Handle closeEvent(wakeEvent);
-        return std::make_unique<BrokenDeadlines>();
+        return brokenDeadlines();
     }
     return std::make_unique<WaitableTimerDeadlines>(timer, wakeEvent, start);
 }

@@ -63,7 +63,16 @@ namespace {
 // tick must not wait for that very tick.
 thread_local const TimerThread* tCurrentTimer = nullptr;
 
+class BrokenDeadlines : public DeadlineClock {
+public:
+    bool arm(std::chrono::milliseconds) override { return false; }
+    std::optional<std::uint64_t> waitForDeadlines() override { return std::nullopt; }
+    void wake() override {}
+};
+
 }  // namespace
+
+std::unique_ptr<DeadlineClock> brokenDeadlines() { return std::make_unique<BrokenDeadlines>(); }
 
 // Returns false when the timer is to stop.
 bool TimerThread::waitForDeadline() {

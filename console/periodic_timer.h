@@ -40,6 +40,10 @@ public:
 // Deadlines on CLOCK_MONOTONIC counted from this call.
 std::unique_ptr<DeadlineClock> monotonicDeadlines();
 
+// What a system that gives no deadlines leaves: a clock whose timer never
+// ticks.
+std::unique_ptr<DeadlineClock> brokenDeadlines();
+
 // A periodic timer on a thread of its own: calls `tick` every `period` on
 // absolute deadlines counted from its construction (from the clock's
 // making), so the ticks do not drift.

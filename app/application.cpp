@@ -44,7 +44,8 @@ void configureApplication() {
 }  // namespace app
 
 bool app::Application::run() {
-    if (!startPaintingThreads()) {
+    PaintingThreads painting;
+    if (!painting.allowed()) {
         exitCode_ = kExitNoPaintingThreads;
         return false;
     }
@@ -71,7 +72,7 @@ bool app::Application::run() {
     }
 
     if (!termination.requested()) {
-        runMenu(interface, held && held->holds() ? &*held : nullptr);
+        runMenu(interface, held && held->holds() ? &*held : nullptr, painting);
     }
     interface.close();
     return false;
@@ -139,9 +140,17 @@ dmx::OpenedInterface app::Application::openChosenDevice(dmx::DrivenInterface& in
     return kindOf(chosen);
 }
 
-void app::Application::runMenu(dmx::DrivenInterface& interface, dmx::HeldInterface* held) {
+void app::Application::runMenu(dmx::DrivenInterface& interface, dmx::HeldInterface* held,
+                               PaintingThreads& painting) {
     app::MainMenuDialog menu(interface, consoleStorage_);
     menu.setConsoleTickStarter(startConsoleTick_);
+    menu.setPaintingThreads([this, &painting] {
+        if (painting.make()) {
+            return true;
+        }
+        exitCode_ = kExitNoPaintingThreads;
+        return false;
+    });
     if (chaseFile_) {
         menu.openChaseFileWhenShown(QFile::decodeName(QByteArray::fromStdString(*chaseFile_)));
     }

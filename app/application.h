@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "app/painting_threads.h"
 #include "console/console_session.h"
 #include "console/console_storage.h"
 #include "dmx/held_interface.h"
@@ -49,7 +50,8 @@ private:
     dmx::OpenedInterface openChosenDevice(dmx::DrivenInterface& interface,
                                           dmx::HeldInterface* held);
     void noteRefusal(const dmx::OpenResult& result);
-    void runMenu(dmx::DrivenInterface& interface, dmx::HeldInterface* held);
+    void runMenu(dmx::DrivenInterface& interface, dmx::HeldInterface* held,
+                 PaintingThreads& painting);
     void reportMissingInterface(const dmx::HeldInterface* held);
 
     int exitCode_ = 0;

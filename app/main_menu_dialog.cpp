@@ -78,7 +78,12 @@ bool app::MainMenuDialog::initialise() {
     if (!chaseFileAtStart_.isEmpty()) {
         // After the menu has been shown, and outside of its showing.
         QMetaObject::invokeMethod(
-            this, [this] { openConsole(std::exchange(chaseFileAtStart_, {})); },
+            this,
+            [this] {
+                if (paintingThreadsMade()) {
+                    openConsole(std::exchange(chaseFileAtStart_, {}));
+                }
+            },
             Qt::QueuedConnection);
     }
     return true;
@@ -156,7 +161,27 @@ void app::MainMenuDialog::contextMenuEvent(QContextMenuEvent* event) {
     systemMenu_->popup(event->globalPos());
 }
 
+void app::MainMenuDialog::paintEvent(QPaintEvent* event) {
+    FixedLayoutDialog::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        // Once this paint is on the screen.
+        QMetaObject::invokeMethod(this, [this] { paintingThreadsMade(); }, Qt::QueuedConnection);
+    }
+}
+
+bool app::MainMenuDialog::paintingThreadsMade() {
+    if (!makePaintingThreads_ || makePaintingThreads_()) {
+        return true;
+    }
+    reject();
+    return false;
+}
+
 void app::MainMenuDialog::openTool(int id) {
+    if (!paintingThreadsMade()) {
+        return;
+    }
     switch (id) {
         case app::kDmxConsole:
             openConsole();

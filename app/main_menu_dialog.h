@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenu>
+#include <functional>
 
 #include "console/console_session.h"
 #include "console/console_storage.h"
@@ -42,6 +43,11 @@ public:
     // Once the menu is shown, opens the console with `file` loaded, as if the
     // technician opened the console and then the file.
     void openChaseFileWhenShown(const QString& file) { chaseFileAtStart_ = file; }
+    // Makes the threads Qt paints the tools' windows with (app/painting_threads.h);
+    // false when the system refused them. Asked once the menu's first paint is
+    // on the screen, and before each tool opens; on false the menu closes
+    // without opening the tool.
+    void setPaintingThreads(std::function<bool()> make) { makePaintingThreads_ = std::move(make); }
 
 public slots:
     // Opens the tool of a menu command (app/menu_ids.h), whether a button or the
@@ -52,6 +58,7 @@ public slots:
 protected:
     bool initialise() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void openConsole(const QString& chaseFile = {});
@@ -62,6 +69,7 @@ private:
     void popupSystemMenuAtFocus();
     void listInterfaces();
     void switchInterface(const dmx::InterfaceIdentity& identity);
+    bool paintingThreadsMade();
 
     QMenu* systemMenu_ = nullptr;
     QAction* aboutSeparator_ = nullptr;
@@ -72,6 +80,8 @@ private:
     console::ConsoleStorage& consoleStorage_;
     console::TickTimerStarter startConsoleTick_;
     QString chaseFileAtStart_;
+    std::function<bool()> makePaintingThreads_;
+    bool painted_ = false;
 };
 
 }  // namespace app

@@ -1,11 +1,8 @@
 #include "app/painting_threads.h"
 
-#include <QSemaphore>
-#include <QThread>
 #include <QThreadPool>
 #include <atomic>
 #include <cstdio>
-#include <memory>
 
 namespace app {
 
@@ -18,7 +15,7 @@ constexpr unsigned kPaintingThreadStackBytes = 512 * 1024;
 // refuses them after the probe let one start.
 constexpr int kStartBoundMs = 10000;
 
-bool started = false;
+std::atomic<bool> running{false};
 
 // Whether the system makes a thread with the helpers' stack now: a thread
 // that Qt fails to make for its pool is never reported back to the pool.
@@ -32,6 +29,32 @@ bool threadCreationWorks() {
     return ran;
 }
 
+bool startHelpers() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setStackSize(kPaintingThreadStackBytes);
+    pool->setExpiryTimeout(-1);
+    const int helpers = pool->maxThreadCount();
+    for (int i = 0; i < helpers; ++i) {
+        if (!threadCreationWorks()) {
+            return false;
+        }
+    }
+    // Each helper holds until all have started, so that each is a thread of
+    // its own; then all wait in the pool for the paints.
+    // Shared: a helper that starts after the bound still finds them.
+    const auto started = std::make_shared<QSemaphore>();
+    const auto release = std::make_shared<QSemaphore>();
+    for (int i = 0; i < helpers; ++i) {
+        pool->start([started, release] {
+            started->release();
+            release->acquire();
+        });
+    }
+    const bool allStarted = started->tryAcquire(helpers, kStartBoundMs);
+    release->release(helpers);
+    return allStarted;
+}
+
 void sayRefused() {
     std::fputs("ostrum: the system refuses the threads the program paints its windows with; "
                "give it more memory or a higher thread limit\n",
@@ -40,39 +63,54 @@ void sayRefused() {
 
 }  // namespace
 
-bool startPaintingThreads() {
-    if (started) {
+PaintingThreads::PaintingThreads() {
+    if (running) {
+        return;
+    }
+    // The check holds at its start until it has been seen running: a thread
+    // that was made cannot have ended by then, so not running means refused.
+    check_.reset(QThread::create([this] { checkSeen_.acquire(); }));
+    check_->setStackSize(kPaintingThreadStackBytes);
+    check_->start();
+    if (!check_->isRunning()) {
+        check_.reset();
+        allowed_ = false;
+        sayRefused();
+        return;
+    }
+    checkSeen_.release();
+}
+
+PaintingThreads::~PaintingThreads() {
+    joinCheck();
+}
+
+void PaintingThreads::joinCheck() {
+    if (check_) {
+        check_->wait();
+        check_.reset();
+    }
+}
+
+bool PaintingThreads::make() {
+    if (running) {
         return true;
     }
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->setStackSize(kPaintingThreadStackBytes);
-    pool->setExpiryTimeout(-1);
-    const int helpers = pool->maxThreadCount();
-    for (int i = 0; i < helpers; ++i) {
-        if (!threadCreationWorks()) {
-            sayRefused();
-            return false;
-        }
+    if (!allowed_) {
+        return false;  // already told
     }
-    // Each helper holds until all have started, so that each is a thread of
-    // its own; then all wait in the pool for the paints.
-    // Shared: a helper that starts after the bound still finds them.
-    const auto running = std::make_shared<QSemaphore>();
-    const auto release = std::make_shared<QSemaphore>();
-    for (int i = 0; i < helpers; ++i) {
-        pool->start([running, release] {
-            running->release();
-            release->acquire();
-        });
-    }
-    const bool allRunning = running->tryAcquire(helpers, kStartBoundMs);
-    release->release(helpers);
-    if (!allRunning) {
+    joinCheck();
+    if (!startHelpers()) {
+        allowed_ = false;
         sayRefused();
         return false;
     }
-    started = true;
+    running = true;
     return true;
+}
+
+bool paintingThreadsRunning() {
+    return running;
 }
 
 }  // namespace app

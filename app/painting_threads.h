@@ -1,14 +1,46 @@
 #pragma once
 
+#include <QSemaphore>
+#include <QThread>
+#include <memory>
+
 namespace app {
 
 // Qt paints a large area with helper threads from its global pool and waits
 // for them; a helper that cannot be made never comes, and the window would
-// wait for it for good. So the helpers are made once, before any window,
-// with small stacks, and kept for the whole run: no paint ever needs a new
-// thread. Returns false, after saying why on standard error, when the system
-// refuses them; the program then ends instead of hanging at its first paint.
-// Once they are running, later calls do nothing.
-bool startPaintingThreads();
+// wait for it for good. So the helpers are made once, with small stacks, and
+// kept for the whole run: no tool's paint ever needs a new thread.
+//
+// They are made once the main menu is on the screen, and before any tool
+// opens: the start-up message and the menu are too small for Qt to paint
+// with helpers, and the menu does not wait for the system to make and
+// schedule each new thread in turn.
+class PaintingThreads {
+public:
+    // Checks that the system makes a thread at all, without waiting for it.
+    PaintingThreads();
+    ~PaintingThreads();
+    PaintingThreads(const PaintingThreads&) = delete;
+    PaintingThreads& operator=(const PaintingThreads&) = delete;
+
+    // False, after saying why on standard error, when the system refused the
+    // check's thread (or, later, a helper): the program then ends before it
+    // shows anything.
+    bool allowed() const { return allowed_; }
+    // Makes the helpers; once they run, later calls do nothing. False, after
+    // saying why on standard error, when the system refused one: the program
+    // then ends instead of hanging at a paint.
+    bool make();
+
+private:
+    void joinCheck();
+
+    QSemaphore checkSeen_;
+    std::unique_ptr<QThread> check_;
+    bool allowed_ = true;
+};
+
+// Whether the helpers run (for the rest of the process).
+bool paintingThreadsRunning();
 
 }  // namespace app

@@ -57,6 +57,14 @@ void print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 std::optional<int> answerCommandLine(int argc, char** argv, StartOptions* options, Program which) {
+    if (argc <= 1) {
+        // As started from the desktop: nothing to answer, and no parser to
+        // build before the menu.
+        if (options != nullptr) {
+            *options = StartOptions{};
+        }
+        return std::nullopt;
+    }
     const QStringList arguments = argumentsOf(argc, argv);
     const QString program = arguments.isEmpty() ? QStringLiteral("ostrum") : arguments.first();
     // Named as it was started, without its folder; on Windows without ".exe".

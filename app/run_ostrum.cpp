@@ -18,7 +18,9 @@ namespace {
 
 // Opens the companion window once the main menu has first been painted: the
 // menu comes first, and nothing it does not need is built before its first
-// paint (a window built on its show would be built before it is drawn).
+// paint (a window built on its show would be built before it is drawn). It
+// waits, too, for what that paint set going, the painting threads among it,
+// so that its own paint never needs a new thread.
 class OpenedAfterMenu : public QObject {
 public:
     explicit OpenedAfterMenu(CompanionWindow open) : open_(std::move(open)) {
@@ -31,7 +33,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && qobject_cast<MainMenuDialog*>(watched) != nullptr) {
             QApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { window_ = std::exchange(open_, {})(); });
+            QTimer::singleShot(0, this, [this] {
+                QTimer::singleShot(0, this, [this] { window_ = std::exchange(open_, {})(); });
+            });
         }
         return false;
     }

@@ -39,9 +39,23 @@ app::MainMenuDialog::MainMenuDialog(dmx::DrivenInterface& interface,
         auto* button = static_cast<QPushButton*>(ui::buildControl(*this, row));
         connect(button, &QPushButton::clicked, this, [this, id = row.id] { openTool(id); });
     }
-    buildSystemMenu();
+    // From the keyboard: the Menu key, and Shift+F10 for keyboards without one.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this,
+                &app::MainMenuDialog::popupSystemMenuAtFocus);
+    }
     // The menu is the program's main window: it can be minimised like one.
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+}
+
+// Built the first time it is asked for: the start-up shows the menu without it.
+QMenu* app::MainMenuDialog::systemMenu() {
+    if (systemMenu_ == nullptr) {
+        buildSystemMenu();
+    }
+    return systemMenu_;
 }
 
 void app::MainMenuDialog::buildSystemMenu() {
@@ -53,27 +67,22 @@ void app::MainMenuDialog::buildSystemMenu() {
                            [this] { openTool(app::kDmxViewer); });
     systemMenu_->addAction(QStringLiteral("Fixture Setup"), this,
                            [this] { openTool(app::kFixtureSetup); });
-    // From the keyboard: the Menu key, and Shift+F10 for keyboards without one.
-    for (const QKeySequence& keys :
-         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-        auto* shortcut = new QShortcut(keys, this);
-        connect(shortcut, &QShortcut::activated, this,
-                &app::MainMenuDialog::popupSystemMenuAtFocus);
-    }
-}
-
-void app::MainMenuDialog::popupSystemMenuAtFocus() {
-    const QWidget* anchor = focusWidget() != nullptr ? focusWidget() : this;
-    systemMenu_->popup(anchor->mapToGlobal(anchor->rect().center()));
-}
-
-bool app::MainMenuDialog::initialise() {
     const QString aboutText = QString::fromLatin1(app::kAboutText);
     if (!aboutText.isEmpty()) {
         aboutSeparator_ = systemMenu_->addSeparator();
         systemMenu_->addAction(aboutText, this,
                                [this] { onWindowMenuCommand(app::kAboutCommand); });
     }
+    // Asked each time it opens: interfaces come and go while it is closed.
+    connect(systemMenu_, &QMenu::aboutToShow, this, &app::MainMenuDialog::listInterfaces);
+}
+
+void app::MainMenuDialog::popupSystemMenuAtFocus() {
+    const QWidget* anchor = focusWidget() != nullptr ? focusWidget() : this;
+    systemMenu()->popup(anchor->mapToGlobal(anchor->rect().center()));
+}
+
+bool app::MainMenuDialog::initialise() {
     setDialogIcon();
     if (!chaseFileAtStart_.isEmpty()) {
         // After the menu has been shown, and outside of its showing.
@@ -91,9 +100,6 @@ bool app::MainMenuDialog::initialise() {
 
 void app::MainMenuDialog::followInterfaces(dmx::HeldInterface& held) {
     held_ = &held;
-    // Asked each time it opens: interfaces come and go while it is closed.
-    connect(systemMenu_, &QMenu::aboutToShow, this, &app::MainMenuDialog::listInterfaces,
-            Qt::UniqueConnection);
     showInterfaces();
 }
 
@@ -102,7 +108,9 @@ void app::MainMenuDialog::showInterfaces() {
         return;
     }
     ui::setTitleNote(*this, held_->lost() ? ui::interfaceLostNote() : QString());
-    listInterfaces();
+    if (systemMenu_ != nullptr) {
+        listInterfaces();
+    }
 }
 
 // One entry per interface plugged in, the one held checked, after the tools;
@@ -158,7 +166,7 @@ void app::MainMenuDialog::switchInterface(const dmx::InterfaceIdentity& identity
 }
 
 void app::MainMenuDialog::contextMenuEvent(QContextMenuEvent* event) {
-    systemMenu_->popup(event->globalPos());
+    systemMenu()->popup(event->globalPos());
 }
 
 void app::MainMenuDialog::paintEvent(QPaintEvent* event) {

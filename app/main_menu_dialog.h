@@ -28,7 +28,7 @@ public:
 
     // Stands in for the window menu, which Linux window managers keep to
     // themselves: opened by a right click on the dialog.
-    QMenu* systemMenu() const { return systemMenu_; }
+    QMenu* systemMenu();
 
     // What paces the window ticks of the tools the menu opens (the viewer,
     // the setup dialogs, the firmware upgrade): window timers by default.

@@ -74,7 +74,7 @@ std::vector<std::string> followedBy(std::vector<std::string> reports, const char
     return reports;
 }
 
-QAction* menuAction(const app::MainMenuDialog& menu, const QString& text) {
+QAction* menuAction(app::MainMenuDialog& menu, const QString& text) {
     for (QAction* action : menu.systemMenu()->actions()) {
         if (action->text() == text) {
             return action;

@@ -100,8 +100,8 @@ constexpr int kAutoFirstAddress = 17;
 constexpr int kManualAddress = 33;
 constexpr int kStandardOptionCount = 5;
 
-void chooseFromWindowMenu(const QWidget* menu, const QString& entry) {
-    const auto* mainMenu = qobject_cast<const app::MainMenuDialog*>(menu);
+void chooseFromWindowMenu(QWidget* menu, const QString& entry) {
+    auto* mainMenu = qobject_cast<app::MainMenuDialog*>(menu);
     ASSERT_NE(mainMenu, nullptr);
     for (QAction* action : mainMenu->systemMenu()->actions()) {
         if (action->text() == entry) {
@@ -225,7 +225,9 @@ void ScriptedSessionTest::workThroughEveryTool(QWidget* menu) {
     EXPECT_EQ(menu->windowTitle(), "Ostrum V1.0");
     static_cast<app::MainMenuDialog*>(menu)->setTickSourceMaker(windowTicks_.maker());
     // What a tool leaves under the menu would pile up over a day's work and
-    // go only when the program ends, out of a leak checker's sight.
+    // go only when the program ends, out of a leak checker's sight. Counted
+    // with the window menu, which is built the first time it is asked for.
+    static_cast<app::MainMenuDialog*>(menu)->systemMenu();
     const qsizetype menuObjects = menu->findChildren<QObject*>().size();
     const auto nothingLeftUnderTheMenu = [&](const char* tool) {
         EXPECT_EQ(menu->findChildren<QObject*>().size(), menuObjects) << "after " << tool;

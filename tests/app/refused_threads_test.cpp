@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/application.h"
+#include "app/companion_window.h"
 #include "app/main_menu_dialog.h"
 #include "app/menu_ids.h"
 #include "app/painting_threads.h"
@@ -100,6 +101,35 @@ TEST_F(RefusedThreadsTest, ThePaintingThreadsAreMadeOnceTheMenuIsFirstPainted) {
     EXPECT_FALSE(*runningAtFirstPaint);
     EXPECT_TRUE(app::paintingThreadsRunning());
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// ostrum-virtual's DMX line window is large enough for Qt to paint it with
+// helpers: it is built after the menu's first paint and once they run.
+TEST_F(RefusedThreadsTest, TheWindowBesideTheMenuIsBuiltOnceThePaintingThreadsRun) {
+    if (app::paintingThreadsRunning()) {
+        GTEST_SKIP() << "an earlier test in this process made the painting threads";
+    }
+    bool menuPainted = false;
+    const AtMenusFirstPaint atPaint([&] { menuPainted = true; });
+    std::optional<bool> paintedWhenBuilt;
+    std::optional<bool> runningWhenBuilt;
+    const app::OpenedAfterMenu companion([&] {
+        paintedWhenBuilt = menuPainted;
+        runningWhenBuilt = app::paintingThreadsRunning();
+        return std::make_unique<QWidget>();
+    });
+    ModalDriver driver;
+    driver.then(clickOk);  // "find device "KP-30""
+    driver.then([&](QWidget* menu) {
+        ASSERT_TRUE(testing_support::processEventsUntil([&] { return companion.window(); }));
+        testing_support::closeDialog(menu);
+    });
+    app::Application app;
+    app.run();
+
+    ASSERT_TRUE(runningWhenBuilt.has_value());
+    EXPECT_TRUE(*paintedWhenBuilt);
+    EXPECT_TRUE(*runningWhenBuilt);
 }
 
 TEST_F(RefusedThreadsTest, RefusedBeforeTheMenuIsOnTheScreenNoToolOpensAndTheProgramSaysSo) {

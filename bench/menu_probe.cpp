@@ -7,8 +7,9 @@
 //   OSTRUM_PROBE=shown|painted|memory
 //   OSTRUM_PROBE_PLAY_SECONDS=N[,M...] (memory) seconds of play after which a
 //                                 sample is taken, each counted from the start of play
-//   OSTRUM_PROBE_LINE_WINDOW=1    (memory) the first sample waits for a second
-//                                 window's first paint (ostrum-virtual's line window)
+//   OSTRUM_PROBE_LINE_WINDOW=1    (memory) after the sample at the menu, one more
+//                                 once a second window is first painted
+//                                 (ostrum-virtual's line window)
 //   OSTRUM_PROBE_CONSOLE=1        (memory) opens ostrum's DMX console from the
 //                                 menu and plays a two-step chase on it
 // A shown or painted report is a line "shown"; a memory sample a line
@@ -142,6 +143,7 @@ private:
             return;
         }
         if (waitForLineWindow_) {
+            reportMemory();
             waitingForLineWindow_ = true;
         } else {
             firstSample();

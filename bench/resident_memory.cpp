@@ -5,8 +5,9 @@
 // baseline is sampled once its dialog is painted, and, as `--play`, after as
 // many seconds of what the playing console does beyond its dialog: a second
 // thread sending a 144-byte report every 25 ms. ostrum runs on a virtual
-// KP-30; ostrum-virtual's first sample waits for its DMX line window's first
-// paint too. Each figure is the median over fresh processes, run
+// KP-30; ostrum-virtual is sampled once more between the two, when its DMX
+// line window, a second window the baseline does not have, has been painted
+// too. Each figure is the median over fresh processes, run
 // interleaved in an order that turns each round, with the median and spread
 // of each round's difference; the probe loaded into each (bench/menu_probe.cpp)
 // reports the process's own /proc/self/status.
@@ -51,6 +52,7 @@ struct Kind {
     Shipped program;
     std::vector<std::string> probe;
     const char* what;
+    std::size_t samples;  // one at the menu, maybe one with a second window, one playing
 };
 
 // The probe's samples, or nothing when the run failed or said too little.
@@ -114,9 +116,10 @@ void printDifference(const char* what, const std::vector<long>& program,
 int runLong(int endSeconds) {
     const Kind kind{Shipped::OstrumVirtual,
                     {"OSTRUM_PROBE_CONSOLE=1", "OSTRUM_PROBE_LINE_WINDOW=1"},
-                    "ostrum-virtual"};
+                    "ostrum-virtual",
+                    4};
     const auto samples = sampleRun(
-        kind, std::to_string(kDefaultPlaySeconds) + "," + std::to_string(endSeconds), 3);
+        kind, std::to_string(kDefaultPlaySeconds) + "," + std::to_string(endSeconds), 4);
     if (!samples) {
         std::fprintf(stderr, "the long run failed\n");
         return kExitFailed;
@@ -129,12 +132,12 @@ int runLong(int endSeconds) {
     std::printf("platform: %s, one console run of %d s of ostrum-virtual (the DMX line window "
                 "redrawing beside it)\n",
                 std::getenv("QT_QPA_PLATFORM"), endSeconds);
-    show("main menu and line window painted", (*samples)[0]);
-    show("after 5 s of play", (*samples)[1]);
-    show("at the end of the run", (*samples)[2]);
+    show("main menu and line window painted", (*samples)[1]);
+    show("after 5 s of play", (*samples)[2]);
+    show("at the end of the run", (*samples)[3]);
     std::printf("growth from 5 s to the end: VmRSS %+ld kB, RssAnon %+ld kB\n",
-                (*samples)[2].rssKb - (*samples)[1].rssKb,
-                (*samples)[2].anonKb - (*samples)[1].anonKb);
+                (*samples)[3].rssKb - (*samples)[2].rssKb,
+                (*samples)[3].anonKb - (*samples)[2].anonKb);
     return 0;
 }
 
@@ -150,18 +153,20 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
     const int playSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kDefaultPlaySeconds;
     const std::array<Kind, 4> kinds{
-        Kind{Shipped::Ostrum, {"OSTRUM_PROBE_CONSOLE=1"}, "ostrum"},
+        Kind{Shipped::Ostrum, {"OSTRUM_PROBE_CONSOLE=1"}, "ostrum", 2},
         Kind{Shipped::OstrumVirtual,
              {"OSTRUM_PROBE_CONSOLE=1", "OSTRUM_PROBE_LINE_WINDOW=1"},
-             "ostrum-virtual"},
-        Kind{Shipped::Baseline, {}, "baseline"},
-        Kind{Shipped::BaselinePlaying, {}, "baseline --play"},
+             "ostrum-virtual",
+             3},
+        Kind{Shipped::Baseline, {}, "baseline", 2},
+        Kind{Shipped::BaselinePlaying, {}, "baseline --play", 2},
     };
     std::array<std::vector<std::vector<Sample>>, kinds.size()> samples;
     for (int round = 0; round < runs; ++round) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             const std::size_t kind = (k + static_cast<std::size_t>(round)) % kinds.size();
-            const auto taken = sampleRun(kinds[kind], std::to_string(playSeconds), 2);
+            const auto taken =
+                sampleRun(kinds[kind], std::to_string(playSeconds), kinds[kind].samples);
             if (!taken) {
                 std::fprintf(stderr, "a child failed to report its memory (%s)\n",
                              kinds[kind].what);
@@ -175,12 +180,14 @@ int main(int argc, char** argv) {
     const Column ostrumMenu = column(samples[0], 0);
     const Column ostrumPlaying = column(samples[0], 1);
     const Column virtualMenu = column(samples[1], 0);
-    const Column virtualPlaying = column(samples[1], 1);
+    const Column virtualWithLineWindow = column(samples[1], 1);
+    const Column virtualPlaying = column(samples[1], 2);
     const Column baselineShown = column(samples[2], 0);
     const Column baselinePlaying = column(samples[3], 1);
     printRow("ostrum (virtual KP-30), main menu painted", ostrumMenu);
     printRow("ostrum, console playing a chase", ostrumPlaying);
-    printRow("ostrum-virtual, menu and line window painted", virtualMenu);
+    printRow("ostrum-virtual, main menu painted", virtualMenu);
+    printRow("ostrum-virtual, its line window painted too", virtualWithLineWindow);
     printRow("ostrum-virtual, console playing a chase", virtualPlaying);
     printRow("baseline, its dialog painted", baselineShown);
     printRow("baseline --play, after as long", baselinePlaying);
@@ -192,6 +199,8 @@ int main(int argc, char** argv) {
                     baselinePlaying.rss);
     printDifference("ostrum-virtual at the menu, VmRSS above:", virtualMenu.rss,
                     baselineShown.rss);
+    printDifference("ostrum-virtual with its line window, VmRSS above:",
+                    virtualWithLineWindow.rss, baselineShown.rss);
     printDifference("ostrum-virtual playing, VmRSS above:", virtualPlaying.rss,
                     baselinePlaying.rss);
     return 0;

@@ -25,7 +25,7 @@ namespace {
 
 using bench_support::Shipped;
 
-constexpr int kDefaultRuns = 21;
+constexpr int kDefaultRuns = 61;
 
 struct Kind {
     Shipped program;

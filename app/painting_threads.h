@@ -12,9 +12,10 @@ namespace app {
 // kept for the whole run: no tool's paint ever needs a new thread.
 //
 // They are made once the main menu is on the screen, and before any tool
-// opens: the start-up message and the menu are too small for Qt to paint
-// with helpers, and the menu does not wait for the system to make and
-// schedule each new thread in turn.
+// opens: at ordinary scales the start-up message and the menu paint nothing
+// Qt spreads over helpers (plain fills, text, small buttons), and the menu
+// then does not wait for the system to make and schedule each new thread in
+// turn.
 class PaintingThreads {
 public:
     // Checks that the system makes a thread at all, without waiting for it.
@@ -24,8 +25,8 @@ public:
     PaintingThreads& operator=(const PaintingThreads&) = delete;
 
     // False, after saying why on standard error, when the system refused the
-    // check's thread (or, later, a helper): the program then ends before it
-    // shows anything.
+    // check's thread: the program then ends before it shows anything. False
+    // too once make() has failed.
     bool allowed() const { return allowed_; }
     // Makes the helpers; once they run, later calls do nothing. False, after
     // saying why on standard error, when the system refused one: the program

@@ -16,6 +16,8 @@ constexpr unsigned kPaintingThreadStackBytes = 512 * 1024;
 constexpr int kStartBoundMs = 10000;
 
 std::atomic<bool> running{false};
+// Set once the system has made the check's thread: a process checks once.
+std::atomic<bool> checked{false};
 
 // Whether the system makes a thread with the helpers' stack now: a thread
 // that Qt fails to make for its pool is never reported back to the pool.
@@ -64,7 +66,7 @@ void sayRefused() {
 }  // namespace
 
 PaintingThreads::PaintingThreads() {
-    if (running) {
+    if (running || checked) {
         return;
     }
     // The check holds at its start until it has been seen running: a thread
@@ -78,6 +80,7 @@ PaintingThreads::PaintingThreads() {
         sayRefused();
         return;
     }
+    checked = true;
     checkSeen_.release();
 }
 

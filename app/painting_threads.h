@@ -18,7 +18,8 @@ namespace app {
 // turn.
 class PaintingThreads {
 public:
-    // Checks that the system makes a thread at all, without waiting for it.
+    // Checks that the system makes a thread at all, without waiting for it;
+    // once it has, a later start in the same process does not check again.
     PaintingThreads();
     ~PaintingThreads();
     PaintingThreads(const PaintingThreads&) = delete;

@@ -1,8 +1,10 @@
 #include "app/painting_threads.h"
 
+#include <QSemaphore>
 #include <QThreadPool>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 namespace app {
 
@@ -22,13 +24,7 @@ std::atomic<bool> checked{false};
 // Whether the system makes a thread with the helpers' stack now: a thread
 // that Qt fails to make for its pool is never reported back to the pool.
 bool threadCreationWorks() {
-    // Atomic: the wait that orders the two threads is Qt's.
-    std::atomic<bool> ran{false};
-    const std::unique_ptr<QThread> probe(QThread::create([&ran] { ran = true; }));
-    probe->setStackSize(kPaintingThreadStackBytes);
-    probe->start();
-    probe->wait();
-    return ran;
+    return ThreadCheck(kPaintingThreadStackBytes).made();
 }
 
 bool startHelpers() {
@@ -69,31 +65,19 @@ PaintingThreads::PaintingThreads() {
     if (running || checked) {
         return;
     }
-    // The check holds at its start until it has been seen running: a thread
-    // that was made cannot have ended by then, so not running means refused.
-    check_.reset(QThread::create([this] { checkSeen_.acquire(); }));
-    check_->setStackSize(kPaintingThreadStackBytes);
-    check_->start();
-    if (!check_->isRunning()) {
+    // Joined later, when the helpers are made or the run ends: the start-up
+    // does not wait for the system to schedule it.
+    check_ = std::make_unique<ThreadCheck>(kPaintingThreadStackBytes);
+    if (!check_->made()) {
         check_.reset();
         allowed_ = false;
         sayRefused();
         return;
     }
     checked = true;
-    checkSeen_.release();
 }
 
-PaintingThreads::~PaintingThreads() {
-    joinCheck();
-}
-
-void PaintingThreads::joinCheck() {
-    if (check_) {
-        check_->wait();
-        check_.reset();
-    }
-}
+PaintingThreads::~PaintingThreads() = default;
 
 bool PaintingThreads::make() {
     if (running) {
@@ -102,7 +86,7 @@ bool PaintingThreads::make() {
     if (!allowed_) {
         return false;  // already told
     }
-    joinCheck();
+    check_.reset();
     if (!startHelpers()) {
         allowed_ = false;
         sayRefused();

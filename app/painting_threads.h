@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QSemaphore>
-#include <QThread>
 #include <memory>
+
+#include "app/thread_check.h"
 
 namespace app {
 
@@ -35,10 +35,7 @@ public:
     bool make();
 
 private:
-    void joinCheck();
-
-    QSemaphore checkSeen_;
-    std::unique_ptr<QThread> check_;
+    std::unique_ptr<ThreadCheck> check_;
     bool allowed_ = true;
 };
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QPixmapCache>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,11 @@ constexpr int kExitNoPaintingThreads = 1;
 // minute after the paint. This program's windows are small, and two helpers
 // are plenty for them.
 constexpr int kPaintingThreads = 2;
+// Qt's style keeps a drawn copy of every button, frame and slider part at
+// each size it has drawn it, up to 10 MiB: the console's dozens of buttons of
+// different sizes alone held about 150 KiB of copies. These windows repaint
+// little once shown, so few copies are kept.
+constexpr int kPixmapCacheKiB = 64;
 
 }  // namespace
 
@@ -37,6 +43,7 @@ void configureApplication() {
     // Where the platform would keep the application's settings; none are kept.
     QApplication::setOrganizationName(QString::fromUtf8("应用程序向导生成的本地应用程序"));
     QApplication::setWindowIcon(ui::applicationIcon());
+    QPixmapCache::setCacheLimit(kPixmapCacheKiB);
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->setMaxThreadCount(std::min(pool->maxThreadCount(), kPaintingThreads));
 }

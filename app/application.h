@@ -66,7 +66,8 @@ private:
     std::string inUse_;
 };
 
-// Name, organisation and icon of the running application.
+// Name, organisation and icon of the running application, and what Qt may keep
+// for painting its windows: helper threads and drawn copies.
 void configureApplication();
 
 }  // namespace app

@@ -7,15 +7,18 @@
 // (bench/menu_probe.cpp); the kinds run interleaved, in an order that turns
 // each round, and each round's ratio to the baseline of the same round is
 // taken, so that the machine's neighbours move both sides of a ratio alike.
+// Under X each run starts once the server is done with the one before.
 //
 //   startup_to_menu [runs]
 //
 // Offscreen unless a display is set: under X, `xvfb-run -a startup_to_menu`.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/median.h"
@@ -26,6 +29,11 @@ namespace {
 using bench_support::Shipped;
 
 constexpr int kDefaultRuns = 61;
+// The X server tears a program's windows down after the program has ended. A
+// program started at once waits for that, so the kind that ran before would
+// weigh on the figure (a program that ends as soon as its window is mapped
+// leaves the most to tear down).
+constexpr std::chrono::milliseconds kDisplaySettle{50};
 
 struct Kind {
     Shipped program;
@@ -48,6 +56,8 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool underX = platform == nullptr || std::string(platform) == "xcb";
     std::array<std::vector<double>, kKinds.size()> times;
     std::vector<double> shownRatios;
     std::vector<double> paintedRatios;
@@ -55,6 +65,9 @@ int main(int argc, char** argv) {
         std::array<double, kKinds.size()> thisRound{};
         for (std::size_t k = 0; k < kKinds.size(); ++k) {
             const std::size_t kind = (k + static_cast<std::size_t>(round)) % kKinds.size();
+            if (underX) {
+                std::this_thread::sleep_for(kDisplaySettle);
+            }
             const auto run = bench_support::runProbed(kKinds[kind].program, {kKinds[kind].probe});
             if (!run) {
                 std::fprintf(stderr, "startup_to_menu: a child failed (%s)\n", kKinds[kind].what);
@@ -66,7 +79,6 @@ int main(int argc, char** argv) {
         shownRatios.push_back(thisRound[0] / thisRound[1]);
         paintedRatios.push_back(thisRound[2] / thisRound[3]);
     }
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
     std::printf("platform: %s, runs: %d, medians\n",
                 platform != nullptr      ? platform
                 : std::getenv("DISPLAY") ? "xcb"

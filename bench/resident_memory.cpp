@@ -1,5 +1,8 @@
-// Resident memory of the shipped programs, offscreen, next to the baseline
-// program (bench/baseline_program.cpp), built apart, from the same run: once
+// Resident memory of the shipped programs, offscreen on a desktop's screen
+// (bench/desktop_screen.json, 1920 x 1080: the offscreen platform's own screen
+// is 800 pixels wide, narrower than the console, which it would show fitted
+// into it with scroll bars), next to the baseline program
+// (bench/baseline_program.cpp), built apart, from the same run: once
 // the main menu is painted, and after a few seconds of console play (the
 // console open from the menu, a two-step chase playing on its tick). The
 // baseline is sampled once its dialog is painted, and, as `--play`, after as
@@ -145,7 +148,7 @@ int runLong(int endSeconds) {
 
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" DESKTOP_SCREEN_CONFIG, 0);
     }
     if (argc > 2 && std::strcmp(argv[1], kLongRunOption) == 0) {
         return runLong(std::max(kDefaultPlaySeconds + 1, std::atoi(argv[2])));

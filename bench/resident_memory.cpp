@@ -1,7 +1,8 @@
 // Resident memory of the shipped programs, offscreen on a desktop's screen
-// (bench/desktop_screen.json, 1920 x 1080: the offscreen platform's own screen
-// is 800 pixels wide, narrower than the console, which it would show fitted
-// into it with scroll bars), next to the baseline program
+// (the widget tests' tests/support/desktop_screen.json, 1920 x 1080: the
+// offscreen platform's own screen is 800 pixels wide, narrower than the
+// console, which it would show fitted into it with scroll bars), next to the
+// baseline program
 // (bench/baseline_program.cpp), built apart, from the same run: once
 // the main menu is painted, and after a few seconds of console play (the
 // console open from the menu, a two-step chase playing on its tick). The
@@ -55,12 +56,13 @@ struct Kind {
     Shipped program;
     std::vector<std::string> probe;
     const char* what;
-    std::size_t samples;  // one at the menu, maybe one with a second window, one playing
+    // What the probe reports: one at the menu, one once a second window is
+    // painted (when asked to wait for it), one for each time of play.
+    std::size_t samples;
 };
 
 // The probe's samples, or nothing when the run failed or said too little.
-std::optional<std::vector<Sample>> sampleRun(const Kind& kind, const std::string& playSeconds,
-                                             std::size_t expected) {
+std::optional<std::vector<Sample>> sampleRun(const Kind& kind, const std::string& playSeconds) {
     std::vector<std::string> probe = kind.probe;
     probe.push_back("OSTRUM_PROBE=memory");
     probe.push_back("OSTRUM_PROBE_PLAY_SECONDS=" + playSeconds);
@@ -75,7 +77,7 @@ std::optional<std::vector<Sample>> sampleRun(const Kind& kind, const std::string
             samples.push_back(sample);
         }
     }
-    if (samples.size() != expected) {
+    if (samples.size() != kind.samples) {
         return std::nullopt;
     }
     return samples;
@@ -121,8 +123,8 @@ int runLong(int endSeconds) {
                     {"OSTRUM_PROBE_CONSOLE=1", "OSTRUM_PROBE_LINE_WINDOW=1"},
                     "ostrum-virtual",
                     4};
-    const auto samples = sampleRun(
-        kind, std::to_string(kDefaultPlaySeconds) + "," + std::to_string(endSeconds), 4);
+    const auto samples =
+        sampleRun(kind, std::to_string(kDefaultPlaySeconds) + "," + std::to_string(endSeconds));
     if (!samples) {
         std::fprintf(stderr, "the long run failed\n");
         return kExitFailed;
@@ -147,8 +149,9 @@ int runLong(int endSeconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" DESKTOP_SCREEN_CONFIG, 0);
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM");
+        platform == nullptr || std::strcmp(platform, "offscreen") == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OSTRUM_DESKTOP_SCREEN, 1);
     }
     if (argc > 2 && std::strcmp(argv[1], kLongRunOption) == 0) {
         return runLong(std::max(kDefaultPlaySeconds + 1, std::atoi(argv[2])));
@@ -168,8 +171,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < runs; ++round) {
         for (std::size_t k = 0; k < kinds.size(); ++k) {
             const std::size_t kind = (k + static_cast<std::size_t>(round)) % kinds.size();
-            const auto taken =
-                sampleRun(kinds[kind], std::to_string(playSeconds), kinds[kind].samples);
+            const auto taken = sampleRun(kinds[kind], std::to_string(playSeconds));
             if (!taken) {
                 std::fprintf(stderr, "a child failed to report its memory (%s)\n",
                              kinds[kind].what);

@@ -7,7 +7,8 @@
 // (bench/menu_probe.cpp); the kinds run interleaved, in an order that turns
 // each round, and each round's ratio to the baseline of the same round is
 // taken, so that the machine's neighbours move both sides of a ratio alike.
-// Under X each run starts once the server is done with the one before.
+// Under X each run starts after a pause in which the server finishes with the
+// program before.
 //
 //   startup_to_menu [runs]
 //

@@ -1,6 +1,8 @@
 #include "app/run_ostrum.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/application.h"
@@ -10,6 +12,23 @@
 #include "app/start_check.h"
 
 namespace app {
+
+namespace {
+
+// Qt 6.4's Wayland client can hang as the application is destroyed: the
+// display waits for its event thread, and the event thread waits in
+// wl_display_read_events for another reader that never comes, so the program
+// never ends. By now everything its end must do is done (the interface is
+// closed in stand-by, nothing is left unsaved), so on Wayland it ends here
+// instead of tearing Qt down.
+void endBeforeWaylandTeardown(int exitCode) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+}
+
+}  // namespace
 
 int runOstrum(int argc, char** argv, const StartOptions& options, dmx::InterfaceWatch* watch,
               const CompanionWindow& besideTheMenu) {
@@ -29,6 +48,7 @@ int runOstrum(int argc, char** argv, const StartOptions& options, dmx::Interface
     ostrum.setDevicePath(options.devicePath);
     ostrum.setChaseFile(options.chaseFile);
     ostrum.run();
+    endBeforeWaylandTeardown(ostrum.exitCode());
     return ostrum.exitCode();
 }
 
